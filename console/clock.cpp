@@ -1,0 +1,14 @@
+#include "console/clock.h"
+
+#include <cstdio>
+
+namespace console {
+
+std::string date_text(const Date& date) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d", date.month % 100, date.day % 100,
+                date.year % 10000);
+  return std::string(text, 10);
+}
+
+}  // namespace console

@@ -1,0 +1,25 @@
+// The clock seam: today's local date, and a short pause.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+namespace console {
+
+struct Date {
+  int year = 1980;
+  int month = 1;  // 1-12
+  int day = 1;    // 1-31
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual Date today() = 0;
+  virtual void pause(std::chrono::milliseconds length) = 0;
+};
+
+// "mm-dd-yyyy", always 10 characters.
+std::string date_text(const Date& date);
+
+}  // namespace console

@@ -1,0 +1,68 @@
+#include "console/ending.h"
+
+#include <chrono>
+#include <new>
+#include <string>
+
+#include "console/runtime_error.h"
+
+namespace console {
+
+namespace {
+
+constexpr std::string_view kCrLf = "\r\n";
+
+// Steps shared by the error report and the break ending: close the files and, at the
+// console, wait for a key typed after the message.
+void finish_ending(Console& console, OpenFiles& open_files) {
+  open_files.close_all();
+  if (console.keyboard().redirected() || console.report().redirected()) return;
+  std::string text(kCrLf);
+  text += kHitAnyKey;
+  console.report().write(text);
+  console.clock().pause(std::chrono::milliseconds(250));
+  console.keyboard().discard_typeahead();
+  for (;;) {
+    const KeyPoll key = console.keyboard().poll();
+    if (key.end_of_input || !key.text.empty()) break;
+    console.keyboard().wait();
+  }
+  console.report().write(kCrLf);
+}
+
+void report_error(Console& console, OpenFiles& open_files, int number, Location where) {
+  console.display().prepare_for_report(console.screen());
+  std::string line(kCrLf);
+  line += error_text(number);
+  line += kReportIn;
+  line += kReportModule;
+  line += kModuleName;
+  line += kReportAtAddress;
+  line += location_text(where);
+  line += kCrLf;
+  console.report().write(line);
+  finish_ending(console, open_files);
+}
+
+}  // namespace
+
+int run_program(Console& console, OpenFiles& open_files, const std::function<void()>& program) {
+  try {
+    program();
+  } catch (const NormalEnding&) {
+    open_files.close_all();
+  } catch (const RuntimeError& e) {
+    report_error(console, open_files, e.number(), e.location());
+  } catch (const BreakEnding&) {
+    console.keyboard().discard_typeahead();
+    console.display().prepare_for_report(console.screen());
+    console.report().write(kBreakText);
+    finish_ending(console, open_files);
+  } catch (const std::bad_alloc&) {
+    report_error(console, open_files, error::kOutOfMemory,
+                 location_of(std::source_location::current()));
+  }
+  return 0;
+}
+
+}  // namespace console

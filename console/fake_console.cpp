@@ -1,0 +1,72 @@
+#include "console/fake_console.h"
+
+#include <stdexcept>
+
+namespace console {
+
+void FakeKeyboard::push(std::string_view key_text) { keys_.emplace_back(key_text); }
+
+void FakeKeyboard::push_bytes(std::string_view bytes) {
+  for (const char c : bytes) keys_.emplace_back(1, c);
+}
+
+KeyPoll FakeKeyboard::poll() {
+  if (keys_.empty()) return {"", end_when_empty_};
+  KeyPoll key{std::move(keys_.front()), false};
+  keys_.pop_front();
+  return key;
+}
+
+void FakeKeyboard::wait() {
+  if (keys_.empty() && !end_when_empty_) {
+    throw std::logic_error("the program waits for a key that the test never typed");
+  }
+}
+
+void FakeKeyboard::discard_typeahead() {
+  keys_.clear();
+  ++discards_;
+}
+
+void RecordingDisplay::present(const Screen& screen, int bells) {
+  last_ = screen;
+  ++presents_;
+  bells_ += bells;
+}
+
+void RecordingDisplay::prepare_for_report(const Screen& screen) {
+  last_ = screen;
+  ++reports_prepared_;
+}
+
+std::string row_text(const Screen& screen, int row) {
+  std::string line;
+  for (int column = 1; column <= Screen::kColumns; ++column) {
+    const std::uint8_t code = screen.cell(row, column).code;
+    line += (code >= 32 && code <= 126) ? static_cast<char>(code) : '?';
+  }
+  return line;
+}
+
+std::string text_dump(const Screen& screen) {
+  std::string dump;
+  for (int row = 1; row <= Screen::kRows; ++row) {
+    dump += row_text(screen, row);
+    dump += "|\n";
+  }
+  return dump;
+}
+
+std::string attribute_dump(const Screen& screen, const std::map<std::uint8_t, char>& legend) {
+  std::string dump;
+  for (int row = 1; row <= Screen::kRows; ++row) {
+    for (int column = 1; column <= Screen::kColumns; ++column) {
+      const auto it = legend.find(screen.cell(row, column).attribute);
+      dump += it == legend.end() ? '?' : it->second;
+    }
+    dump += "|\n";
+  }
+  return dump;
+}
+
+}  // namespace console

@@ -1,0 +1,99 @@
+// In-memory stand-ins for the console's seams, and text dumps of the cell screen, so that
+// screens and prompted entry can be run and checked without a terminal.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.h"
+
+namespace console {
+
+// A scripted keyboard: the keys queued so far, then either "nothing yet" or, when
+// `end_when_empty` is set, the end of redirected input. Waiting with nothing queued and no
+// end set is a test fault: it throws std::logic_error rather than hang.
+class FakeKeyboard : public Keyboard {
+ public:
+  // Each key text as poll_key would give it ("1", "\r", std::string("\0H", 2) for Up).
+  void push(std::string_view key_text);
+  // Each byte one key, as redirected standard input gives them.
+  void push_bytes(std::string_view bytes);
+  void set_end_when_empty(bool end) { end_when_empty_ = end; }
+  void set_redirected(bool redirected) { redirected_ = redirected; }
+  std::size_t waiting() const { return keys_.size(); }
+  int discards() const { return discards_; }
+
+  KeyPoll poll() override;
+  void wait() override;
+  void discard_typeahead() override;
+  bool redirected() const override { return redirected_; }
+
+ private:
+  std::deque<std::string> keys_;
+  bool end_when_empty_ = false;
+  bool redirected_ = false;
+  int discards_ = 0;
+};
+
+// Keeps a copy of every frame presented and the bells sounded.
+class RecordingDisplay : public Display {
+ public:
+  void present(const Screen& screen, int bells) override;
+  void prepare_for_report(const Screen& screen) override;
+  int presents() const { return presents_; }
+  int bells() const { return bells_; }
+  const Screen& last_frame() const { return last_; }
+  int reports_prepared() const { return reports_prepared_; }
+
+ private:
+  Screen last_;
+  int presents_ = 0;
+  int bells_ = 0;
+  int reports_prepared_ = 0;
+};
+
+class FixedClock : public Clock {
+ public:
+  explicit FixedClock(Date date = {1993, 3, 7}) : date_(date) {}
+  Date today() override { return date_; }
+  void pause(std::chrono::milliseconds) override {}
+  void set(Date date) { date_ = date; }
+
+ private:
+  Date date_;
+};
+
+class MemoryReport : public ReportOutput {
+ public:
+  void write(std::string_view bytes) override { text_ += bytes; }
+  bool redirected() const override { return redirected_; }
+  void set_redirected(bool redirected) { redirected_ = redirected; }
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+  bool redirected_ = false;
+};
+
+// Everything a test needs in one object.
+struct FakeConsole {
+  Screen screen;
+  RecordingDisplay display;
+  FakeKeyboard keyboard;
+  FixedClock clock;
+  MemoryReport report;
+  Console console{screen, display, keyboard, clock, report};
+};
+
+// The screen as 25 lines of 80 characters, each closed by '|'. Codes 32-126 stand as
+// themselves, every other code as '?'.
+std::string text_dump(const Screen& screen);
+// One row of the text dump, without the '|'.
+std::string row_text(const Screen& screen, int row);
+// The attributes, one character per cell from `legend`; an attribute not in it is '?'.
+std::string attribute_dump(const Screen& screen, const std::map<std::uint8_t, char>& legend);
+
+}  // namespace console

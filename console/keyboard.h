@@ -1,0 +1,29 @@
+// The keyboard seam. A key text is 1 character (a character code 0-255) or 2 (code 0 and a
+// PC scan code); dropped keys never come out. When standard input is redirected, every byte
+// is one key and the end of the input is reported instead of a key.
+#pragma once
+
+#include <string>
+
+namespace console {
+
+struct KeyPoll {
+  std::string text;           // empty: no key waiting
+  bool end_of_input = false;  // redirected standard input has ended
+};
+
+class Keyboard {
+ public:
+  virtual ~Keyboard() = default;
+  // The oldest waiting key, without waiting.
+  virtual KeyPoll poll() = 0;
+  // Blocks until a key may be waiting, the window changes or a signal arrives. A caller
+  // polls again after it; a spurious return is allowed.
+  virtual void wait() = 0;
+  // Drops every key typed so far.
+  virtual void discard_typeahead() = 0;
+  // Standard input is not the keyboard.
+  virtual bool redirected() const = 0;
+};
+
+}  // namespace console

@@ -1,0 +1,32 @@
+// The real terminal: where the screen is drawn (standard output when it is a terminal,
+// otherwise the controlling terminal, otherwise nowhere), raw keyboard input decoded into
+// key texts (or redirected standard input byte by byte), and standard output for reports.
+// Constructing it takes the terminal over; destroying it, or any fatal signal, gives it
+// back exactly as it was.
+#pragma once
+
+#include <memory>
+
+#include "console/display.h"
+#include "console/keyboard.h"
+#include "console/report.h"
+
+namespace console {
+
+class PosixTerminal {
+ public:
+  PosixTerminal();
+  ~PosixTerminal();
+  PosixTerminal(const PosixTerminal&) = delete;
+  PosixTerminal& operator=(const PosixTerminal&) = delete;
+
+  Display& display();
+  Keyboard& keyboard();
+  ReportOutput& report();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace console

@@ -1,0 +1,89 @@
+// Run-time errors and the other endings of the program.
+// A failure is thrown where it happens as a RuntimeError carrying its number and a
+// stable location, and is caught only at the program entry (see ending.h), which
+// reports it and ends. Bad typed input is never an error.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+namespace console {
+
+// The run-time error numbers the program raises.
+namespace error {
+inline constexpr int kIllegalFunctionCall = 5;
+inline constexpr int kOverflow = 6;
+inline constexpr int kOutOfMemory = 7;
+inline constexpr int kDivisionByZero = 11;
+inline constexpr int kTypeMismatch = 13;
+inline constexpr int kOutOfStringSpace = 14;
+inline constexpr int kDeviceFault = 25;
+inline constexpr int kFileNotFound = 53;
+inline constexpr int kFileAlreadyOpen = 55;
+inline constexpr int kDeviceIoError = 57;
+inline constexpr int kFileAlreadyExists = 58;
+inline constexpr int kDiskFull = 61;
+inline constexpr int kInputPastEndOfFile = 62;
+inline constexpr int kBadRecordNumber = 63;
+inline constexpr int kBadFileName = 64;
+inline constexpr int kDeviceUnavailable = 68;
+inline constexpr int kPermissionDenied = 70;
+inline constexpr int kDiskNotReady = 71;
+inline constexpr int kDiskMediaError = 72;
+inline constexpr int kRenameAcrossDisks = 74;
+inline constexpr int kPathFileAccessError = 75;
+inline constexpr int kPathNotFound = 76;
+}  // namespace error
+
+inline constexpr std::string_view kModuleName = "KALENDRO";
+inline constexpr std::string_view kUnprintableError = "Unprintable error";
+inline constexpr std::string_view kReportIn = " in ";
+inline constexpr std::string_view kReportModule = "module ";
+inline constexpr std::string_view kReportAtAddress = " at address ";
+inline constexpr std::string_view kHitAnyKey = "Hit any key to return to system";
+inline constexpr std::string_view kBreakText = "*Break*";
+inline constexpr std::string_view kRedoFromStart = "Redo from start";
+
+// The message of a run-time error number; "Unprintable error" for a number without one.
+std::string_view error_text(int number);
+
+// Where a failure happened, shown as "SSSS:OOOO". The segment identifies the source file
+// (by its base name, so it does not change with the build directory), the offset the line.
+struct Location {
+  std::uint16_t segment = 0;
+  std::uint16_t offset = 0;
+  friend bool operator==(const Location&, const Location&) = default;
+};
+Location location_of(const std::source_location& where);
+std::string location_text(Location where);
+
+class RuntimeError : public std::exception {
+ public:
+  RuntimeError(int number, Location where) : number_(number), where_(where) {}
+  int number() const { return number_; }
+  Location location() const { return where_; }
+  const char* what() const noexcept override;
+
+ private:
+  int number_;
+  Location where_;
+};
+
+// Raises run-time error `number` at the caller's place in the code.
+[[noreturn]] void raise_error(int number,
+                              std::source_location where = std::source_location::current());
+
+// Thrown by prompted entry on Ctrl+C or Ctrl+Break; ends the program with "*Break*".
+struct BreakEnding {};
+// Thrown by end_program: the normal end, reached from anywhere (for example when redirected
+// standard input ends while the menu waits for a key).
+struct NormalEnding {};
+
+// The normal end of the program: unwinds to the program entry, which closes the open files
+// and puts the terminal back, leaving the screen as it is.
+[[noreturn]] void end_program();
+
+}  // namespace console

@@ -1,0 +1,20 @@
+// kalendro: keeps the yearly dates in reminder.dat in the current directory.
+#include "console/ending.h"
+#include "console/open_files.h"
+#include "console/posix_clock.h"
+#include "console/posix_terminal.h"
+#include "console/screen.h"
+#include "eventfile/posix_file_system.h"
+#include "eventfile/record_file.h"
+#include "screens/program.h"
+
+int main() {
+  console::PosixTerminal terminal;
+  console::PosixClock clock;
+  console::Screen screen;
+  console::Console con(screen, terminal.display(), terminal.keyboard(), clock, terminal.report());
+  console::OpenFiles open_files;
+  eventfile::PosixFileSystem file_system;
+  eventfile::Files files(file_system, open_files);
+  return console::run_program(con, open_files, [&] { screens::run_kalendro(con, files); });
+}
