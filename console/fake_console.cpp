@@ -25,6 +25,8 @@ void FakeKeyboard::wait() {
 
 void FakeKeyboard::discard_typeahead() {
   keys_.clear();
+  keys_.insert(keys_.end(), later_.begin(), later_.end());
+  later_.clear();
   ++discards_;
 }
 

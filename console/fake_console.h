@@ -21,6 +21,8 @@ class FakeKeyboard : public Keyboard {
   void push(std::string_view key_text);
   // Each byte one key, as redirected standard input gives them.
   void push_bytes(std::string_view bytes);
+  // A key the user types only after the program has discarded the keys typed ahead.
+  void push_after_discard(std::string_view key_text) { later_.emplace_back(key_text); }
   void set_end_when_empty(bool end) { end_when_empty_ = end; }
   void set_redirected(bool redirected) { redirected_ = redirected; }
   std::size_t waiting() const { return keys_.size(); }
@@ -33,6 +35,7 @@ class FakeKeyboard : public Keyboard {
 
  private:
   std::deque<std::string> keys_;
+  std::deque<std::string> later_;
   bool end_when_empty_ = false;
   bool redirected_ = false;
   int discards_ = 0;

@@ -68,14 +68,18 @@ std::string_view error_text(int number) {
 }
 
 Location location_of(const std::source_location& where) {
+  return location_of(where.file_name(), where.line());
+}
+
+Location location_of(std::string_view file_name, std::uint_least32_t line) {
   // FNV-1a folded to 16 bits: stable for a file name on every build and host.
   std::uint32_t hash = 2166136261u;
-  for (const char c : base_name(where.file_name())) {
+  for (const char c : base_name(file_name)) {
     hash ^= static_cast<unsigned char>(c);
     hash *= 16777619u;
   }
   return {static_cast<std::uint16_t>((hash >> 16) ^ (hash & 0xFFFFu)),
-          static_cast<std::uint16_t>(where.line())};
+          static_cast<std::uint16_t>(line)};
 }
 
 std::string location_text(Location where) {

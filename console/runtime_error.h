@@ -58,6 +58,7 @@ struct Location {
   friend bool operator==(const Location&, const Location&) = default;
 };
 Location location_of(const std::source_location& where);
+Location location_of(std::string_view file_name, std::uint_least32_t line);
 std::string location_text(Location where);
 
 class RuntimeError : public std::exception {

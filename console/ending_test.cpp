@@ -1,0 +1,111 @@
+#include "console/ending.h"
+
+#include <gtest/gtest.h>
+
+#include <new>
+#include <string>
+
+#include "console/fake_console.h"
+#include "console/runtime_error.h"
+
+namespace console {
+namespace {
+
+class TrackedFile : public OpenFile {
+ public:
+  explicit TrackedFile(std::string name) : name_(std::move(name)) {}
+  const std::string& file_name() const override { return name_; }
+  void close_at_ending() noexcept override { ++closes; }
+  int closes = 0;
+
+ private:
+  std::string name_;
+};
+
+class EndingTest : public ::testing::Test {
+ protected:
+  int run(const std::function<void()>& program) {
+    open_files.add(&event_file);
+    return run_program(fake.console, open_files, program);
+  }
+
+  FakeConsole fake;
+  OpenFiles open_files;
+  TrackedFile event_file{"reminder.dat"};
+};
+
+const std::string kHitAnyKeyLines = "\r\nHit any key to return to system\r\n";
+
+TEST_F(EndingTest, RuntimeErrorReportsOneLineClosesFilesAndWaitsForAFreshKey) {
+  fake.keyboard.push("x");  // typed ahead: must not end the wait
+  fake.keyboard.push_after_discard("q");
+  const Location where{0x1234, 0x00AB};
+
+  EXPECT_EQ(run([&] { throw RuntimeError(error::kBadRecordNumber, where); }), 0);
+
+  EXPECT_EQ(fake.report.text(),
+            "\r\nBad record number in module KALENDRO at address 1234:00AB\r\n" + kHitAnyKeyLines);
+  EXPECT_EQ(event_file.closes, 1);
+  EXPECT_TRUE(open_files.empty());
+  EXPECT_EQ(fake.display.reports_prepared(), 1);
+  EXPECT_EQ(fake.keyboard.discards(), 1);
+  EXPECT_EQ(fake.keyboard.waiting(), 0u) << "the key after the message ends the wait";
+}
+
+TEST_F(EndingTest, NumberWithoutTextIsUnprintableError) {
+  fake.keyboard.push_after_discard("q");
+  run([] { throw RuntimeError(200, {0, 1}); });
+  EXPECT_EQ(fake.report.text(),
+            "\r\nUnprintable error in module KALENDRO at address 0000:0001\r\n" + kHitAnyKeyLines);
+}
+
+TEST_F(EndingTest, NoKeyWaitWhenStandardOutputOrInputIsRedirected) {
+  for (const bool output_redirected : {true, false}) {
+    SCOPED_TRACE(output_redirected ? "output redirected" : "input redirected");
+    FakeConsole local;
+    local.report.set_redirected(output_redirected);
+    local.keyboard.set_redirected(!output_redirected);
+    OpenFiles files;
+    TrackedFile file("reminder.dat");
+    files.add(&file);
+    // No key is queued: waiting would throw from the fake keyboard.
+    EXPECT_EQ(run_program(local.console, files,
+                          [] { throw RuntimeError(error::kDiskFull, {0xBEEF, 7}); }),
+              0);
+    EXPECT_EQ(local.report.text(), "\r\nDisk full in module KALENDRO at address BEEF:0007\r\n");
+    EXPECT_EQ(file.closes, 1);
+  }
+}
+
+TEST_F(EndingTest, BreakWritesBreakTextWithoutLineBreakBeforeIt) {
+  fake.keyboard.push("typed ahead");
+  fake.keyboard.push_after_discard("\r");
+  EXPECT_EQ(run([] { throw BreakEnding{}; }), 0);
+  EXPECT_EQ(fake.report.text(), "*Break*" + kHitAnyKeyLines);
+  EXPECT_EQ(event_file.closes, 1);
+  EXPECT_GE(fake.keyboard.discards(), 1);
+}
+
+TEST_F(EndingTest, NormalEndWritesNothingAndClosesFiles) {
+  EXPECT_EQ(run([] { end_program(); }), 0);
+  EXPECT_EQ(fake.report.text(), "");
+  EXPECT_EQ(event_file.closes, 1);
+  EXPECT_EQ(fake.display.reports_prepared(), 0);
+}
+
+TEST_F(EndingTest, ExhaustedMemoryIsReportedAsOutOfMemory) {
+  fake.report.set_redirected(true);
+  run([] { throw std::bad_alloc(); });
+  EXPECT_EQ(fake.report.text().rfind("\r\nOut of memory in module KALENDRO at address ", 0), 0u)
+      << fake.report.text();
+}
+
+TEST_F(EndingTest, EndOfRedirectedInputAtTheKeyWaitStillEnds) {
+  fake.keyboard.set_end_when_empty(true);
+  EXPECT_EQ(run([] { throw RuntimeError(error::kOverflow, {1, 2}); }), 0);
+  EXPECT_EQ(fake.report.text(),
+            "\r\nOverflow in module KALENDRO at address 0001:0002\r\n" + kHitAnyKeyLines);
+}
+
+}  // namespace
+}  // namespace console
