@@ -54,7 +54,7 @@ int run_program(Console& console, OpenFiles& open_files, const std::function<voi
   } catch (const RuntimeError& e) {
     report_error(console, open_files, e.number(), e.location());
   } catch (const BreakEnding&) {
-    console.keyboard().discard_typeahead();
+    // The keys typed ahead go with the discard before the key wait.
     console.display().prepare_for_report(console.screen());
     console.report().write(kBreakText);
     finish_ending(console, open_files);

@@ -39,12 +39,13 @@ TEST(Location, ShownAsTwoGroupsOfFourCapitalHexDigits) {
   EXPECT_EQ(location_text({0xFFFF, 0xFFFF}), "FFFF:FFFF");
 }
 
-Location raise_here_and_catch(int line_marker) {
+Location raise_and_catch() {
+  const std::uint_least32_t raise_line = __LINE__ + 2;
   try {
     raise_error(63);
   } catch (const RuntimeError& e) {
     EXPECT_EQ(e.number(), 63);
-    EXPECT_EQ(e.location().offset, line_marker);
+    EXPECT_EQ(e.location().offset, raise_line);
     return e.location();
   }
   ADD_FAILURE() << "raise_error returned";
@@ -52,9 +53,7 @@ Location raise_here_and_catch(int line_marker) {
 }
 
 TEST(RaiseError, CarriesNumberAndTheRaisingLine) {
-  const Location first = raise_here_and_catch(__LINE__ - 9);
-  const Location again = raise_here_and_catch(__LINE__ - 10);
-  EXPECT_EQ(first, again) << "the same call site must give the same location";
+  EXPECT_EQ(raise_and_catch(), raise_and_catch()) << "one call site, one location";
 }
 
 TEST(RaiseError, SegmentNamesTheSourceFileWhereverItWasBuilt) {
