@@ -1,0 +1,28 @@
+#include "console/clock.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace console {
+namespace {
+
+TEST(DateText, MonthDayYearWithLeadingZeros) {
+  struct Case {
+    Date date;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {{1993, 3, 7}, "03-07-1993"},
+      {{2000, 1, 1}, "01-01-2000"},
+      {{2099, 12, 31}, "12-31-2099"},
+      {{1980, 10, 9}, "10-09-1980"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    EXPECT_EQ(date_text(c.date), c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace console
