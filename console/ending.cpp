@@ -50,6 +50,8 @@ int run_program(Console& console, OpenFiles& open_files, const std::function<voi
   try {
     program();
   } catch (const NormalEnding&) {
+    // The last frame (the exit sequence's cleared screen) must reach the terminal.
+    console.present();
     open_files.close_all();
   } catch (const RuntimeError& e) {
     report_error(console, open_files, e.number(), e.location());

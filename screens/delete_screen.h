@@ -1,0 +1,22 @@
+// The delete screens. delete_events lists the events numbered from 1, 15 to a page, and at
+// each pause takes the number of one event to delete; confirm_delete shows that event and
+// removes it only on the answer "Y" or "y". At most one event goes per visit. When the last
+// record read has month 0 the file is compacted after it is closed. A typed number that
+// names no whole record is refused and asked again, so it never touches the file.
+#pragma once
+
+#include <string_view>
+
+#include "console/console.h"
+#include "eventfile/record_file.h"
+
+namespace screens {
+
+inline constexpr std::string_view kNoSuchEvent = "No event has that number";
+
+void delete_events(console::Console& con, eventfile::Files& files);
+// `typed_number` is a whole number from 1 up to one less than the last whole record of
+// the open `event_file`.
+void confirm_delete(console::Console& con, eventfile::RecordFile& event_file, float typed_number);
+
+}  // namespace screens

@@ -1,0 +1,71 @@
+#include "screens/list_screen.h"
+
+#include <optional>
+#include <string>
+
+#include "console/prompt_input.h"
+#include "eventfile/event_record.h"
+#include "screens/menu.h"
+#include "screens/month_names.h"
+
+namespace screens {
+
+namespace {
+
+using console::PrintEnding;
+
+constexpr float kEventsPerPage = 19;
+
+void show_list_header(console::Console& con) {
+  con.clear_screen();
+  show_title_line(con);
+  con.print_text("", PrintEnding::line);
+  con.print_text("   Events:", PrintEnding::line);
+  con.print_text("", PrintEnding::line);
+}
+
+void print_list_line(console::Console& con, const eventfile::EventRecord& record) {
+  const std::string name = month_name(static_cast<float>(record.month));
+  con.print_text("  ", PrintEnding::stay);
+  con.print_text(name, PrintEnding::stay);
+  con.print_integer(record.day, PrintEnding::stay);
+  if (record.year != 0) con.print_integer(record.year, PrintEnding::stay);
+  con.locate(std::nullopt, 24);
+  con.print_text(eventfile::description_text(record), PrintEnding::line);
+}
+
+}  // namespace
+
+void list_events(console::Console& con, eventfile::Files& files) {
+  eventfile::EventRecord record;
+  float page_count = 0;
+  std::string answer;
+
+  show_list_header(con);
+  eventfile::RecordFile file = eventfile::open_record_file(files, eventfile::kEventFileName);
+  const float count = eventfile::record_count(file);
+  for (float number = 2; number <= count; number += 1) {
+    eventfile::read_record(file, number, record);
+    if (number == 2 && record.month == 0) {
+      con.tab_to(30);
+      con.print_text("< No events in file >", PrintEnding::line);
+    }
+    if (record.month == 0) continue;
+    print_list_line(con, record);
+    page_count += 1;
+    // Look ahead only to decide on the pause; the next pass reads that record again.
+    eventfile::read_record(file, number + 1, record);
+    if (page_count == kEventsPerPage && record.month != 0) {
+      con.locate(25, 22);
+      console::prompt_input(con, "(more events, press enter to display)", false, {&answer});
+      show_list_header(con);
+      page_count = 0;
+    }
+  }
+  eventfile::close_record_file(file);
+
+  con.locate(25, 20);
+  console::prompt_input(con, "(End of events, press enter to continue)", false, {&answer});
+}
+
+}  // namespace screens

@@ -1,0 +1,126 @@
+// Shared by the screen tests: a fixture that runs a screen against the in-memory console
+// with real event files in a fresh temporary directory, and event-file bytes built by
+// hand, field by field.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "console/fake_console.h"
+#include "console/open_files.h"
+#include "eventfile/posix_file_system.h"
+#include "eventfile/record_file.h"
+
+namespace screens::testing {
+
+inline constexpr std::uint8_t kBrightWhiteOnBlue = 0x1F;
+
+// One 56-byte record: month, day, year little-endian, the description blank-filled to 50.
+inline std::string record_bytes(std::int16_t month, std::int16_t day, std::int16_t year,
+                                std::string_view description) {
+  std::string bytes;
+  for (const std::int16_t field : {month, day, year}) {
+    const auto value = static_cast<std::uint16_t>(field);
+    bytes += static_cast<char>(value & 0xFF);
+    bytes += static_cast<char>(value >> 8);
+  }
+  bytes += description.substr(0, 50);
+  bytes.resize(56, ' ');
+  return bytes;
+}
+
+inline std::string zero_record() { return std::string(56, '\0'); }
+
+// The reserved first record as tests write it: recognisable, so a test sees it kept.
+inline std::string first_record() { return record_bytes(0, 0, 0, "reserved record one"); }
+
+// Event i (from 1) of a generated list: month/day rising, year 1990 + i, "Event i".
+inline std::string numbered_event(int i) {
+  return record_bytes(static_cast<std::int16_t>(1 + (i - 1) / 28),
+                      static_cast<std::int16_t>(1 + (i - 1) % 28),
+                      static_cast<std::int16_t>(1990 + i), "Event " + std::to_string(i));
+}
+
+// Record 1 followed by events 1 to n.
+inline std::string numbered_events(int n) {
+  std::string bytes = first_record();
+  for (int i = 1; i <= n; ++i) bytes += numbered_event(i);
+  return bytes;
+}
+
+// A fresh directory under /tmp for one test, removed with everything in it afterwards.
+class TempDirectory {
+ public:
+  TempDirectory() {
+    char name[] = "/tmp/kalendro-screens-XXXXXX";
+    if (mkdtemp(name) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = name;
+  }
+  ~TempDirectory() { std::filesystem::remove_all(path_); }
+  TempDirectory(const TempDirectory&) = delete;
+  TempDirectory& operator=(const TempDirectory&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+class ScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override { con_.set_colors(15, 1); }  // as the menu leaves them for every screen
+
+  std::filesystem::path event_path() const { return directory_.path() / "reminder.dat"; }
+  void write_event_file(const std::string& bytes) const {
+    std::ofstream out(event_path(), std::ios::binary | std::ios::trunc);
+    out << bytes;
+  }
+  bool event_file_exists() const { return std::filesystem::exists(event_path()); }
+  std::string event_file() const {
+    std::ifstream in(event_path(), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  void type(std::string_view keys) { fake_.keyboard.push_bytes(keys); }
+  std::string dump() const { return console::text_dump(fake_.screen); }
+  std::string row(int n) const { return console::row_text(fake_.screen, n); }
+  // The text that starts at `column` of `row`, as long as `text`.
+  std::string at(int row_number, int column, std::string_view text) const {
+    return row(row_number).substr(column - 1, text.size());
+  }
+
+  // A row as the user last saw it: the frame presented while the last key was awaited.
+  std::string seen_at(int row_number, int column, std::string_view text) const {
+    return console::row_text(fake_.display.last_frame(), row_number)
+        .substr(column - 1, text.size());
+  }
+
+  // Runs a screen that must stop waiting for a key the test did not type: what is on the
+  // screen then is what the user sees at that wait.
+  void run_to_key_wait(const std::function<void()>& screen) {
+    EXPECT_THROW(screen(), std::logic_error) << "the screen returned before waiting for a key";
+  }
+
+  TempDirectory directory_;
+  console::FakeConsole fake_;
+  console::Console& con_ = fake_.console;
+  console::OpenFiles open_files_;
+  eventfile::PosixFileSystem file_system_{directory_.path().string()};
+  eventfile::Files files_{file_system_, open_files_};
+};
+
+// A 25-line dump as the test literals write it: a leading newline after R"( is dropped.
+inline std::string screen_literal(std::string_view literal) {
+  if (!literal.empty() && literal.front() == '\n') literal.remove_prefix(1);
+  return std::string(literal);
+}
+
+}  // namespace screens::testing
