@@ -19,7 +19,8 @@ namespace {
 // would have done besides drawing: properties set, bells, replies sent back to the host.
 class Emulator {
  public:
-  explicit Emulator(bool utf8) : vt_(vterm_new(Screen::kRows, Screen::kColumns)) {
+  explicit Emulator(bool utf8, int rows = Screen::kRows, int columns = Screen::kColumns)
+      : vt_(vterm_new(rows, columns)) {
     vterm_set_utf8(vt_, utf8 ? 1 : 0);
     vterm_output_set_callback(vt_, &Emulator::on_output, this);
     screen_ = vterm_obtain_screen(vt_);
@@ -320,6 +321,22 @@ TEST_P(RendererOracle, StartClearsTheWindowInTheTerminalsColours) {
     }
   }
   EXPECT_FALSE(dirty.cursor_visible);
+  // A frame taken without start() clears first all the same, the whole window; and the
+  // screen stays in its 80x25 corner of a larger one.
+  Emulator wide(GetParam().options.utf8, 30, 100);
+  wide.feed("\x1b[44mleft over\x1b[28;90Hand here\x1b[?25h");
+  Renderer unstarted(GetParam().options);
+  draw_menu(screen);
+  wide.feed(unstarted.frame(screen, 0));
+  for (int row = 1; row <= 30; ++row) {
+    for (int column = row <= 25 ? 81 : 1; column <= 100; ++column) {
+      SCOPED_TRACE(testing::Message() << row << "," << column);
+      ASSERT_EQ(wide.glyph(row, column), U' ');
+      ASSERT_TRUE(wide.default_background(row, column));
+    }
+  }
+  EXPECT_EQ(wide.glyph(1, 29), U'A');
+  EXPECT_FALSE(wide.cursor_visible);
 }
 
 TEST_P(RendererOracle, RandomFramesMatchTheModel) {
