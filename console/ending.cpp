@@ -62,7 +62,7 @@ int run_program(Console& console, OpenFiles& open_files, const std::function<voi
     finish_ending(console, open_files);
   } catch (const std::bad_alloc&) {
     report_error(console, open_files, error::kOutOfMemory,
-                 location_of(std::source_location::current()));
+                 location_of(CodePlace::current()));
   }
   return 0;
 }

@@ -67,7 +67,7 @@ std::string_view error_text(int number) {
   return kUnprintableError;
 }
 
-Location location_of(const std::source_location& where) {
+Location location_of(const CodePlace& where) {
   return location_of(where.file_name(), where.line());
 }
 
@@ -91,7 +91,7 @@ std::string location_text(Location where) {
 
 const char* RuntimeError::what() const noexcept { return error_text(number_).data(); }
 
-void raise_error(int number, std::source_location where) {
+void raise_error(int number, CodePlace where) {
   throw RuntimeError(number, location_of(where));
 }
 

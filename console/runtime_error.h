@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <exception>
-#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -50,6 +49,24 @@ inline constexpr std::string_view kRedoFromStart = "Redo from start";
 // The message of a run-time error number; "Unprintable error" for a number without one.
 std::string_view error_text(int number);
 
+// A place in the program's code: the caller's file and line when taken as a default argument.
+// (Built on the compiler's builtins, which every supported compiler has, unlike
+// CodePlace.)
+class CodePlace {
+ public:
+  static constexpr CodePlace current(const char* file = __builtin_FILE(),
+                                     std::uint_least32_t line = __builtin_LINE()) {
+    return CodePlace(file, line);
+  }
+  constexpr const char* file_name() const { return file_; }
+  constexpr std::uint_least32_t line() const { return line_; }
+
+ private:
+  constexpr CodePlace(const char* file, std::uint_least32_t line) : file_(file), line_(line) {}
+  const char* file_;
+  std::uint_least32_t line_;
+};
+
 // Where a failure happened, shown as "SSSS:OOOO". The segment identifies the source file
 // (by its base name, so it does not change with the build directory), the offset the line.
 struct Location {
@@ -57,7 +74,7 @@ struct Location {
   std::uint16_t offset = 0;
   friend bool operator==(const Location&, const Location&) = default;
 };
-Location location_of(const std::source_location& where);
+Location location_of(const CodePlace& where);
 Location location_of(std::string_view file_name, std::uint_least32_t line);
 std::string location_text(Location where);
 
@@ -75,7 +92,7 @@ class RuntimeError : public std::exception {
 
 // Raises run-time error `number` at the caller's place in the code.
 [[noreturn]] void raise_error(int number,
-                              std::source_location where = std::source_location::current());
+                              CodePlace where = CodePlace::current());
 
 // Thrown by prompted entry on Ctrl+C or Ctrl+Break; ends the program with "*Break*".
 struct BreakEnding {};

@@ -1,0 +1,216 @@
+// Moving records in the event file: insertion at the front, removal at the front and
+// compaction at 1e3, 1e4 and 1e5 records, each beside its limit (one bulk read and one
+// bulk write of the same bytes; for compaction a copy and a rename). The counters give the
+// file system calls and fsyncs of one operation, counted through the seam.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "console/open_files.h"
+#include "eventfile/deletion.h"
+#include "eventfile/event_record.h"
+#include "eventfile/insertion.h"
+#include "eventfile/posix_file_system.h"
+#include "eventfile/record_file.h"
+
+namespace {
+
+using eventfile::FileSystem;
+using eventfile::SysResult;
+
+// Passes every call on and counts it.
+class CountingFileSystem : public FileSystem {
+ public:
+  explicit CountingFileSystem(FileSystem& real) : real_(real) {}
+  long calls = 0;
+  long syncs = 0;
+
+  SysResult open(std::string_view n, eventfile::OpenRequest r) override {
+    ++calls;
+    return real_.open(n, r);
+  }
+  SysResult status(int d, eventfile::FileStatus& s) override {
+    ++calls;
+    return real_.status(d, s);
+  }
+  SysResult read_at(int d, std::span<std::uint8_t> b, std::int64_t o) override {
+    ++calls;
+    return real_.read_at(d, b, o);
+  }
+  SysResult write_at(int d, std::span<const std::uint8_t> b, std::int64_t o) override {
+    ++calls;
+    return real_.write_at(d, b, o);
+  }
+  SysResult sync(int d) override {
+    ++calls;
+    ++syncs;
+    return real_.sync(d);
+  }
+  SysResult close(int d) override {
+    ++calls;
+    return real_.close(d);
+  }
+  SysResult remove(std::string_view n) override {
+    ++calls;
+    return real_.remove(n);
+  }
+  SysResult rename(std::string_view f, std::string_view t, bool r) override {
+    ++calls;
+    return real_.rename(f, t, r);
+  }
+  SysResult sync_directory() override {
+    ++calls;
+    ++syncs;
+    return real_.sync_directory();
+  }
+
+ private:
+  FileSystem& real_;
+};
+
+// A temporary directory holding an event file of `events` events, all on the same date
+// (so that an insertion of 1/1 goes to the front), and the record access working in it.
+class Bench {
+ public:
+  explicit Bench(long events) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kalendro-bench-XXXXXX");
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    dir_ = pattern;
+    image_.assign(eventfile::kRecordSize, 0);
+    eventfile::EventRecord record;
+    record.month = 6;
+    record.day = 15;
+    record.description = eventfile::description_field("an event of the benchmark");
+    const auto bytes = eventfile::encode(record);
+    for (long i = 0; i < events; ++i) image_.insert(image_.end(), bytes.begin(), bytes.end());
+    restore();
+    posix_ = std::make_unique<eventfile::PosixFileSystem>(dir_);
+    counting_ = std::make_unique<CountingFileSystem>(*posix_);
+    files_ = std::make_unique<eventfile::Files>(*counting_, open_files_);
+  }
+  ~Bench() { std::filesystem::remove_all(dir_); }
+
+  // Puts the original event file back, at its original length.
+  void restore() const {
+    const int fd = ::open(path("reminder.dat").c_str(), O_WRONLY | O_CREAT, 0644);
+    if (::pwrite(fd, image_.data(), image_.size(), 0) != static_cast<ssize_t>(image_.size()) ||
+        ::ftruncate(fd, static_cast<off_t>(image_.size())) != 0) {
+      std::abort();
+    }
+    ::close(fd);
+  }
+  std::string path(const char* name) const { return dir_ + "/" + name; }
+  eventfile::Files& files() { return *files_; }
+  const CountingFileSystem& counts() const { return *counting_; }
+  std::size_t bytes() const { return image_.size(); }
+
+ private:
+  std::string dir_;
+  std::vector<std::uint8_t> image_;
+  console::OpenFiles open_files_;
+  std::unique_ptr<eventfile::PosixFileSystem> posix_;
+  std::unique_ptr<CountingFileSystem> counting_;
+  std::unique_ptr<eventfile::Files> files_;
+};
+
+void report(benchmark::State& state, const Bench& bench) {
+  const double n = static_cast<double>(state.iterations());
+  state.counters["calls/op"] = static_cast<double>(bench.counts().calls) / n;
+  state.counters["fsyncs/op"] = static_cast<double>(bench.counts().syncs) / n;
+}
+
+void BM_InsertFront(benchmark::State& state) {
+  Bench bench(state.range(0));
+  for (auto _ : state) {
+    eventfile::insert_sorted(bench.files(), 1, 1, 0, "at the front");
+    state.PauseTiming();
+    bench.restore();
+    state.ResumeTiming();
+  }
+  report(state, bench);
+}
+
+void BM_RemoveFront(benchmark::State& state) {
+  Bench bench(state.range(0));
+  for (auto _ : state) {
+    eventfile::RecordFile file = eventfile::open_record_file(bench.files(), "reminder.dat");
+    eventfile::remove_record(file, 2);
+    eventfile::close_record_file(file);
+  }
+  report(state, bench);
+}
+
+void BM_Compact(benchmark::State& state) {
+  // Without a month-0 record the first compaction adds one; after that each copies all.
+  Bench bench(state.range(0));
+  for (auto _ : state) eventfile::compact_file(bench.files());
+  report(state, bench);
+}
+
+// The limit of a move: one read and one write of every record moved (shifted one record),
+// with or without the one fsync that makes it last.
+void move_limit(benchmark::State& state, bool with_fsync) {
+  Bench bench(state.range(0));
+  std::vector<std::uint8_t> buffer(bench.bytes() - eventfile::kRecordSize);
+  const int fd = ::open(bench.path("reminder.dat").c_str(), O_RDWR);
+  for (auto _ : state) {
+    if (::pread(fd, buffer.data(), buffer.size(), eventfile::kRecordSize) < 0 ||
+        ::pwrite(fd, buffer.data(), buffer.size(), 2 * eventfile::kRecordSize) < 0 ||
+        (with_fsync && ::fsync(fd) != 0)) {
+      state.SkipWithError("i/o failed");
+    }
+    state.PauseTiming();
+    bench.restore();
+    state.ResumeTiming();
+  }
+  ::close(fd);
+}
+void BM_MoveLimit(benchmark::State& state) { move_limit(state, false); }
+void BM_MoveLimitWithFsync(benchmark::State& state) { move_limit(state, true); }
+
+// The limit of a compaction: read the file, write it whole to a new file, rename it over.
+void copy_limit(benchmark::State& state, bool with_fsyncs) {
+  Bench bench(state.range(0));
+  std::vector<std::uint8_t> buffer(bench.bytes() + eventfile::kRecordSize);
+  const std::string from = bench.path("reminder.dat");
+  const std::string to = bench.path("temp.dat");
+  for (auto _ : state) {
+    const int in = ::open(from.c_str(), O_RDONLY);
+    const ssize_t got = ::pread(in, buffer.data(), buffer.size(), 0);
+    ::close(in);
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (got < 0 || ::pwrite(out, buffer.data(), buffer.size(), 0) < 0 ||
+        (with_fsyncs && ::fsync(out) != 0)) {
+      state.SkipWithError("i/o failed");
+    }
+    ::close(out);
+    std::rename(to.c_str(), from.c_str());
+    if (with_fsyncs) {
+      const int dir = ::open(bench.path(".").c_str(), O_RDONLY | O_DIRECTORY);
+      ::fsync(dir);
+      ::close(dir);
+    }
+  }
+}
+void BM_CopyLimit(benchmark::State& state) { copy_limit(state, false); }
+void BM_CopyLimitWithFsyncs(benchmark::State& state) { copy_limit(state, true); }
+
+#define KALENDRO_SIZES \
+  ->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->UseRealTime()
+BENCHMARK(BM_InsertFront) KALENDRO_SIZES;
+BENCHMARK(BM_MoveLimitWithFsync) KALENDRO_SIZES;
+BENCHMARK(BM_MoveLimit) KALENDRO_SIZES;
+BENCHMARK(BM_RemoveFront) KALENDRO_SIZES;
+BENCHMARK(BM_Compact) KALENDRO_SIZES;
+BENCHMARK(BM_CopyLimitWithFsyncs) KALENDRO_SIZES;
+BENCHMARK(BM_CopyLimit) KALENDRO_SIZES;
+
+}  // namespace
+
+BENCHMARK_MAIN();

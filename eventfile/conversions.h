@@ -1,0 +1,16 @@
+// The only place where the program's single-precision numbers become integers. Rounding is
+// to the nearest whole number, halves to even (2.5 -> 2, 3.5 -> 4), whatever the floating-
+// point rounding mode; a value out of the target's range, an infinity or a NaN raises
+// "Overflow". The range is checked before any cast, as an out-of-range cast is undefined.
+#pragma once
+
+#include <cstdint>
+
+namespace eventfile {
+
+std::int16_t to_int16(float value);
+std::int32_t to_record_number(float value);
+// The whole part (towards zero) of a record count: the number of the last whole record.
+std::int32_t whole_records(float count);
+
+}  // namespace eventfile

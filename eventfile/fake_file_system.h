@@ -1,0 +1,68 @@
+// A FileSystem wrapper for fault tests: it passes every call on to a real FileSystem,
+// counts the calls, and at a chosen call either stops (as a killed process would: the
+// callback does not return) or answers with a failure instead of making the call.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "eventfile/file_system.h"
+
+namespace eventfile {
+
+class FaultFileSystem : public FileSystem {
+ public:
+  enum class Call {
+    kOpen,
+    kStatus,
+    kRead,
+    kWrite,
+    kSync,
+    kClose,
+    kRemove,
+    kRename,
+    kSyncDirectory
+  };
+
+  explicit FaultFileSystem(FileSystem& real) : real_(real) {}
+
+  // Runs `stop` before the nth call of any kind (from 1), instead of the call.
+  void stop_at(int n, std::function<void()> stop);
+  // Fails the nth call of kind `call` (from 1) with `errno_value`; for a write, an
+  // errno_value of 0 means a short write of half the bytes instead.
+  void fail_at(Call call, int n, int errno_value);
+
+  int calls() const { return static_cast<int>(log_.size()); }
+  int calls_of(Call call) const;
+  const std::vector<Call>& log() const { return log_; }
+  // Descriptors opened through this wrapper and not yet closed.
+  int open_descriptors() const { return open_descriptors_; }
+
+  SysResult open(std::string_view name, OpenRequest request) override;
+  SysResult status(int descriptor, FileStatus& status) override;
+  SysResult read_at(int descriptor, std::span<std::uint8_t> buffer, std::int64_t offset) override;
+  SysResult write_at(int descriptor, std::span<const std::uint8_t> bytes,
+                     std::int64_t offset) override;
+  SysResult sync(int descriptor) override;
+  SysResult close(int descriptor) override;
+  SysResult remove(std::string_view name) override;
+  SysResult rename(std::string_view from, std::string_view to, bool replace) override;
+  SysResult sync_directory() override;
+
+ private:
+  // Counts the call; true when it is the one to fail.
+  bool enter(Call call);
+
+  FileSystem& real_;
+  std::vector<Call> log_;
+  int stop_at_ = 0;
+  std::function<void()> stop_;
+  Call fail_call_ = Call::kOpen;
+  int fail_at_ = 0;
+  int fail_errno_ = 0;
+  int open_descriptors_ = 0;
+};
+
+const char* call_name(FaultFileSystem::Call call);
+
+}  // namespace eventfile

@@ -1,0 +1,194 @@
+// Real refusals by the operating system, each run in a child process so that the ending,
+// a hang or a signal, is seen from outside.
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "console/runtime_error.h"
+#include "eventfile/deletion.h"
+#include "eventfile/fake_workspace.h"
+#include "eventfile/insertion.h"
+
+namespace eventfile {
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+// The run-time error of `action` as text: "error N", or "done".
+std::string outcome(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const console::RuntimeError& e) {
+    return "error " + std::to_string(e.number());
+  }
+  return "done";
+}
+
+// Drops root to an unprivileged user, so that file modes apply; "" when that worked or was
+// not needed, else why not.
+std::string become_unprivileged() {
+  if (::geteuid() != 0) return "";
+  if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+    return "skip: cannot drop to uid 65534";
+  }
+  return "";
+}
+
+// Runs `body` in a child with a time limit and gives back what it wrote, or how it died.
+std::string in_child(const std::function<std::string()>& body) {
+  int pipe_ends[2];
+  if (::pipe(pipe_ends) != 0) return "pipe failed";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipe_ends[0]);
+    ::alarm(10);  // a blocking open would otherwise hang the test
+    const std::string text = body();
+    const ssize_t ignored = ::write(pipe_ends[1], text.data(), text.size());
+    (void)ignored;
+    ::_exit(0);
+  }
+  ::close(pipe_ends[1]);
+  std::string text;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+  ::close(pipe_ends[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
+  return text;
+}
+
+struct Case {
+  std::string name;
+  std::function<void(const Workspace&)> setup;  // run as the test's own user
+  std::function<std::string(Workspace&)> child;
+  std::string expected;
+  bool event_file_unchanged = false;
+};
+
+const Bytes kImage = join({reserved_record(), event_bytes(1, 1, 0, "A"), event_bytes(2, 2, 0, "B"),
+                           event_bytes(0, 3, 0, "removed"), event_bytes(0, 0, 0, "")});
+
+std::vector<Case> cases() {
+  const auto write_image = [](const Workspace& ws) { write_file(ws.event_path(), kImage); };
+  const auto insert_late = [](Workspace& ws) {
+    return outcome([&] { insert_sorted(ws.files, 12, 31, 0, "late"); });
+  };
+  const auto limit_size = [](rlim_t bytes) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{bytes, bytes};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  };
+  const auto open_only = [](Workspace& ws) {
+    return outcome([&] { RecordFile f = open_record_file(ws.files, kEventFileName); });
+  };
+  return {
+      {"file size limit cuts the growing write short",
+       [](const Workspace& ws) {
+         write_file(ws.event_path(), join({reserved_record(), event_bytes(1, 1, 0, "A")}));
+       },
+       [=](Workspace& ws) {
+         limit_size(112 + 20);
+         const std::string result = insert_late(ws);
+         return result + (ws.open_files.empty() ? ", closed" : ", left open");
+       },
+       "error 61, closed"},
+      {"file size limit refuses the growing write",
+       [](const Workspace& ws) {
+         write_file(ws.event_path(), join({reserved_record(), event_bytes(1, 1, 0, "A")}));
+       },
+       [=](Workspace& ws) {
+         limit_size(112);
+         return insert_late(ws);
+       },
+       "error 61"},
+      {"read-only file lists, then fails at the first write",
+       [=](const Workspace& ws) {
+         write_image(ws);
+         ::chmod(ws.event_path().c_str(), 0444);
+         ::chmod(ws.dir.path().c_str(), 0755);
+       },
+       [](Workspace& ws) {
+         if (std::string why = become_unprivileged(); !why.empty()) return why;
+         std::string listed;
+         const std::string result = outcome([&] {
+           RecordFile file = open_record_file(ws.files, kEventFileName);
+           EventRecord record;
+           read_record(file, 2, record);
+           listed = "count " + std::to_string(static_cast<int>(record_count(file))) + ", month " +
+                    std::to_string(record.month) + ", ";
+           write_record(file, 2, record);
+         });
+         return listed + result;
+       },
+       "count 5, month 1, error 75", true},
+      {"unwritable directory fails compaction",
+       [=](const Workspace& ws) {
+         write_image(ws);
+         ::chmod(ws.event_path().c_str(), 0666);
+         ::chmod(ws.dir.path().c_str(), 0555);
+       },
+       [](Workspace& ws) {
+         if (std::string why = become_unprivileged(); !why.empty()) return why;
+         return outcome([&] { compact_file(ws.files); });
+       },
+       "error 75", true},
+      {"deleted current directory",
+       [](const Workspace& ws) { ::mkdir(ws.dir.file("gone").c_str(), 0755); },
+       [](Workspace& ws) {
+         if (::chdir(ws.dir.file("gone").c_str()) != 0 || ::rmdir(ws.dir.file("gone").c_str()))
+           return std::string("setup failed");
+         PosixFileSystem here;  // the current directory, as the program uses it
+         console::OpenFiles open_files;
+         Files files(here, open_files);
+         return outcome([&] { insert_sorted(files, 1, 1, 0, "x"); });
+       },
+       "error 76"},
+      {"reminder.dat a directory",
+       [](const Workspace& ws) { ::mkdir(ws.event_path().c_str(), 0755); }, open_only, "error 75"},
+      {"reminder.dat a FIFO", [](const Workspace& ws) { ::mkfifo(ws.event_path().c_str(), 0644); },
+       open_only, "error 75"},
+      {"reminder.dat a device",
+       [](const Workspace& ws) { ::symlink("/dev/null", ws.event_path().c_str()); }, open_only,
+       "error 75"},
+      {"reminder.dat a FIFO at compaction",
+       [](const Workspace& ws) { ::mkfifo(ws.event_path().c_str(), 0644); },
+       [](Workspace& ws) { return outcome([&] { compact_file(ws.files); }); }, "error 75"},
+  };
+}
+
+class RealFaultTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(RealFaultTest, EndsWithItsError) {
+  const Case& c = GetParam();
+  Workspace ws;
+  c.setup(ws);
+  const std::string result = in_child([&] { return c.child(ws); });
+  if (result.rfind("skip:", 0) == 0) GTEST_SKIP() << result;
+  EXPECT_EQ(result, c.expected);
+  if (c.event_file_unchanged) {
+    EXPECT_EQ(read_file(ws.event_path()), kImage);
+    EXPECT_FALSE(read_file(ws.scratch_path()).has_value());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, RealFaultTest, ::testing::ValuesIn(cases()),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                           std::string name;
+                           for (const char ch : info.param.name) {
+                             name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                           }
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace eventfile

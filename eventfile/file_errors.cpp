@@ -1,0 +1,81 @@
+#include "eventfile/file_errors.h"
+
+#include <cerrno>
+
+#include "console/runtime_error.h"
+
+namespace eventfile {
+
+namespace {
+
+namespace e = console::error;
+
+struct Mapping {
+  int errno_value;
+  int number;
+};
+
+// A missing name means a missing directory when opening (a missing file is created), and
+// the file itself when deleting or renaming.
+int missing_name(FileOperation operation) {
+  switch (operation) {
+    case FileOperation::kDelete:
+    case FileOperation::kRename:
+      return e::kFileNotFound;
+    default:
+      return e::kPathNotFound;
+  }
+}
+
+constexpr Mapping kMappings[] = {
+    {EACCES, e::kPathFileAccessError},
+    {EBADF, e::kPathFileAccessError},  // a write to a file opened for reading only
+    {EISDIR, e::kPathFileAccessError},
+    {ELOOP, e::kPathFileAccessError},
+    {EPERM, e::kPermissionDenied},
+    {EROFS, e::kPermissionDenied},
+    {EAGAIN, e::kPermissionDenied},  // a lock held by another program
+    {ETXTBSY, e::kPermissionDenied},
+    {EBUSY, e::kPermissionDenied},
+    {ENOTDIR, e::kPathNotFound},
+    {ENOSPC, e::kDiskFull},
+    {EFBIG, e::kDiskFull},
+    {EDQUOT, e::kDiskFull},
+    {EIO, e::kDeviceIoError},
+    {EXDEV, e::kRenameAcrossDisks},
+    {ENAMETOOLONG, e::kBadFileName},
+    {EEXIST, e::kFileAlreadyExists},
+    {ENOTEMPTY, e::kFileAlreadyExists},
+    {ENXIO, e::kDeviceUnavailable},
+    {ENODEV, e::kDeviceUnavailable},
+    {ENOMEM, e::kOutOfMemory},
+    {EINVAL, e::kIllegalFunctionCall},
+};
+
+int unlisted(FileOperation operation) {
+  switch (operation) {
+    case FileOperation::kOpen:
+    case FileOperation::kDelete:
+      return e::kPathFileAccessError;
+    case FileOperation::kRename:
+      return e::kIllegalFunctionCall;
+    default:
+      return e::kDeviceIoError;
+  }
+}
+
+}  // namespace
+
+int file_error_number(FileOperation operation, int errno_value) {
+  if (errno_value == ENOENT) return missing_name(operation);
+  for (const Mapping& m : kMappings) {
+    if (m.errno_value == errno_value) return m.number;
+  }
+  return unlisted(operation);
+}
+
+void raise_file_error(FileOperation operation, int errno_value, console::CodePlace where) {
+  console::raise_error(file_error_number(operation, errno_value), where);
+}
+
+}  // namespace eventfile

@@ -1,0 +1,58 @@
+// The narrow seam between the event file code and the operating system's files.
+// Every call answers with a SysResult: a value (a descriptor, a byte count, a size) or the
+// errno of the refusal, never both, and never an exception. Names are relative to the
+// seam's directory. Implementations retry calls interrupted by a signal themselves.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace eventfile {
+
+struct SysResult {
+  std::int64_t value = 0;
+  int error = 0;  // an errno; 0 when the call succeeded
+  bool ok() const { return error == 0; }
+  static SysResult success(std::int64_t v = 0) { return {v, 0}; }
+  static SysResult failure(int e) { return {-1, e}; }
+};
+
+enum class Access { kReadWrite, kWriteOnly, kReadOnly };
+
+struct OpenRequest {
+  Access access = Access::kReadWrite;
+  bool create = false;     // create the file (empty) when it is missing
+  bool exclusive = false;  // fail if the name exists at all, and never follow a symlink
+};
+
+struct FileStatus {
+  std::int64_t size = 0;
+  bool regular = false;  // a plain file, not a directory, FIFO, device or socket
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // Opens without blocking, whatever the name turns out to be (a FIFO, a device).
+  // The result's value is the descriptor.
+  virtual SysResult open(std::string_view name, OpenRequest request) = 0;
+  virtual SysResult status(int descriptor, FileStatus& status) = 0;
+  // Reads at most buffer.size() bytes at offset; a value of 0 means the end of the file.
+  virtual SysResult read_at(int descriptor, std::span<std::uint8_t> buffer,
+                            std::int64_t offset) = 0;
+  // Writes at offset; the value may be less than bytes.size() (a short write).
+  virtual SysResult write_at(int descriptor, std::span<const std::uint8_t> bytes,
+                             std::int64_t offset) = 0;
+  virtual SysResult sync(int descriptor) = 0;
+  // The descriptor is released whatever the result.
+  virtual SysResult close(int descriptor) = 0;
+  virtual SysResult remove(std::string_view name) = 0;
+  // Without `replace`, an existing `to` is refused with EEXIST; with it, `to` is replaced in
+  // one step, so that either the old or the new file carries the name at every moment.
+  virtual SysResult rename(std::string_view from, std::string_view to, bool replace) = 0;
+  // Makes the directory's entries (a rename, a new file) durable.
+  virtual SysResult sync_directory() = 0;
+};
+
+}  // namespace eventfile

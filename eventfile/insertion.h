@@ -1,0 +1,17 @@
+// Adding one event to the event file at its place in month/day order. Records from the
+// place on move one place towards the end, the last first, so a stop between two writes
+// leaves at most one record doubled and none missing. Among events of the same date the
+// one added last comes first; nothing is placed after the first month-0 record.
+#pragma once
+
+#include <string_view>
+
+#include "eventfile/record_file.h"
+
+namespace eventfile {
+
+// month is a whole number from 1 to 12 (the caller checks); day and year are as typed.
+// A day or year out of the 16-bit range raises "Overflow" before anything is written.
+void insert_sorted(Files& files, float month, float day, float year, std::string_view description);
+
+}  // namespace eventfile

@@ -1,0 +1,133 @@
+#include "eventfile/posix_file_system.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <stdexcept>
+
+namespace eventfile {
+
+namespace {
+
+static_assert(AT_FDCWD == -100, "the default directory_ value stands for AT_FDCWD");
+
+// Repeats `call` while a signal interrupts it; a failure becomes its errno.
+template <typename Call>
+SysResult retrying(Call call) {
+  for (;;) {
+    const auto value = call();
+    if (value >= 0) return SysResult::success(static_cast<std::int64_t>(value));
+    if (errno != EINTR) return SysResult::failure(errno);
+  }
+}
+
+// A name holding a NUL byte cannot reach the kernel intact.
+bool usable(std::string_view name) { return name.find('\0') == std::string_view::npos; }
+
+}  // namespace
+
+PosixFileSystem::PosixFileSystem(const std::string& directory) {
+  const SysResult opened =
+      retrying([&] { return ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  if (!opened.ok()) throw std::runtime_error("cannot open directory " + directory);
+  directory_ = static_cast<int>(opened.value);
+  owns_directory_ = true;
+}
+
+PosixFileSystem::~PosixFileSystem() {
+  if (owns_directory_) ::close(directory_);
+}
+
+SysResult PosixFileSystem::open(std::string_view name, OpenRequest request) {
+  if (!usable(name)) return SysResult::failure(EINVAL);
+  int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  switch (request.access) {
+    case Access::kReadWrite:
+      flags |= O_RDWR;
+      break;
+    case Access::kWriteOnly:
+      flags |= O_WRONLY;
+      break;
+    case Access::kReadOnly:
+      flags |= O_RDONLY;
+      break;
+  }
+  if (request.create) flags |= O_CREAT;
+  if (request.exclusive) flags |= O_CREAT | O_EXCL | O_NOFOLLOW;
+  const std::string path(name);
+  return retrying([&] { return ::openat(directory_, path.c_str(), flags, 0666); });
+}
+
+SysResult PosixFileSystem::status(int descriptor, FileStatus& status) {
+  struct stat st {};
+  const SysResult result = retrying([&] { return ::fstat(descriptor, &st); });
+  if (result.ok()) {
+    status.size = static_cast<std::int64_t>(st.st_size);
+    status.regular = S_ISREG(st.st_mode);
+  }
+  return result;
+}
+
+SysResult PosixFileSystem::read_at(int descriptor, std::span<std::uint8_t> buffer,
+                                   std::int64_t offset) {
+  return retrying([&] { return ::pread(descriptor, buffer.data(), buffer.size(), offset); });
+}
+
+SysResult PosixFileSystem::write_at(int descriptor, std::span<const std::uint8_t> bytes,
+                                    std::int64_t offset) {
+  return retrying([&] { return ::pwrite(descriptor, bytes.data(), bytes.size(), offset); });
+}
+
+SysResult PosixFileSystem::sync(int descriptor) {
+  return retrying([&] { return ::fsync(descriptor); });
+}
+
+SysResult PosixFileSystem::close(int descriptor) {
+  // On Linux the descriptor is released even when close reports EINTR; repeating it could
+  // close a descriptor that another open has just been given.
+  if (::close(descriptor) == 0 || errno == EINTR) return SysResult::success();
+  return SysResult::failure(errno);
+}
+
+SysResult PosixFileSystem::remove(std::string_view name) {
+  if (!usable(name)) return SysResult::failure(EINVAL);
+  const std::string path(name);
+  return retrying([&] { return ::unlinkat(directory_, path.c_str(), 0); });
+}
+
+SysResult PosixFileSystem::rename(std::string_view from, std::string_view to, bool replace) {
+  if (!usable(from) || !usable(to)) return SysResult::failure(EINVAL);
+  const std::string old_path(from);
+  const std::string new_path(to);
+  if (replace) {
+    return retrying(
+        [&] { return ::renameat(directory_, old_path.c_str(), directory_, new_path.c_str()); });
+  }
+  const SysResult result = retrying([&] {
+    return ::renameat2(directory_, old_path.c_str(), directory_, new_path.c_str(),
+                       RENAME_NOREPLACE);
+  });
+  if (result.error != EINVAL) return result;
+  // A file system without no-replace renames: look first, then rename.
+  struct stat st {};
+  if (::fstatat(directory_, new_path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    return SysResult::failure(EEXIST);
+  }
+  return retrying(
+      [&] { return ::renameat(directory_, old_path.c_str(), directory_, new_path.c_str()); });
+}
+
+SysResult PosixFileSystem::sync_directory() {
+  if (owns_directory_) return sync(directory_);
+  const SysResult opened = retrying([] { return ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  if (!opened.ok()) return opened;
+  const int descriptor = static_cast<int>(opened.value);
+  const SysResult synced = sync(descriptor);
+  const SysResult closed = close(descriptor);
+  return synced.ok() ? closed : synced;
+}
+
+}  // namespace eventfile

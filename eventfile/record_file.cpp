@@ -1,0 +1,223 @@
+#include "eventfile/record_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+
+#include "console/runtime_error.h"
+#include "eventfile/conversions.h"
+#include "eventfile/file_errors.h"
+
+namespace eventfile {
+
+struct RecordFile::Handle : console::OpenFile {
+  FileSystem* fs = nullptr;
+  console::OpenFiles* list = nullptr;
+  std::string name;
+  int descriptor = -1;
+  bool written = false;
+  int block_records = kDefaultBlockRecords;
+
+  const std::string& file_name() const override { return name; }
+
+  // Takes the file off the list and releases the descriptor, whatever close answers.
+  SysResult release() {
+    list->remove(this);
+    const SysResult closed = fs->close(descriptor);
+    descriptor = -1;
+    return closed;
+  }
+
+  void close_at_ending() noexcept override {
+    if (descriptor < 0) return;
+    if (written)
+      fs->sync(descriptor);  // the ending is already reporting; a failure here adds nothing
+    release();
+  }
+};
+
+namespace {
+
+bool is_disk_full(int errno_value) {
+  return errno_value == ENOSPC || errno_value == EFBIG || errno_value == EDQUOT;
+}
+
+// Refusals after which a narrower kind of access may still be granted.
+bool is_access_refusal(int errno_value) {
+  return errno_value == EACCES || errno_value == EPERM || errno_value == EROFS ||
+         errno_value == ETXTBSY || errno_value == EISDIR || errno_value == ENXIO;
+}
+
+std::int64_t offset_of(std::int64_t record_number) {
+  return (record_number - 1) * static_cast<std::int64_t>(kRecordSize);
+}
+
+std::int32_t checked_record_number(float value, console::CodePlace where) {
+  const std::int32_t number = to_record_number(value);
+  if (number <= 0) console::raise_error(console::error::kBadRecordNumber, where);
+  return number;
+}
+
+}  // namespace
+
+Files::Files(FileSystem& fs, console::OpenFiles& open_files, int block_records)
+    : fs_(fs), open_files_(open_files), block_records_(std::max(1, block_records)) {}
+
+RecordFile::RecordFile() = default;
+RecordFile::RecordFile(std::unique_ptr<Handle> handle) : handle_(std::move(handle)) {}
+RecordFile::~RecordFile() {
+  if (handle_) handle_->close_at_ending();
+}
+RecordFile::RecordFile(RecordFile&& other) noexcept = default;
+RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
+  if (this != &other) {
+    if (handle_) handle_->close_at_ending();
+    handle_ = std::move(other.handle_);
+  }
+  return *this;
+}
+
+bool RecordFile::is_open() const { return handle_ && handle_->descriptor >= 0; }
+int RecordFile::block_records() const { return handle_ ? handle_->block_records : 1; }
+
+RecordFile::Handle& RecordFile::handle() const {
+  if (!is_open()) console::raise_error(console::error::kIllegalFunctionCall);
+  return *handle_;
+}
+
+RecordFile open_record_file(Files& files, std::string_view name) {
+  FileSystem& fs = files.file_system();
+  SysResult opened;
+  for (const Access access : {Access::kReadWrite, Access::kWriteOnly, Access::kReadOnly}) {
+    opened = fs.open(name, {.access = access, .create = true});
+    if (opened.ok() || !is_access_refusal(opened.error)) break;
+  }
+  if (!opened.ok()) raise_file_error(FileOperation::kOpen, opened.error);
+  const int descriptor = static_cast<int>(opened.value);
+  FileStatus status;
+  const SysResult looked = fs.status(descriptor, status);
+  if (!looked.ok() || !status.regular) {
+    fs.close(descriptor);
+    if (!looked.ok()) raise_file_error(FileOperation::kStatus, looked.error);
+    // A directory, FIFO or device is no event file, not even an empty one.
+    console::raise_error(console::error::kPathFileAccessError);
+  }
+  auto handle = std::make_unique<RecordFile::Handle>();
+  handle->fs = &fs;
+  handle->list = &files.open_files();
+  handle->name = std::string(name);
+  handle->descriptor = descriptor;
+  handle->block_records = files.block_records();
+  files.open_files().add(handle.get());
+  return RecordFile(std::move(handle));
+}
+
+RecordFile create_scratch_file(Files& files, std::string_view name) {
+  if (files.open_files().holds(name)) console::raise_error(console::error::kFileAlreadyOpen);
+  FileSystem& fs = files.file_system();
+  const SysResult removed = fs.remove(name);
+  if (!removed.ok() && removed.error != ENOENT) {
+    raise_file_error(FileOperation::kDelete, removed.error);
+  }
+  const SysResult opened =
+      fs.open(name, {.access = Access::kReadWrite, .create = true, .exclusive = true});
+  if (!opened.ok()) raise_file_error(FileOperation::kOpen, opened.error);
+  auto handle = std::make_unique<RecordFile::Handle>();
+  handle->fs = &fs;
+  handle->list = &files.open_files();
+  handle->name = std::string(name);
+  handle->descriptor = static_cast<int>(opened.value);
+  handle->block_records = files.block_records();
+  files.open_files().add(handle.get());
+  return RecordFile(std::move(handle));
+}
+
+float record_count(const RecordFile& file) {
+  RecordFile::Handle& h = file.handle();
+  FileStatus status;
+  const SysResult looked = h.fs->status(h.descriptor, status);
+  if (!looked.ok()) raise_file_error(FileOperation::kStatus, looked.error);
+  return static_cast<float>(static_cast<double>(status.size) / kRecordSize);
+}
+
+std::int32_t last_whole_record(const RecordFile& file) { return whole_records(record_count(file)); }
+
+std::size_t read_records(RecordFile& file, std::int64_t first, std::span<std::uint8_t> bytes) {
+  if (first <= 0) console::raise_error(console::error::kBadRecordNumber);
+  RecordFile::Handle& h = file.handle();
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const SysResult got = h.fs->read_at(h.descriptor, bytes.subspan(done),
+                                        offset_of(first) + static_cast<std::int64_t>(done));
+    if (!got.ok()) raise_file_error(FileOperation::kRead, got.error);
+    if (got.value == 0) break;  // the end of the file
+    done += static_cast<std::size_t>(got.value);
+  }
+  std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(done), bytes.end(), std::uint8_t{0});
+  return done;
+}
+
+void write_records(RecordFile& file, std::int64_t first, std::span<const std::uint8_t> bytes) {
+  if (first <= 0) console::raise_error(console::error::kBadRecordNumber);
+  RecordFile::Handle& h = file.handle();
+  h.written = true;
+  const SysResult put = h.fs->write_at(h.descriptor, bytes, offset_of(first));
+  if (put.ok() && static_cast<std::size_t>(put.value) == bytes.size()) return;
+  if (put.ok() || is_disk_full(put.error)) {
+    h.close_at_ending();
+    console::raise_error(console::error::kDiskFull);
+  }
+  raise_file_error(FileOperation::kWrite, put.error);
+}
+
+void read_record(RecordFile& file, float record_number, EventRecord& record) {
+  const std::int32_t n = checked_record_number(record_number, console::CodePlace::current());
+  std::array<std::uint8_t, kRecordSize> bytes;
+  read_records(file, n, bytes);
+  record = decode(bytes);
+}
+
+void write_record(RecordFile& file, float record_number, const EventRecord& record) {
+  const std::int32_t n = checked_record_number(record_number, console::CodePlace::current());
+  write_records(file, n, encode(record));
+}
+
+void close_record_file(RecordFile& file) {
+  if (!file.is_open()) return;
+  RecordFile::Handle& h = *file.handle_;
+  if (h.written) {
+    const SysResult synced = h.fs->sync(h.descriptor);
+    if (!synced.ok()) {
+      h.release();
+      raise_file_error(FileOperation::kSync, synced.error);
+    }
+  }
+  const SysResult closed = h.release();
+  if (!closed.ok()) raise_file_error(FileOperation::kClose, closed.error);
+}
+
+void delete_file(Files& files, std::string_view name) {
+  if (files.open_files().holds(name)) console::raise_error(console::error::kFileAlreadyOpen);
+  const SysResult removed = files.file_system().remove(name);
+  if (!removed.ok()) raise_file_error(FileOperation::kDelete, removed.error);
+}
+
+void rename_file(Files& files, std::string_view old_name, std::string_view new_name) {
+  if (files.open_files().holds(old_name) || files.open_files().holds(new_name)) {
+    console::raise_error(console::error::kFileAlreadyOpen);
+  }
+  const SysResult renamed = files.file_system().rename(old_name, new_name, false);
+  if (!renamed.ok()) raise_file_error(FileOperation::kRename, renamed.error);
+}
+
+void replace_file(Files& files, std::string_view from, std::string_view to) {
+  if (files.open_files().holds(from) || files.open_files().holds(to)) {
+    console::raise_error(console::error::kFileAlreadyOpen);
+  }
+  const SysResult renamed = files.file_system().rename(from, to, true);
+  if (!renamed.ok()) raise_file_error(FileOperation::kRename, renamed.error);
+  const SysResult synced = files.file_system().sync_directory();
+  if (!synced.ok()) raise_file_error(FileOperation::kSync, synced.error);
+}
+
+}  // namespace eventfile

@@ -1,0 +1,298 @@
+#include "eventfile/record_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <functional>
+#include <optional>
+
+#include "console/runtime_error.h"
+#include "eventfile/fake_file_system.h"
+#include "eventfile/fake_workspace.h"
+
+namespace eventfile {
+namespace {
+
+namespace e = console::error;
+
+// The run-time error that `action` raised, or nothing.
+std::optional<int> error_of(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const console::RuntimeError& error) {
+    return error.number();
+  }
+  return std::nullopt;
+}
+
+Bytes record_bytes(const EventRecord& record) {
+  const auto bytes = encode(record);
+  return Bytes(bytes.begin(), bytes.end());
+}
+
+class RecordFileTest : public ::testing::Test {
+ protected:
+  Workspace ws;
+};
+
+TEST_F(RecordFileTest, OpeningAMissingFileCreatesItEmpty) {
+  RecordFile file = open_record_file(ws.files, kEventFileName);
+  EXPECT_EQ(record_count(file), 0.0f);
+  EventRecord record;
+  record.month = 9;  // must be overwritten by the zeros past the end
+  read_record(file, 2, record);
+  EXPECT_EQ(record_bytes(record), Bytes(56, 0));
+  close_record_file(file);
+  EXPECT_EQ(read_file(ws.event_path()), Bytes{});
+}
+
+TEST_F(RecordFileTest, OpeningNeverTruncates) {
+  const Bytes image = join({reserved_record(), event_bytes(1, 2, 3, "kept")});
+  write_file(ws.event_path(), image);
+  RecordFile file = open_record_file(ws.files, kEventFileName);
+  EXPECT_EQ(record_count(file), 2.0f);
+  close_record_file(file);
+  EXPECT_EQ(read_file(ws.event_path()), image);
+}
+
+TEST_F(RecordFileTest, ReadsOfAPartialFileAreZeroFilledAndChangeNothing) {
+  Bytes image(150);
+  for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i + 1);
+  write_file(ws.event_path(), image);
+  RecordFile file = open_record_file(ws.files, kEventFileName);
+  EXPECT_FLOAT_EQ(record_count(file), 150.0f / 56.0f);
+  EXPECT_EQ(last_whole_record(file), 2);
+
+  struct Case {
+    const char* name;
+    float number;
+    Bytes expected;
+  };
+  Bytes third(image.begin() + 112, image.end());
+  third.resize(56, 0);  // 38 bytes present, 18 zeros
+  const Case cases[] = {
+      {"record 1", 1, Bytes(image.begin(), image.begin() + 56)},
+      {"record 2", 2, Bytes(image.begin() + 56, image.begin() + 112)},
+      {"record 3 partly present", 3, third},
+      {"record 4 wholly past the end", 4, Bytes(56, 0)},
+      {"far past the end", 100000, Bytes(56, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EventRecord record;
+    read_record(file, c.number, record);
+    EXPECT_EQ(record_bytes(record), c.expected);
+    EXPECT_FLOAT_EQ(record_count(file), 150.0f / 56.0f);
+  }
+  close_record_file(file);
+  EXPECT_EQ(read_file(ws.event_path()), image);
+}
+
+TEST_F(RecordFileTest, WritesLandAtTheirRecordAndExtendTheFile) {
+  struct Case {
+    const char* name;
+    Bytes before;
+    float number;
+    Bytes after;
+  };
+  const Bytes a = event_bytes(1, 5, 0, "A");
+  const Bytes b = event_bytes(3, 2, 1990, "B");
+  const Case cases[] = {
+      {"record 2 into an empty file", {}, 2, join({Bytes(56, 0), a})},
+      {"over record 2 in place", join({reserved_record(), b}), 2, join({reserved_record(), a})},
+      {"record 4 past the end", join({reserved_record(), b}), 4,
+       join({reserved_record(), b, Bytes(56, 0), a})},
+      {"record 3 over a partial record", join({reserved_record(), Bytes(10, 0xEE)}), 3,
+       join({reserved_record(), Bytes(10, 0xEE), Bytes(46, 0), a})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_file(ws.event_path(), c.before);
+    RecordFile file = open_record_file(ws.files, kEventFileName);
+    write_record(file, c.number, decode(std::span<const std::uint8_t, kRecordSize>(a.data(), 56)));
+    // The next read and count see the write at once.
+    EventRecord back;
+    read_record(file, c.number, back);
+    EXPECT_EQ(record_bytes(back), a);
+    EXPECT_FLOAT_EQ(record_count(file), static_cast<float>(c.after.size()) / 56.0f);
+    close_record_file(file);
+    EXPECT_EQ(read_file(ws.event_path()), c.after);
+  }
+}
+
+TEST_F(RecordFileTest, RecordNumbersOutOfRangeAreRefusedAndChangeNothing) {
+  const Bytes image = join({reserved_record(), event_bytes(2, 2, 0, "B")});
+  write_file(ws.event_path(), image);
+  struct Case {
+    const char* name;
+    float number;
+    int expected;
+  };
+  const Case cases[] = {
+      {"record 0", 0.0f, e::kBadRecordNumber},
+      {"record -1", -1.0f, e::kBadRecordNumber},
+      {"0.5 rounds to 0", 0.5f, e::kBadRecordNumber},
+      {"-0.4 rounds to 0", -0.4f, e::kBadRecordNumber},
+      {"3e9 does not fit 32 bits", 3e9f, e::kOverflow},
+      {"-3e9", -3e9f, e::kOverflow},
+  };
+  RecordFile file = open_record_file(ws.files, kEventFileName);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EventRecord record;
+    record.month = 7;
+    EXPECT_EQ(error_of([&] { read_record(file, c.number, record); }), c.expected);
+    EXPECT_EQ(error_of([&] { write_record(file, c.number, record); }), c.expected);
+  }
+  close_record_file(file);
+  EXPECT_EQ(read_file(ws.event_path()), image);
+}
+
+TEST_F(RecordFileTest, OpenRefusalsMapToTheirErrors) {
+  write_file(ws.dir.file("plain"), {});
+  ASSERT_EQ(::mkdir(ws.dir.file("folder.dat").c_str(), 0755), 0);
+  struct Case {
+    const char* name;
+    std::string file_name;
+    int expected;
+  };
+  const Case cases[] = {
+      {"missing directory", "nodir/reminder.dat", e::kPathNotFound},
+      {"a file used as a directory", "plain/reminder.dat", e::kPathNotFound},
+      {"name too long", std::string(300, 'n'), e::kBadFileName},
+      {"a directory", "folder.dat", e::kPathFileAccessError},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(error_of([&] { open_record_file(ws.files, c.file_name); }), c.expected);
+    EXPECT_TRUE(ws.open_files.empty());
+  }
+}
+
+TEST_F(RecordFileTest, DeleteAndRenameFollowTheirRules) {
+  struct Case {
+    const char* name;
+    std::function<void(Files&)> action;
+    std::optional<int> expected;
+    bool old_left;    // does "old.dat" still exist afterwards
+    bool new_is_old;  // does "new.dat" now hold old.dat's bytes
+  };
+  const Case cases[] = {
+      {"delete", [](Files& f) { delete_file(f, "old.dat"); }, {}, false, false},
+      {"delete a missing file", [](Files& f) { delete_file(f, "none.dat"); }, e::kFileNotFound,
+       true, false},
+      {"delete an open file",
+       [](Files& f) {
+         RecordFile open = open_record_file(f, "old.dat");
+         delete_file(f, "old.dat");
+       },
+       e::kFileAlreadyOpen, true, false},
+      {"rename", [](Files& f) { rename_file(f, "old.dat", "fresh.dat"); }, {}, false, false},
+      {"rename a missing file", [](Files& f) { rename_file(f, "none.dat", "fresh.dat"); },
+       e::kFileNotFound, true, false},
+      {"rename onto an existing file", [](Files& f) { rename_file(f, "old.dat", "new.dat"); },
+       e::kFileAlreadyExists, true, false},
+      {"rename an open file",
+       [](Files& f) {
+         RecordFile open = open_record_file(f, "old.dat");
+         rename_file(f, "old.dat", "fresh.dat");
+       },
+       e::kFileAlreadyOpen, true, false},
+      {"rename onto an open file",
+       [](Files& f) {
+         RecordFile open = open_record_file(f, "fresh.dat");
+         rename_file(f, "old.dat", "fresh.dat");
+       },
+       e::kFileAlreadyOpen, true, false},
+      {"replace an existing file",
+       [](Files& f) { replace_file(f, "old.dat", "new.dat"); },
+       {},
+       false,
+       true},
+  };
+  const Bytes old_bytes = join({event_bytes(1, 1, 0, "old")});
+  const Bytes new_bytes = join({event_bytes(2, 2, 0, "new")});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Workspace w;
+    write_file(w.dir.file("old.dat"), old_bytes);
+    write_file(w.dir.file("new.dat"), new_bytes);
+    EXPECT_EQ(error_of([&] { c.action(w.files); }), c.expected);
+    EXPECT_EQ(read_file(w.dir.file("old.dat")).has_value(), c.old_left);
+    EXPECT_EQ(read_file(w.dir.file("new.dat")), c.new_is_old ? old_bytes : new_bytes);
+    EXPECT_TRUE(w.open_files.empty());
+  }
+}
+
+TEST_F(RecordFileTest, AnOpenFileIsListedUntilClosedOrDestroyed) {
+  {
+    RecordFile file = open_record_file(ws.files, kEventFileName);
+    EXPECT_TRUE(ws.open_files.holds(kEventFileName));
+    RecordFile moved = std::move(file);
+    EXPECT_TRUE(ws.open_files.holds(kEventFileName));
+    close_record_file(moved);
+    EXPECT_TRUE(ws.open_files.empty());
+    close_record_file(moved);  // closing again does nothing
+    RecordFile again = open_record_file(ws.files, kEventFileName);
+  }
+  EXPECT_TRUE(ws.open_files.empty());
+}
+
+// Syncs are observed through the seam: durability is the behaviour here.
+class SyncTest : public ::testing::Test {
+ protected:
+  Workspace ws;
+  FaultFileSystem fault{ws.fs};
+  Files files{fault, ws.open_files};
+};
+
+TEST_F(SyncTest, AWrittenFileIsSyncedOnEveryWayOfClosing) {
+  struct Case {
+    const char* name;
+    bool write;
+    std::function<void(RecordFile&)> finish;
+    int syncs;
+  };
+  const Case cases[] = {
+      {"closed after a write", true, [](RecordFile& f) { close_record_file(f); }, 1},
+      {"closed after reads only", false, [](RecordFile& f) { close_record_file(f); }, 0},
+      {"destroyed after a write", true, [](RecordFile& f) { RecordFile gone = std::move(f); }, 1},
+      {"closed by an ending after a write", true, [&](RecordFile&) { ws.open_files.close_all(); },
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int syncs_before = fault.calls_of(FaultFileSystem::Call::kSync);
+    RecordFile file = open_record_file(files, kEventFileName);
+    EventRecord record;
+    read_record(file, 2, record);
+    if (c.write) write_record(file, 2, record);
+    c.finish(file);
+    EXPECT_EQ(fault.calls_of(FaultFileSystem::Call::kSync) - syncs_before, c.syncs);
+    EXPECT_EQ(fault.open_descriptors(), 0);
+    EXPECT_TRUE(ws.open_files.empty());
+  }
+}
+
+TEST_F(SyncTest, AFailedSyncIsRaisedWithTheFileClosed) {
+  fault.fail_at(FaultFileSystem::Call::kSync, 1, EIO);
+  RecordFile file = open_record_file(files, kEventFileName);
+  write_record(file, 2, EventRecord{});
+  EXPECT_EQ(error_of([&] { close_record_file(file); }), e::kDeviceIoError);
+  EXPECT_FALSE(file.is_open());
+  EXPECT_EQ(fault.open_descriptors(), 0);
+  EXPECT_TRUE(ws.open_files.empty());
+}
+
+TEST_F(SyncTest, AnEndingStillClosesWhenTheSyncFails) {
+  fault.fail_at(FaultFileSystem::Call::kSync, 1, EIO);
+  RecordFile file = open_record_file(files, kEventFileName);
+  write_record(file, 2, EventRecord{});
+  ws.open_files.close_all();  // must not throw
+  EXPECT_EQ(fault.open_descriptors(), 0);
+  EXPECT_FALSE(file.is_open());
+}
+
+}  // namespace
+}  // namespace eventfile
