@@ -1,0 +1,123 @@
+// Scripted use: keys read from a file on standard input, one byte a key, Enter as CR or LF.
+// The screen is still drawn on the controlling terminal, so the run is watched in a
+// pseudo-terminal while its keys come from the file.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+#include "tests/pty_harness.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr milliseconds kTimeout(5000);
+
+std::string record_bytes(int month, int day, int year, std::string_view description) {
+  std::string bytes;
+  for (const int field : {month, day, year}) {
+    const auto value = static_cast<std::uint16_t>(field);
+    bytes += static_cast<char>(value & 0xFF);
+    bytes += static_cast<char>(value >> 8);
+  }
+  bytes += description;
+  bytes.resize(56, ' ');
+  return bytes;
+}
+
+class ScriptedRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/kalendro-script-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    directory_ = name;
+  }
+  void TearDown() override { std::filesystem::remove_all(directory_); }
+
+  // Runs the program on `keys` to its end; false if it did not end with status 0.
+  void run(std::string_view keys) {
+    e2e::RunOptions options;
+    options.cwd = directory_.string();
+    options.stdin_mode = e2e::Stdin::file;
+    options.stdin_bytes = std::string(keys);
+    ASSERT_TRUE(session_.start(KALENDRO_BINARY, options)) << session_.error();
+    const auto status = session_.wait_exit(kTimeout);
+    ASSERT_TRUE(status.has_value()) << "still running\n" << session_.screen_dump();
+    session_.settle();
+    EXPECT_TRUE(status->exited);
+    EXPECT_EQ(status->code, 0);
+  }
+  std::string event_file() const {
+    std::ifstream in(directory_ / "reminder.dat", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  bool screen_shows(std::string_view text) const {
+    for (int row = 1; row <= 25; ++row) {
+      if (session_.row_text(row).find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  std::filesystem::path directory_;
+  e2e::PtySession session_;
+};
+
+// Menu keys stand alone; each entry ends with its Enter. The three visits below use LF,
+// CR and CR LF line ends in turn.
+const std::string kAddChristmas =
+    "2"
+    "12\n25\n\nChristmas\ny\n\n";
+const std::string kAddPicnic =
+    "2"
+    "7\r4\r\rPicnic\rY\r\r";
+const std::string kAddKalendroDay =
+    "2"
+    "3\r\n7\r\n1993\r\nKalendro day\r\ny\r\n\r";
+const std::string kDeleteSecond =
+    "3"
+    "2\ny\n\n";  // July 4, the second in order
+
+TEST_F(ScriptedRun, AddsAndDeletesEventsThenExitsOnKey4) {
+  run(kAddChristmas + kAddPicnic + kAddKalendroDay + kDeleteSecond + "4");
+  const std::string file = event_file();
+  ASSERT_EQ(file.size(), 4u * 56u) << "two events and the empty record that ends them";
+  std::string cleared = record_bytes(12, 25, 0, "Christmas");
+  cleared[0] = cleared[1] = '\0';
+  EXPECT_EQ(file.substr(56), record_bytes(3, 7, 1993, "Kalendro day") +
+                                 record_bytes(12, 25, 0, "Christmas") + cleared);
+  // The normal exit sequence ran: the screen is cleared to grey on black.
+  EXPECT_FALSE(screen_shows("Kalendro")) << session_.screen_dump();
+  EXPECT_EQ(session_.cell(12, 40).background, 0);
+}
+
+TEST_F(ScriptedRun, TheEndOfTheScriptAtTheMenuEndsWithTheMenuLeftOnScreen) {
+  run(kAddChristmas);
+  EXPECT_EQ(event_file().substr(56), record_bytes(12, 25, 0, "Christmas"));
+  EXPECT_TRUE(screen_shows("Type the number of your choice")) << session_.screen_dump();
+}
+
+TEST_F(ScriptedRun, ALineEndAtTheMenuIsAKeyThatEndsTheRun) {
+  // The LF after the last CR of the add visit is read by the menu, not by an entry.
+  run("2"
+      "12\r\n25\r\n\r\nChristmas\r\ny\r\n\r\n" +
+      kAddPicnic);
+  EXPECT_EQ(event_file().size(), 2u * 56u) << "the second visit never ran";
+  EXPECT_FALSE(screen_shows("Kalendro")) << "it ended by the exit sequence";
+}
+
+TEST_F(ScriptedRun, TheEndOfTheScriptInsideAnEntryIsReportedAndWritesNothing) {
+  run("2"
+      "12\n25\n");
+  EXPECT_TRUE(screen_shows("Input past end of file in module KALENDRO at address "))
+      << session_.screen_dump();
+  // Standard input is not the keyboard, so the report does not wait for a key.
+  EXPECT_FALSE(screen_shows("Hit any key to return to system"));
+  EXPECT_FALSE(std::filesystem::exists(directory_ / "reminder.dat"));
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+// The terminal is handed back as it was found on every way the program can end: the modes
+// the slave side had before the start, the cursor shown and line wrapping on.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <termios.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "tests/pty_harness.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+
+constexpr milliseconds kTimeout{5000};
+constexpr const char* kPrompt = "Type the number of your choice";
+
+class TerminalRestoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("kalendro-restore-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void start_at_menu(PtySession& session) {
+    RunOptions o;
+    o.cwd = dir_.string();
+    ASSERT_TRUE(session.start(KALENDRO_BINARY, o)) << session.error();
+    ASSERT_TRUE(session.wait_for_text(23, 25, kPrompt, kTimeout)) << session.screen_dump();
+  }
+
+  static void expect_raw(const PtySession& session) {
+    const auto modes = session.modes_now();
+    ASSERT_TRUE(modes.has_value());
+    EXPECT_EQ(modes->c_lflag & (ICANON | ECHO | ISIG), 0u) << describe_modes(*modes);
+    EXPECT_EQ(modes->c_iflag & (IXON | ICRNL), 0u) << describe_modes(*modes);
+    EXPECT_EQ(modes->c_oflag & OPOST, 0u) << describe_modes(*modes);
+  }
+
+  static void expect_handed_back(PtySession& session) {
+    const auto modes = session.modes_now();
+    ASSERT_TRUE(modes.has_value());
+    EXPECT_TRUE(same_modes(*modes, session.modes_before()))
+        << "before: " << describe_modes(session.modes_before())
+        << "\nafter:  " << describe_modes(*modes);
+    EXPECT_TRUE(session.cursor_visible());
+    EXPECT_EQ(session.dec_mode(7), std::optional<bool>(true)) << "autowrap";
+  }
+
+  fs::path dir_;
+};
+
+// The state letter of /proc/PID/stat ('T' when stopped).
+char process_state(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  std::getline(stat, text);
+  const auto close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() ? text[close + 2] : '?';
+}
+
+TEST_F(TerminalRestoreTest, EveryEndingHandsTheTerminalBack) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& dir)> prepare;
+    std::function<void(PtySession&)> end;
+    int killed_by;  // 0: exits with status 0
+  };
+  const auto none = [](const fs::path&) {};
+  const auto by_signal = [](int number) {
+    return [number](PtySession& session) { session.kill(number); };
+  };
+  const Case cases[] = {
+      {"normal end", none, [](PtySession& s) { s.send("4"); }, 0},
+      {"run-time error", [](const fs::path& dir) { fs::create_directory(dir / "reminder.dat"); },
+       [](PtySession& s) {
+         s.send("1");
+         ASSERT_TRUE(s.wait_for_text(8, 1, "Hit any key", kTimeout)) << s.screen_dump();
+         // Keys typed during the short pause after the message are thrown away.
+         s.settle(std::chrono::milliseconds(600));
+         s.send(" ");
+       },
+       0},
+      {"SIGTERM", none, by_signal(SIGTERM), SIGTERM},
+      {"SIGHUP", none, by_signal(SIGHUP), SIGHUP},
+      {"SIGINT", none, by_signal(SIGINT), SIGINT},
+      {"SIGQUIT", none, by_signal(SIGQUIT), SIGQUIT},
+      {"SIGSEGV", none, by_signal(SIGSEGV), SIGSEGV},
+      {"SIGABRT", none, by_signal(SIGABRT), SIGABRT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    c.prepare(dir_);
+    PtySession session;
+    start_at_menu(session);
+    expect_raw(session);
+    c.end(session);
+    const auto status = session.wait_exit(kTimeout);
+    ASSERT_TRUE(status.has_value()) << session.screen_dump();
+    if (c.killed_by == 0) {
+      EXPECT_TRUE(status->exited);
+      EXPECT_EQ(status->code, 0);
+    } else {
+      // The signal still ends the program the way it would have without the handler.
+      EXPECT_FALSE(status->exited);
+      EXPECT_EQ(status->signal, c.killed_by);
+    }
+    expect_handed_back(session);
+  }
+}
+
+// A shell puts its own modes back while a job is stopped; continuing takes the terminal over
+// again and redraws the screen.
+TEST_F(TerminalRestoreTest, ContinueAfterAStopTakesTheTerminalOverAndRedraws) {
+  PtySession session;
+  start_at_menu(session);
+  session.settle();
+  session.kill(SIGSTOP);
+  ASSERT_TRUE(session.wait_until([&] { return process_state(session.pid()) == 'T'; }, kTimeout));
+  ASSERT_TRUE(session.set_modes(session.modes_before()));
+
+  const std::size_t before = session.output().size();
+  session.kill(SIGCONT);
+  ASSERT_TRUE(session.wait_until(
+      [&] { return session.output().find(kPrompt, before) != std::string::npos; }, kTimeout))
+      << "no redraw after continuing";
+  session.settle();
+  expect_raw(session);
+  EXPECT_FALSE(session.cursor_visible());
+  session.send("4");
+  const auto status = session.wait_exit(kTimeout);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(status->exited);
+  expect_handed_back(session);
+}
+
+}  // namespace
+}  // namespace e2e
