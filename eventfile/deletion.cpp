@@ -8,16 +8,6 @@
 
 namespace eventfile {
 
-namespace {
-
-std::span<const std::uint8_t, kRecordSize> record_at(const std::vector<std::uint8_t>& block,
-                                                     std::size_t index) {
-  return std::span<const std::uint8_t, kRecordSize>(block.data() + index * kRecordSize,
-                                                    kRecordSize);
-}
-
-}  // namespace
-
 void remove_record(RecordFile& event_file, float record_number) {
   const std::int64_t last = last_whole_record(event_file);
   const std::int64_t removed = to_record_number(record_number);

@@ -27,6 +27,12 @@ EventRecord decode(std::span<const std::uint8_t, kRecordSize> bytes);
 // The month field alone, for scans that need nothing else of a record.
 std::int16_t record_month(std::span<const std::uint8_t, kRecordSize> bytes);
 
+// Record `index` (from 0) of a block of records read in one piece.
+inline std::span<const std::uint8_t, kRecordSize> record_at(std::span<const std::uint8_t> block,
+                                                            std::size_t index) {
+  return block.subspan(index * kRecordSize).first<kRecordSize>();
+}
+
 // The 50 description bytes as they are (code page 437), blanks and zero bytes included.
 std::string description_text(const EventRecord& record);
 

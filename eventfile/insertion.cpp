@@ -9,12 +9,6 @@ namespace eventfile {
 
 namespace {
 
-std::span<const std::uint8_t, kRecordSize> record_at(const std::vector<std::uint8_t>& block,
-                                                     std::size_t index) {
-  return std::span<const std::uint8_t, kRecordSize>(block.data() + index * kRecordSize,
-                                                    kRecordSize);
-}
-
 struct Place {
   std::int64_t number = 2;
   bool list_empty = false;  // record 2 holds no event: write there and move nothing
