@@ -6,9 +6,17 @@ namespace console {
 
 void Console::present() { display_.present(screen_, screen_.take_bells()); }
 
+KeyPoll Console::taken(KeyPoll key) {
+  if (!key.text.empty()) {
+    key.after_carriage_return = last_key_was_carriage_return_;
+    last_key_was_carriage_return_ = key.text == "\r";
+  }
+  return key;
+}
+
 std::string Console::poll_key() {
   present();
-  KeyPoll key = keyboard_.poll();
+  KeyPoll key = taken(keyboard_.poll());
   if (key.end_of_input) end_program();
   return std::move(key.text);
 }
@@ -21,7 +29,7 @@ void Console::wait_for_key() {
 KeyPoll Console::next_key() {
   present();
   for (;;) {
-    KeyPoll key = keyboard_.poll();
+    KeyPoll key = taken(keyboard_.poll());
     if (key.end_of_input || !key.text.empty()) return key;
     keyboard_.wait();
   }

@@ -70,6 +70,9 @@ class Console {
   Keyboard& keyboard_;
   Clock& clock_;
   ReportOutput& report_;
+  bool last_key_was_carriage_return_ = false;
+
+  KeyPoll taken(KeyPoll key);
 };
 
 }  // namespace console

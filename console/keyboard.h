@@ -10,6 +10,9 @@ namespace console {
 struct KeyPoll {
   std::string text;           // empty: no key waiting
   bool end_of_input = false;  // redirected standard input has ended
+  // The key taken before this one was a carriage return (set by the Console, which sees every
+  // key taken): redirected input skips the line feed of a CR LF pair by it.
+  bool after_carriage_return = false;
 };
 
 class Keyboard {
