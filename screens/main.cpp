@@ -1,4 +1,6 @@
 // kalendro: keeps the yearly dates in reminder.dat in the current directory.
+#include <cstdio>
+
 #include "console/ending.h"
 #include "console/open_files.h"
 #include "console/posix_clock.h"
@@ -7,8 +9,11 @@
 #include "eventfile/posix_file_system.h"
 #include "eventfile/record_file.h"
 #include "screens/program.h"
+#include "screens/usage.h"
 
-int main() {
+int main(int argc, char** argv) {
+  // Before the terminal is taken over, so that --help can be read in any shell.
+  if (const auto status = screens::handle_arguments(argc, argv, stdout)) return *status;
   console::PosixTerminal terminal;
   console::PosixClock clock;
   console::Screen screen;

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# cpack builds a Debian package that holds the program and its manual page, and whose
+# Depends names exactly the packages of the shared libraries the binary links.
+# Usage: deb_test.sh BUILD_DIR VERSION
+set -euo pipefail
+build=$1
+version=$2
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
+(cd "$build" && cpack -G DEB -B "$scratch/out" >"$scratch/cpack.log" 2>&1) ||
+  { cat "$scratch/cpack.log" >&2; fail "cpack -G DEB failed"; }
+debs=("$scratch"/out/*.deb)
+[[ ${#debs[@]} -eq 1 && -f "${debs[0]}" ]] || fail "expected one .deb, got: ${debs[*]}"
+deb=${debs[0]}
+
+contents=$(dpkg-deb --contents "$deb" | awk '{ print $NF }')
+for path in ./usr/bin/kalendro ./usr/share/man/man1/kalendro.1.gz; do
+  grep -qx -- "$path" <<<"$contents" || fail "$path not in the package:"$'\n'"$contents"
+done
+
+[[ $(dpkg-deb -f "$deb" Package) == kalendro ]] || fail "package name"
+[[ $(dpkg-deb -f "$deb" Version) == "$version" ]] || fail "package version"
+
+# The packages that own the libraries the packaged binary needs, found independently
+# of dpkg-shlibdeps: ldd resolves each library, dpkg -S names its package.
+dpkg-deb -x "$deb" "$scratch/root"
+binary="$scratch/root/usr/bin/kalendro"
+[[ $("$binary" --version) == "kalendro $version" ]] || fail "packaged binary --version"
+owner_of() {
+  local path=$1 alt
+  case $path in
+    /usr/*) alt=${path#/usr} ;;
+    *) alt=/usr$path ;;
+  esac
+  { dpkg -S "$path" 2>/dev/null || dpkg -S "$alt" 2>/dev/null; } | head -n1 | cut -d: -f1
+}
+needed=""
+while read -r lib; do
+  owner=$(owner_of "$(realpath -s "$lib")")
+  [[ -n "$owner" ]] || fail "no package owns $lib"
+  needed+="$owner"$'\n'
+done < <(ldd "$binary" | awk '$2 == "=>" && $3 ~ /^\// { print $3 }')
+needed=$(LC_ALL=C sort -u <<<"${needed%$'\n'}")
+
+depends=$(dpkg-deb -f "$deb" Depends)
+[[ -n "$depends" ]] || fail "the package has no Depends"
+declared=$(tr ',|' '\n\n' <<<"$depends" | sed 's/(.*)//; s/[[:space:]]//g' | grep -v '^$' |
+           LC_ALL=C sort -u)
+[[ "$declared" == "$needed" ]] ||
+  fail "Depends ($depends) does not match the linked libraries' packages:"$'\n'"$needed"
+echo "package OK: $(basename "$deb"), Depends: $depends"

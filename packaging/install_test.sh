@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The installed tree holds the program and its manual page where a user looks for them,
+# and the installed program answers --version with the project's version.
+# Usage: install_test.sh BUILD_DIR VERSION
+set -euo pipefail
+build=$1
+version=$2
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
+DESTDIR="$scratch/stage" cmake --install "$build" --prefix /usr >"$scratch/install.log" ||
+  { cat "$scratch/install.log" >&2; fail "cmake --install failed"; }
+root="$scratch/stage/usr"
+
+[[ -x "$root/bin/kalendro" ]] || fail "bin/kalendro missing or not executable"
+page="$root/share/man/man1/kalendro.1.gz"
+[[ -f "$page" ]] || fail "share/man/man1/kalendro.1.gz missing"
+gzip -t "$page" || fail "the installed manual page is not valid gzip"
+cmp -s <(gzip -dc "$page") "$(dirname "${BASH_SOURCE[0]}")/../man/kalendro.1" ||
+  fail "the installed manual page differs from man/kalendro.1"
+[[ -f "$root/share/doc/kalendro/file-format.md" ]] || fail "file-format.md not installed"
+
+# Nothing but these three: a stray install rule would ship test or build files.
+expected=$'bin/kalendro\nshare/doc/kalendro/file-format.md\nshare/man/man1/kalendro.1.gz'
+actual=$(cd "$root" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
+[[ "$actual" == "$expected" ]] || fail "unexpected installed files:"$'\n'"$actual"
+
+out=$("$root/bin/kalendro" --version </dev/null) || fail "--version exited with $?"
+[[ "$out" == "kalendro $version" ]] || fail "--version printed '$out', expected 'kalendro $version'"
+help=$("$root/bin/kalendro" --help </dev/null) || fail "--help exited with $?"
+[[ "$help" == "Usage: kalendro "* ]] || fail "--help does not start with the usage line"
+
+if command -v man >/dev/null; then
+  found=$(MANPATH="$root/share/man" man -w kalendro) || fail "man does not find the page"
+  [[ "$found" == "$page" ]] || fail "man found '$found' instead of the installed page"
+fi
+echo "install tree OK"
