@@ -1,5 +1,6 @@
 #include "screens/delete_screen.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -40,9 +41,11 @@ void print_numbered_line(console::Console& con, float record_number,
   con.print_text(eventfile::description_text(record), PrintEnding::line);
 }
 
-// A number the user may confirm: it names a whole record of the file other than record 1.
+// A number the user may confirm: it names a whole record of the file other than record 1,
+// and one that the listing can reach.
 bool names_a_record(float typed_number, float count) {
-  return typed_number == std::floor(typed_number) && typed_number + 1 <= std::floor(count);
+  return typed_number == std::floor(typed_number) &&
+         typed_number + 1 <= std::min(std::floor(count), kLastCountedRecord);
 }
 
 // The selection prompt. 0 and negative numbers come back as typed; a positive number that
@@ -70,7 +73,7 @@ void delete_events(console::Console& con, eventfile::Files& files) {
   {
     eventfile::RecordFile file = eventfile::open_record_file(files, eventfile::kEventFileName);
     const float count = eventfile::record_count(file);
-    for (float number = 2; number <= count; number += 1) {
+    for (float number = 2; number <= count && number <= kLastCountedRecord; number += 1) {
       eventfile::read_record(file, number, record);
       if (record.month != 0) {
         print_numbered_line(con, number, record);

@@ -1,8 +1,8 @@
 // The delete screens. delete_events lists the events numbered from 1, 15 to a page, and at
-// each pause takes the number of one event to delete; confirm_delete shows that event and
-// removes it only on the answer "Y" or "y". At most one event goes per visit. When the last
-// record read has month 0 the file is compacted after it is closed. A typed number that
-// names no whole record is refused and asked again, so it never touches the file.
+// each pause takes the number of one event to delete; confirm_delete shows it and removes it
+// only on "Y" or "y". At most one event goes per visit; when the last record read has month 0
+// the file is compacted after it is closed. A number that names no whole record the listing
+// can reach is refused and asked again, so it never touches the file.
 #pragma once
 
 #include <string_view>

@@ -44,7 +44,7 @@ void list_events(console::Console& con, eventfile::Files& files) {
   show_list_header(con);
   eventfile::RecordFile file = eventfile::open_record_file(files, eventfile::kEventFileName);
   const float count = eventfile::record_count(file);
-  for (float number = 2; number <= count; number += 1) {
+  for (float number = 2; number <= count && number <= kLastCountedRecord; number += 1) {
     eventfile::read_record(file, number, record);
     if (number == 2 && record.month == 0) {
       con.tab_to(30);

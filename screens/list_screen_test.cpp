@@ -228,6 +228,17 @@ TEST_F(ListScreenTest, PageCountRestartsOnlyAtAPause) {
   EXPECT_EQ(at(25, 20, kFinalPause), kFinalPause);
 }
 
+TEST_F(ListScreenTest, AMonthZeroRecordInsideAPageDoesNotCountTowardsIt) {
+  std::string bytes = numbered_events(10) + zero_record();
+  for (int i = 11; i <= 20; ++i) bytes += numbered_event(i);
+  write_event_file(bytes);
+  list_to_wait();
+  EXPECT_EQ(row(14), list_line("  January 10  2000 ", "Event 10"));
+  EXPECT_EQ(row(15), list_line("  January 11  2001 ", "Event 11"));
+  EXPECT_EQ(row(23), list_line("  January 19  2009 ", "Event 19"));
+  EXPECT_EQ(at(25, 22, kPagePause), kPagePause);
+}
+
 TEST_F(ListScreenTest, EnterAtTheFinalPauseReturnsWithTheFileUnchanged) {
   write_event_file(numbered_events(20));
   type(
@@ -236,6 +247,22 @@ TEST_F(ListScreenTest, EnterAtTheFinalPauseReturnsWithTheFileUnchanged) {
   list_events(con_, files_);
   EXPECT_EQ(fake_.keyboard.waiting(), 0u);
   EXPECT_EQ(event_file(), numbered_events(20));
+  EXPECT_TRUE(open_files_.empty());
+}
+
+TEST_F(ListScreenTest, AFileLongerThanAFloatCountsEndsAfterTheLastCountableRecord) {
+  // 2^24 + 4 records: past 2^24 a float record number no longer grows by 1.
+  constexpr std::int64_t kRecords = 16777220;
+  testing::LongEventFile long_file(file_system_, kRecords * 56, 2 * kRecords);
+  long_file.put_record(2, record_bytes(1, 5, 0, "First"));
+  long_file.put_record(16777215, record_bytes(12, 30, 0, "Last one counted"));
+  long_file.put_record(16777216, record_bytes(12, 31, 0, "Beyond the count"));
+  eventfile::Files files(long_file, open_files_);
+  run_to_key_wait([&] { list_events(con_, files); });
+  EXPECT_EQ(row(5), list_line("  January 5 ", "First"));
+  EXPECT_EQ(row(6), list_line("  December 30 ", "Last one counted"));
+  EXPECT_EQ(row(7), std::string(80, ' '));
+  EXPECT_EQ(at(25, 20, kFinalPause), kFinalPause);
   EXPECT_TRUE(open_files_.empty());
 }
 

@@ -6,17 +6,21 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "console/fake_console.h"
 #include "console/open_files.h"
+#include "eventfile/file_system.h"
 #include "eventfile/posix_file_system.h"
 #include "eventfile/record_file.h"
 
@@ -115,6 +119,71 @@ class ScreenTest : public ::testing::Test {
   console::OpenFiles open_files_;
   eventfile::PosixFileSystem file_system_{directory_.path().string()};
   eventfile::Files files_{file_system_, open_files_};
+};
+
+// An event file held in memory that claims to be `length` bytes long: the records given are
+// there, every other record reads as zeros, so a file of millions of records costs nothing.
+// Other names go to `real`. Past `read_limit` reads it throws std::logic_error, so that a
+// screen whose loop never ends fails instead of hanging.
+class LongEventFile : public eventfile::FileSystem {
+ public:
+  LongEventFile(eventfile::FileSystem& real, std::int64_t length, std::int64_t read_limit)
+      : real_(real), length_(length), read_limit_(read_limit) {}
+  void put_record(std::int64_t number, const std::string& bytes) { records_[number] = bytes; }
+  std::int64_t writes() const { return writes_; }
+
+  eventfile::SysResult open(std::string_view name, eventfile::OpenRequest request) override {
+    if (name != "reminder.dat") return real_.open(name, request);
+    return eventfile::SysResult::success(kDescriptor);
+  }
+  eventfile::SysResult status(int descriptor, eventfile::FileStatus& status) override {
+    if (descriptor != kDescriptor) return real_.status(descriptor, status);
+    status = {.size = length_, .regular = true};
+    return eventfile::SysResult::success();
+  }
+  eventfile::SysResult read_at(int descriptor, std::span<std::uint8_t> buffer,
+                               std::int64_t offset) override {
+    if (descriptor != kDescriptor) return real_.read_at(descriptor, buffer, offset);
+    if (++reads_ > read_limit_) throw std::logic_error("the screen reads without end");
+    if (offset >= length_) return eventfile::SysResult::success(0);
+    const auto size = static_cast<std::int64_t>(buffer.size());
+    const std::int64_t count = std::min(size, length_ - offset);
+    std::fill_n(buffer.begin(), count, std::uint8_t{0});
+    for (const auto& [number, bytes] : records_) {
+      const std::int64_t start = (number - 1) * 56 - offset;
+      if (start + 56 <= 0 || start >= count) continue;
+      for (std::int64_t i = std::max<std::int64_t>(0, -start); i < 56 && start + i < count; ++i) {
+        buffer[static_cast<std::size_t>(start + i)] = static_cast<std::uint8_t>(bytes[i]);
+      }
+    }
+    return eventfile::SysResult::success(count);
+  }
+  eventfile::SysResult write_at(int descriptor, std::span<const std::uint8_t> bytes,
+                                std::int64_t offset) override {
+    if (descriptor != kDescriptor) return real_.write_at(descriptor, bytes, offset);
+    ++writes_;
+    return eventfile::SysResult::failure(EROFS);
+  }
+  eventfile::SysResult sync(int descriptor) override {
+    return descriptor == kDescriptor ? eventfile::SysResult::success() : real_.sync(descriptor);
+  }
+  eventfile::SysResult close(int descriptor) override {
+    return descriptor == kDescriptor ? eventfile::SysResult::success() : real_.close(descriptor);
+  }
+  eventfile::SysResult remove(std::string_view name) override { return real_.remove(name); }
+  eventfile::SysResult rename(std::string_view from, std::string_view to, bool replace) override {
+    return real_.rename(from, to, replace);
+  }
+  eventfile::SysResult sync_directory() override { return real_.sync_directory(); }
+
+ private:
+  static constexpr int kDescriptor = 1000000;
+  eventfile::FileSystem& real_;
+  std::int64_t length_;
+  std::int64_t read_limit_;
+  std::int64_t reads_ = 0;
+  std::int64_t writes_ = 0;
+  std::map<std::int64_t, std::string> records_;
 };
 
 // A 25-line dump as the test literals write it: a leading newline after R"( is dropped.
