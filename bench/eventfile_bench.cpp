@@ -1,7 +1,9 @@
 // Moving records in the event file: insertion at the front, removal at the front and
 // compaction at 1e3, 1e4 and 1e5 records, each beside its limit (one bulk read and one
-// bulk write of the same bytes; for compaction a copy and a rename). The counters give the
-// file system calls and fsyncs of one operation, counted through the seam.
+// bulk write of the same bytes; for compaction a copy and a rename). The move limit stands
+// for removal too: the same bytes move one record, only the other way. The counters give the
+// file system calls and fsyncs of one operation, counted through the seam (the directory
+// sync of a compaction counts as an fsync).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>

@@ -18,7 +18,6 @@ double round_half_even(float value) {
   return std::fmod(below, 2.0) == 0.0 ? below : below + 1.0;
 }
 
-// `where` is passed on so the report names the caller's conversion, not this helper.
 double checked(double whole, double low, double high, console::CodePlace where) {
   if (!(whole >= low && whole <= high)) console::raise_error(console::error::kOverflow, where);
   return whole;
@@ -26,22 +25,21 @@ double checked(double whole, double low, double high, console::CodePlace where) 
 
 }  // namespace
 
-std::int16_t to_int16(float value) {
-  if (!std::isfinite(value)) console::raise_error(console::error::kOverflow);
-  return static_cast<std::int16_t>(
-      checked(round_half_even(value), -32768.0, 32767.0, console::CodePlace::current()));
+std::int16_t to_int16(float value, console::CodePlace where) {
+  if (!std::isfinite(value)) console::raise_error(console::error::kOverflow, where);
+  return static_cast<std::int16_t>(checked(round_half_even(value), -32768.0, 32767.0, where));
 }
 
-std::int32_t to_record_number(float value) {
-  if (!std::isfinite(value)) console::raise_error(console::error::kOverflow);
-  return static_cast<std::int32_t>(checked(round_half_even(value), -2147483648.0, 2147483647.0,
-                                           console::CodePlace::current()));
+std::int32_t to_record_number(float value, console::CodePlace where) {
+  if (!std::isfinite(value)) console::raise_error(console::error::kOverflow, where);
+  return static_cast<std::int32_t>(
+      checked(round_half_even(value), -2147483648.0, 2147483647.0, where));
 }
 
-std::int32_t whole_records(float count) {
-  if (!std::isfinite(count)) console::raise_error(console::error::kOverflow);
-  return static_cast<std::int32_t>(checked(std::trunc(static_cast<double>(count)), -2147483648.0,
-                                           2147483647.0, console::CodePlace::current()));
+std::int32_t whole_records(float count, console::CodePlace where) {
+  if (!std::isfinite(count)) console::raise_error(console::error::kOverflow, where);
+  return static_cast<std::int32_t>(
+      checked(std::trunc(static_cast<double>(count)), -2147483648.0, 2147483647.0, where));
 }
 
 }  // namespace eventfile

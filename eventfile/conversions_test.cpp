@@ -58,7 +58,7 @@ TEST(ConversionsTest, ToInt16RoundsHalfToEvenAndChecksTheRange) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(result_of(to_int16, c.value), c.expected);
+    EXPECT_EQ(result_of([](float v) { return to_int16(v); }, c.value), c.expected);
   }
 }
 
@@ -77,7 +77,7 @@ TEST(ConversionsTest, ToRecordNumberCoversThe32BitRange) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(result_of(to_record_number, c.value), c.expected);
+    EXPECT_EQ(result_of([](float v) { return to_record_number(v); }, c.value), c.expected);
   }
 }
 
@@ -91,7 +91,34 @@ TEST(ConversionsTest, WholeRecordsTakesTheWholePart) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(result_of(whole_records, c.value), c.expected);
+    EXPECT_EQ(result_of([](float v) { return whole_records(v); }, c.value), c.expected);
+  }
+}
+
+// The report names the conversion that failed, not the helper that found out.
+TEST(ConversionsTest, OverflowIsRaisedAtTheCallersPlace) {
+  struct Where {
+    const char* name;
+    int line;  // the line of the conversion below
+    void (*convert)();
+  };
+  // clang-format off
+  const Where cases[] = {
+      {"to_int16 out of range", __LINE__, [] { to_int16(40000.0f); }},
+      {"to_int16 of NaN", __LINE__, [] { to_int16(kNaN); }},
+      {"to_record_number", __LINE__, [] { to_record_number(3e9f); }},
+      {"whole_records", __LINE__, [] { whole_records(kInf); }},
+  };
+  // clang-format on
+  for (const Where& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      c.convert();
+      ADD_FAILURE() << "nothing raised";
+    } catch (const console::RuntimeError& e) {
+      EXPECT_EQ(e.number(), console::error::kOverflow);
+      EXPECT_EQ(e.location(), console::location_of(__FILE__, static_cast<unsigned>(c.line)));
+    }
   }
 }
 

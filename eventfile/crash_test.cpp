@@ -302,8 +302,9 @@ TEST(ErrorInjectionTest, EachFailureIsReportedOnceWithNothingLeftOpen) {
         EXPECT_EQ(reported, fault.expected);
         if (fault.call == Call::kWrite && fault.errno_value == 0) {
           // A torn write leaves part of a block; only a removal's moves are safe against it.
+          // An insertion's first write, the one that grows the file, tears only a copy.
           const int lost = events_lost(s, *image);
-          if (s.op == Op::kInsert) {
+          if (s.op == Op::kInsert && k > 1) {
             torn_lost += lost;
           } else {
             EXPECT_EQ(lost, 0);

@@ -27,6 +27,8 @@ void remove_record(RecordFile& event_file, float record_number) {
   EventRecord end = decode(tail);
   end.month = 0;
   write_records(event_file, last, encode(end));
+  // The screen reports the removal done while the file is still open.
+  sync_record_file(event_file);
 }
 
 void compact_file(Files& files) {

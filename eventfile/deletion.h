@@ -10,7 +10,8 @@
 namespace eventfile {
 
 // record_number is a whole number from 2 to the last whole record (the caller checks);
-// it is converted once, before anything is written. The file stays open.
+// it is converted once, before anything is written. The file stays open, and what was
+// written is on disk when this returns.
 void remove_record(RecordFile& event_file, float record_number);
 
 // No file may be open. A failure before the rename leaves "reminder.dat" untouched.

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <optional>
 #include <string>
 
 #include "console/runtime_error.h"
+#include "eventfile/fake_file_system.h"
 #include "eventfile/fake_workspace.h"
 
 namespace eventfile {
@@ -98,6 +100,45 @@ TEST(RemoveRecordTest, ARecordNumberOutOfRangeWritesNothing) {
     }
     close_record_file(file);
     EXPECT_EQ(read_file(ws.event_path()), image);
+  }
+}
+
+// The delete screen shows "EVENT DELETED" before it closes the file, so the removal itself
+// must reach the disk, with one sync for the whole change.
+TEST(RemoveRecordTest, TheRemovalIsSyncedBeforeItReturns) {
+  const Bytes a = event_bytes(1, 1, 0, "A");
+  const Bytes b = event_bytes(2, 2, 0, "B");
+  struct Case {
+    const char* name;
+    int sync_errno;  // 0: the sync succeeds
+    std::optional<int> expected;
+  };
+  const Case cases[] = {
+      {"sync succeeds", 0, std::nullopt},
+      {"sync fails", EIO, console::error::kDeviceIoError},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Workspace ws;
+    write_file(ws.event_path(), join({reserved_record(), a, b}));
+    FaultFileSystem fault(ws.fs);
+    if (c.sync_errno != 0) fault.fail_at(FaultFileSystem::Call::kSync, 1, c.sync_errno);
+    Files files(fault, ws.open_files);
+    RecordFile file = open_record_file(files, kEventFileName);
+    std::optional<int> error;
+    try {
+      remove_record(file, 2);
+    } catch (const console::RuntimeError& e) {
+      error = e.number();
+    }
+    EXPECT_EQ(error, c.expected);
+    EXPECT_EQ(fault.calls_of(FaultFileSystem::Call::kSync), 1);
+    EXPECT_EQ(file.is_open(), !c.expected.has_value());
+    close_record_file(file);
+    EXPECT_EQ(fault.calls_of(FaultFileSystem::Call::kSync), 1);  // nothing new to sync
+    EXPECT_EQ(fault.open_descriptors(), 0);
+    EXPECT_TRUE(ws.open_files.empty());
+    EXPECT_EQ(read_file(ws.event_path()), join({reserved_record(), b, with_month0(b)}));
   }
 }
 

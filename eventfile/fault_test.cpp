@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,11 +74,25 @@ struct Case {
   std::function<void(const Workspace&)> setup;  // run as the test's own user
   std::function<std::string(Workspace&)> child;
   std::string expected;
-  bool event_file_unchanged = false;
+  std::optional<Bytes> event_file_after = std::nullopt;  // nothing: not looked at
 };
 
 const Bytes kImage = join({reserved_record(), event_bytes(1, 1, 0, "A"), event_bytes(2, 2, 0, "B"),
                            event_bytes(0, 3, 0, "removed"), event_bytes(0, 0, 0, "")});
+
+Bytes first_bytes(const Bytes& bytes, std::size_t count) {
+  return Bytes(bytes.begin(), bytes.begin() + static_cast<long>(count));
+}
+
+// Leaves a socket file under `path`, as a program listening there would.
+void make_socket_file(const std::string& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  path.copy(address.sun_path, sizeof address.sun_path - 1);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ::close(fd);
+}
 
 std::vector<Case> cases() {
   const auto write_image = [](const Workspace& ws) { write_file(ws.event_path(), kImage); };
@@ -91,6 +107,9 @@ std::vector<Case> cases() {
   const auto open_only = [](Workspace& ws) {
     return outcome([&] { RecordFile f = open_record_file(ws.files, kEventFileName); });
   };
+  const Bytes one_event = join({reserved_record(), event_bytes(1, 1, 0, "A")});
+  const Bytes three_events =
+      join({one_event, event_bytes(2, 2, 0, "B"), event_bytes(3, 3, 0, "C")});
   return {
       {"file size limit cuts the growing write short",
        [](const Workspace& ws) {
@@ -101,7 +120,7 @@ std::vector<Case> cases() {
          const std::string result = insert_late(ws);
          return result + (ws.open_files.empty() ? ", closed" : ", left open");
        },
-       "error 61, closed"},
+       "error 61, closed", join({one_event, first_bytes(event_bytes(12, 31, 0, "late"), 20)})},
       {"file size limit refuses the growing write",
        [](const Workspace& ws) {
          write_file(ws.event_path(), join({reserved_record(), event_bytes(1, 1, 0, "A")}));
@@ -110,7 +129,16 @@ std::vector<Case> cases() {
          limit_size(112);
          return insert_late(ws);
        },
-       "error 61"},
+       "error 61", one_event},
+      // Only the first move of an insertion grows the file: cut short, it tears a copy of
+      // the last record and nothing else.
+      {"file size limit tears the first move of an insertion at the front",
+       [=](const Workspace& ws) { write_file(ws.event_path(), three_events); },
+       [=](Workspace& ws) {
+         limit_size(three_events.size() + 20);
+         return outcome([&] { insert_sorted(ws.files, 1, 0, 0, "front"); });
+       },
+       "error 61", join({three_events, first_bytes(event_bytes(3, 3, 0, "C"), 20)})},
       {"read-only file lists, then fails at the first write",
        [=](const Workspace& ws) {
          write_image(ws);
@@ -130,7 +158,7 @@ std::vector<Case> cases() {
          });
          return listed + result;
        },
-       "count 5, month 1, error 75", true},
+       "count 5, month 1, error 75", kImage},
       {"unwritable directory fails compaction",
        [=](const Workspace& ws) {
          write_image(ws);
@@ -141,7 +169,7 @@ std::vector<Case> cases() {
          if (std::string why = become_unprivileged(); !why.empty()) return why;
          return outcome([&] { compact_file(ws.files); });
        },
-       "error 75", true},
+       "error 75", kImage},
       {"deleted current directory",
        [](const Workspace& ws) { ::mkdir(ws.dir.file("gone").c_str(), 0755); },
        [](Workspace& ws) {
@@ -160,11 +188,15 @@ std::vector<Case> cases() {
       {"reminder.dat a device",
        [](const Workspace& ws) { ::symlink("/dev/null", ws.event_path().c_str()); }, open_only,
        "error 75"},
+      {"reminder.dat a socket", [](const Workspace& ws) { make_socket_file(ws.event_path()); },
+       open_only, "error 75"},
       {"reminder.dat a FIFO at compaction",
        [](const Workspace& ws) { ::mkfifo(ws.event_path().c_str(), 0644); },
        [](Workspace& ws) { return outcome([&] { compact_file(ws.files); }); }, "error 75"},
   };
 }
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class RealFaultTest : public ::testing::TestWithParam<Case> {};
 
@@ -175,10 +207,10 @@ TEST_P(RealFaultTest, EndsWithItsError) {
   const std::string result = in_child([&] { return c.child(ws); });
   if (result.rfind("skip:", 0) == 0) GTEST_SKIP() << result;
   EXPECT_EQ(result, c.expected);
-  if (c.event_file_unchanged) {
-    EXPECT_EQ(read_file(ws.event_path()), kImage);
-    EXPECT_FALSE(read_file(ws.scratch_path()).has_value());
+  if (c.event_file_after) {
+    EXPECT_EQ(read_file(ws.event_path()), c.event_file_after);
   }
+  EXPECT_FALSE(read_file(ws.scratch_path()).has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, RealFaultTest, ::testing::ValuesIn(cases()),

@@ -68,6 +68,11 @@ int unlisted(FileOperation operation) {
 
 int file_error_number(FileOperation operation, int errno_value) {
   if (errno_value == ENOENT) return missing_name(operation);
+  // Refused at open, these name a socket or a device without a driver: no file at all, as
+  // a directory or a FIFO that the open lets through is refused afterwards.
+  if (operation == FileOperation::kOpen && (errno_value == ENXIO || errno_value == ENODEV)) {
+    return e::kPathFileAccessError;
+  }
   for (const Mapping& m : kMappings) {
     if (m.errno_value == errno_value) return m.number;
   }

@@ -30,8 +30,9 @@ Place find_place(RecordFile& file, std::int16_t month, float day) {
       } else if (month < record.month || record.month == 0) {
         return {n};
       }
-      // Past the end every record reads as zeros, so only a month-0 event with a positive
-      // day could get here; it goes right after the last record rather than scan forever.
+      // Past the end every record reads as zeros, so only a new event of month 0 (which the
+      // caller never passes) with a positive day could get here: it goes right after the
+      // last record rather than scan forever.
       if (i * kRecordSize >= present) return {n};
     }
   }
@@ -41,6 +42,9 @@ Place find_place(RecordFile& file, std::int16_t month, float day) {
 // that write extends the file, the one that may run out of space, and a short write there
 // tears only a copy. The rest moves in whole blocks from the last block down, each read
 // whole before its shifted copy is written, so between two writes every record is present.
+// The limit: a block write cut short inside the file (an I/O error, or a file system that
+// needs new space to overwrite, copy-on-write or a hole) overwrites records whose copies
+// are not yet written, and loses one or two of them; moving one record per write would not.
 void make_room(RecordFile& file, std::int64_t place) {
   const std::int64_t last = last_whole_record(file);
   if (last < place) return;

@@ -53,7 +53,7 @@ std::int64_t offset_of(std::int64_t record_number) {
 }
 
 std::int32_t checked_record_number(float value, console::CodePlace where) {
-  const std::int32_t number = to_record_number(value);
+  const std::int32_t number = to_record_number(value, where);
   if (number <= 0) console::raise_error(console::error::kBadRecordNumber, where);
   return number;
 }
@@ -75,6 +75,22 @@ RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
     handle_ = std::move(other.handle_);
   }
   return *this;
+}
+
+RecordFile RecordFile::adopt(Files& files, std::string_view name, int descriptor) {
+  try {
+    auto handle = std::make_unique<Handle>();
+    handle->fs = &files.file_system();
+    handle->list = &files.open_files();
+    handle->name = std::string(name);
+    handle->descriptor = descriptor;
+    handle->block_records = files.block_records();
+    files.open_files().add(handle.get());
+    return RecordFile(std::move(handle));
+  } catch (...) {
+    files.file_system().close(descriptor);
+    throw;
+  }
 }
 
 bool RecordFile::is_open() const { return handle_ && handle_->descriptor >= 0; }
@@ -102,14 +118,7 @@ RecordFile open_record_file(Files& files, std::string_view name) {
     // A directory, FIFO or device is no event file, not even an empty one.
     console::raise_error(console::error::kPathFileAccessError);
   }
-  auto handle = std::make_unique<RecordFile::Handle>();
-  handle->fs = &fs;
-  handle->list = &files.open_files();
-  handle->name = std::string(name);
-  handle->descriptor = descriptor;
-  handle->block_records = files.block_records();
-  files.open_files().add(handle.get());
-  return RecordFile(std::move(handle));
+  return RecordFile::adopt(files, name, descriptor);
 }
 
 RecordFile create_scratch_file(Files& files, std::string_view name) {
@@ -122,14 +131,7 @@ RecordFile create_scratch_file(Files& files, std::string_view name) {
   const SysResult opened =
       fs.open(name, {.access = Access::kReadWrite, .create = true, .exclusive = true});
   if (!opened.ok()) raise_file_error(FileOperation::kOpen, opened.error);
-  auto handle = std::make_unique<RecordFile::Handle>();
-  handle->fs = &fs;
-  handle->list = &files.open_files();
-  handle->name = std::string(name);
-  handle->descriptor = static_cast<int>(opened.value);
-  handle->block_records = files.block_records();
-  files.open_files().add(handle.get());
-  return RecordFile(std::move(handle));
+  return RecordFile::adopt(files, name, static_cast<int>(opened.value));
 }
 
 float record_count(const RecordFile& file) {
@@ -182,17 +184,21 @@ void write_record(RecordFile& file, float record_number, const EventRecord& reco
   write_records(file, n, encode(record));
 }
 
+void sync_record_file(RecordFile& file) {
+  RecordFile::Handle& h = file.handle();
+  if (!h.written) return;
+  const SysResult synced = h.fs->sync(h.descriptor);
+  if (!synced.ok()) {
+    h.release();
+    raise_file_error(FileOperation::kSync, synced.error);
+  }
+  h.written = false;
+}
+
 void close_record_file(RecordFile& file) {
   if (!file.is_open()) return;
-  RecordFile::Handle& h = *file.handle_;
-  if (h.written) {
-    const SysResult synced = h.fs->sync(h.descriptor);
-    if (!synced.ok()) {
-      h.release();
-      raise_file_error(FileOperation::kSync, synced.error);
-    }
-  }
-  const SysResult closed = h.release();
+  sync_record_file(file);
+  const SysResult closed = file.handle_->release();
   if (!closed.ok()) raise_file_error(FileOperation::kClose, closed.error);
 }
 

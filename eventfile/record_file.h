@@ -50,6 +50,8 @@ class RecordFile {
  private:
   struct Handle;
   explicit RecordFile(std::unique_ptr<Handle> handle);
+  // An open descriptor as a listed RecordFile; closed again if that cannot be done.
+  static RecordFile adopt(Files& files, std::string_view name, int descriptor);
   Handle& handle() const;
 
   std::unique_ptr<Handle> handle_;
@@ -59,6 +61,7 @@ class RecordFile {
   friend float record_count(const RecordFile&);
   friend std::size_t read_records(RecordFile&, std::int64_t, std::span<std::uint8_t>);
   friend void write_records(RecordFile&, std::int64_t, std::span<const std::uint8_t>);
+  friend void sync_record_file(RecordFile&);
   friend void close_record_file(RecordFile&);
 };
 
@@ -70,6 +73,10 @@ RecordFile open_record_file(Files& files, std::string_view name);
 float record_count(const RecordFile& file);
 void read_record(RecordFile& file, float record_number, EventRecord& record);
 void write_record(RecordFile& file, float record_number, const EventRecord& record);
+// Makes what was written so far last and keeps the file open, for a change that is reported
+// done before its file is closed; a close right after it syncs nothing more. A failure is
+// raised with the file closed, so the sync is never retried.
+void sync_record_file(RecordFile& file);
 // Syncs a written file first; a failure there is raised, with the file closed. Closing a
 // file that is not open does nothing.
 void close_record_file(RecordFile& file);
