@@ -245,7 +245,9 @@ PosixTerminal::Impl::Impl()
   g_shared.tty_fd = tty_fd;
   g_shared.saved = saved;
   g_shared.screen_fd = screen_fd;
-  const std::string restore = Renderer(options).finish();
+  // The hand-back bytes never depend on the renderer's state, and start() below sets that
+  // state afresh.
+  const std::string restore = renderer.finish();
   g_shared.restore_length = std::min(restore.size(), sizeof g_shared.restore);
   std::memcpy(g_shared.restore, restore.data(), g_shared.restore_length);
   g_shared.wake_fd = wake_write;

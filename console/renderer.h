@@ -44,13 +44,15 @@ class Renderer {
   static constexpr int kCells = Screen::kRows * Screen::kColumns;
 
   // What one terminal cell shows, reduced to what the eye can tell apart: a blank keeps only
-  // its background colour.
+  // its background colour. Left unset by default: every frame is filled whole before use.
   struct Shown {
-    char32_t glyph = 0;
-    std::uint8_t attribute = 0;
+    char32_t glyph;
+    std::uint8_t attribute;
     friend bool operator==(const Shown&, const Shown&) = default;
   };
   using Frame = std::array<Shown, kCells>;
+  // One hash per row, index 0 unused; equal rows hash alike, so differing hashes prove a change.
+  using RowHashes = std::array<std::uint64_t, Screen::kRows + 1>;
 
   // The terminal's SGR state; -1 where it is not one of ours (the terminal's default).
   struct Pen {
@@ -62,7 +64,11 @@ class Renderer {
   // Everything known about the terminal. 0 for a row or column, and -1 for a mode, mean
   // "not known": the next use sets it outright.
   struct State {
-    Frame shown{};
+    Frame shown;  // filled by forget() before any use
+    // The hashes of `shown`'s rows. Between frames `shown` is the last frame drawn when this
+    // is true, and wholly unknown when it is false.
+    RowHashes hashes;
+    bool hashes_known = false;
     Pen pen;
     int row = 0;
     int column = 0;
@@ -72,21 +78,38 @@ class Renderer {
     bool needs_clear = false;
   };
 
-  Shown shown_of(const Cell& cell) const;
-  Frame target_of(const Screen& screen) const;
+  void build_target(const Screen& screen);
+  bool row_shown(int row) const;
   void forget();
   void clear(std::string& out);
-  void scroll_if_cheaper(std::string& out, const Frame& target);
-  void draw_row(std::string& out, const Frame& target, int row);
+  bool scroll_if_cheaper(std::string& out);  // true if it scrolled
+  void draw_row(std::string& out, int row);
   void put(std::string& out, int row, int column, Shown cell);
   void erase(std::string& out, int row, int column, int count, Shown blank);
   void move_to(std::string& out, int row, int column);
-  std::string horizontal_move(int row, int from, int to) const;
+  // A cursor move within a row, chosen by its length in bytes.
+  struct Horizontal {
+    enum class Kind { none, carriage_return, to_column, forward, rewrite, backward };
+    Kind kind = Kind::none;
+    int size = 0;
+  };
+  Horizontal horizontal_move(int row, int from, int to) const;
+  void append_horizontal(std::string& out, Horizontal move, int row, int from, int to) const;
   void set_pen(std::string& out, Shown cell);
   void show_cursor(std::string& out, const Screen& screen);
 
   RenderOptions options_;
+  std::array<char32_t, 256> glyphs_{};  // of each cell code, in the chosen character set
   State state_;
+  // The frame being drawn and its row hashes, kept from frame to frame: a row whose cells are
+  // as they were is not made again.
+  Frame target_;
+  RowHashes target_hashes_{};
+  std::array<Cell, kCells> cells_{};  // the screen's cells that target_ was made from
+  bool cells_known_ = false;
+  // Rows of target_ equal to the last frame's, which the terminal shows if it shows that frame
+  // and nothing has scrolled since.
+  std::array<bool, Screen::kRows + 1> row_as_before_{};
 };
 
 }  // namespace console

@@ -395,6 +395,36 @@ TEST_P(RendererOracle, ScrolledRowsMatchTheModelAndRow25Stays) {
   }
 }
 
+// A scroll moves every row of the scroll area, so rows that stayed put in the model (a fixed
+// title above scrolling text) must be drawn again after it.
+TEST_P(RendererOracle, RowsAboveAScrolledPartAreRestoredAfterTheScroll) {
+  screen.set_colors(15, 1);
+  screen.clear_screen();
+  screen.put_text("== fixed title, row 1 ==");
+  screen.locate(2, 1);
+  screen.put_text("== fixed title, row 2 ==");
+  for (int row = 3; row <= 24; ++row) {
+    screen.locate(row, 1);
+    screen.put_text("scrolling line " + std::to_string(row) + std::string(row, '*'));
+  }
+  present();
+  // Rows 3-24 move up by two; rows 1 and 2 keep their titles.
+  Screen moved = screen;
+  for (int row = 3; row <= 24; ++row) {
+    moved.locate(row, 1);
+    moved.put_text(std::string(80, ' '));
+    moved.locate(row, 1);
+    const int from = row + 2;
+    if (from <= 24) {
+      moved.put_text("scrolling line " + std::to_string(from) + std::string(from, '*'));
+    }
+  }
+  screen = moved;
+  const std::string bytes = present();
+  EXPECT_EQ(differences(), "");
+  EXPECT_NE(bytes.find("\x1b[1;24r"), std::string::npos) << "the case meant to take the scroll path";
+}
+
 TEST_P(RendererOracle, BottomRightCellNeverScrolls) {
   screen.put_text("row one intact");
   present();

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 namespace console {
@@ -29,6 +30,8 @@ class Screen {
   Screen();
 
   const Cell& cell(int row, int column) const;
+  // The 80 cells of a row, left to right.
+  std::span<const Cell, kColumns> row_cells(int row) const;
   int row() const { return row_; }
   int column() const { return column_; }
   std::uint8_t attribute() const { return attribute_; }
