@@ -244,6 +244,27 @@ TEST_F(DeleteScreenTest, ANumberThatNamesNoRecordIsRefusedAndAskedAgain) {
   EXPECT_EQ(fake_.screen.column(), 58);
 }
 
+TEST_F(DeleteScreenTest, AFileLongerThanAFloatCountsEndsAndRefusesNumbersPastTheCount) {
+  // 2^24 + 4 records: past 2^24 a float record number no longer grows by 1.
+  constexpr std::int64_t kRecords = 16777220;
+  testing::LongEventFile long_file(file_system_, kRecords * 56, 2 * kRecords);
+  long_file.put_record(2, kEventA);
+  long_file.put_record(16777215, record_bytes(12, 30, 0, "Last one counted"));
+  long_file.put_record(16777216, record_bytes(12, 31, 0, "Beyond the count"));
+  eventfile::Files files(long_file, open_files_);
+  // Number 16777215 would name record 16777216, which the listing never reaches.
+  type("16777215\r\r");
+  delete_events(con_, files);
+  EXPECT_EQ(fake_.keyboard.waiting(), 0u);
+  EXPECT_EQ(at(21, 1, kNoSuchEvent), kNoSuchEvent);
+  EXPECT_EQ(at(22, 1, kNumberPrompt), kNumberPrompt);
+  // Eight digits take the exponent form, cut short where the date begins.
+  EXPECT_EQ(row(23), numbered_line(" 1.677", "December 30 ", "Last one counted"));
+  EXPECT_EQ(row(24), std::string(80, ' ')) << "the record past the count is not listed";
+  EXPECT_EQ(long_file.writes(), 0);
+  EXPECT_TRUE(open_files_.empty());
+}
+
 TEST_F(DeleteScreenTest, FileAfterEachAction) {
   struct Case {
     const char* name;
@@ -269,6 +290,11 @@ TEST_F(DeleteScreenTest, FileAfterEachAction) {
       {"past the last record", kTwoEventsEnded, "4\r\r", kTwoEventsEnded},
       {"not a whole number", kTwoEventsEnded, "1.5\r\r", kTwoEventsEnded},
       {"far too large", kTwoEventsEnded, "1e30\r\r", kTwoEventsEnded},
+      {"a part record has no number", first_record() + kEventA + std::string(38, '\0'), "2\r\r",
+       first_record() + kEventA + zero_record()},
+      // The part record's month is not 0: no pause, and no compaction either.
+      {"a trailing part of an event", first_record() + kEventA + kEventB.substr(0, 38), "",
+       first_record() + kEventA + kEventB.substr(0, 38)},
       {"refused, then a good one", kTwoEventsEnded, "9\r2\ry\r\r",
        first_record() + kEventA + zero_record()},
       {"an empty file is compacted", "", "", std::string(112, '\0')},
@@ -279,6 +305,10 @@ TEST_F(DeleteScreenTest, FileAfterEachAction) {
       // Removing a month-0 record loses no event; the later event moves up.
       {"a month-0 record", first_record() + kEventA + zero_record() + kEventB, "2\ry\r\r",
        first_record() + kEventA + kEventB + month_cleared(kEventB)},
+      // The record after A has month 0, so the file is compacted after the removal, and the
+      // month-0 record that moved into record 2 now ends the list: B goes with it.
+      {"compacted after a removal", first_record() + kEventA + zero_record() + kEventB, "1\ry\r\r",
+       first_record() + zero_record()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
