@@ -115,11 +115,23 @@ TEST(NumberField, SinglePrecisionRangeAndRounding) {
       // Just below the midpoint to the first value past the largest single.
       {"3.40282356779733E38", kOk, FLT_MAX},
       {"3.4028236E38", kOverflow, 0},
+      // The exact midpoint between the largest single and 2^128 rounds to even, past the top;
+      // one below it is the largest single, although in double precision it is the midpoint.
+      {"340282356779733661637539395458142568448", kOverflow, 0},
+      {"340282356779733661637539395458142568447", kOk, FLT_MAX},
+      {"-340282356779733661637539395458142568448", kOverflow, 0},
       {"-3.4028235E38", kOk, -FLT_MAX},
       // Underflow is no failure.
       {"1e-50", kOk, 0.0f},
       {"-1e-99999999999", kOk, 0.0f},
       {"1.401298464324817E-45", kOk, std::nextafter(0.0f, 1.0f)},
+      // Half the smallest single (2^-150 exactly) goes to 0, anything above it does not.
+      {"7.00649232162408535461864791644958065640130970938257885878534141944895541342930300743319"
+       "094181060791015625e-46",
+       kOk, 0.0f},
+      {"7.00649232162408535461864791644958065640130970938257885878534141944895541342930300743319"
+       "094181060791015626e-46",
+       kOk, std::nextafter(0.0f, 1.0f)},
       {"0e99999", kOk, 0.0f},
       // Halfway between two singles goes to the even one.
       {"16777217", kOk, 16777216.0f},

@@ -108,7 +108,7 @@ bool refused_scan_code(std::uint8_t scan) {
   }
   return (scan >= 16 && scan <= 25) || (scan >= 30 && scan <= 38) ||
          (scan >= 44 && scan <= 50) ||    // Alt with a letter
-         (scan >= 120 && scan <= 131) ||  // Alt with a digit, minus or equals
+         (scan >= 120 && scan <= 129) ||  // Alt with a digit; Alt+minus and Alt+equals are ignored
          (scan >= 84 && scan <= 113) ||   // F1-F10 with Shift, Ctrl or Alt
          (scan >= 135 && scan <= 140);    // F11, F12 with Shift, Ctrl or Alt
 }

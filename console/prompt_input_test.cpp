@@ -110,6 +110,22 @@ TEST_F(PromptTest, QuestionMarkFollowsThePrompt) {
   EXPECT_EQ(row(20).substr(28, 23), "Add this event (y/N)? y");
 }
 
+// The question is asked again with its "? ", from column 1 and not from the column tab that
+// placed it first.
+TEST_F(PromptTest, RefusedQuestionIsAskedAgainWithItsQuestionMark) {
+  std::string answer = "old";
+  type("a,b\ry\r");
+  fake_.console.locate(20, 1);
+  fake_.console.tab_to(29);
+  prompt_input(fake_.console, "Delete this event (y/n)", true, {&answer});
+  EXPECT_EQ(answer, "y");
+  EXPECT_EQ(shown(20), std::string(28, ' ') + "Delete this event (y/n)? a,b");
+  EXPECT_EQ(shown(21), "");
+  EXPECT_EQ(shown(22), "Redo from start");
+  EXPECT_EQ(shown(23), "Delete this event (y/n)? y");
+  EXPECT_EQ(fake_.screen.row(), 24);
+}
+
 TEST_F(PromptTest, TextTargets) {
   struct Case {
     const char* typed;

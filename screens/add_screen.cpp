@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/prompt_input.h"
+#include "console/text_ops.h"
 #include "eventfile/event_record.h"
 #include "eventfile/insertion.h"
 #include "screens/menu.h"
@@ -67,7 +68,7 @@ void add_event(console::Console& con, eventfile::Files& files) {
   con.tab_to(15);
   console::prompt_line(con, "", description);
   if (description.size() > eventfile::kDescriptionSize) {
-    description.resize(eventfile::kDescriptionSize);
+    description = console::left_part(description, eventfile::kDescriptionSize);
   }
 
   show_adding_heading(con);

@@ -19,7 +19,9 @@ constexpr std::string_view kMonthText = "Type the month of the event (1-12) and 
 
 // xterm's sequences for the editing keys.
 constexpr std::string_view kLeft = "\x1b[D", kRight = "\x1b[C", kHome = "\x1b[H", kEnd = "\x1b[F",
-                           kIns = "\x1b[2~", kDel = "\x1b[3~", kBackspace = "\x7f";
+                           kIns = "\x1b[2~", kDel = "\x1b[3~", kBackspace = "\x7f",
+                           kCtrlLeft = "\x1b[1;5D", kCtrlRight = "\x1b[1;5C",
+                           kCtrlEnd = "\x1b[1;5F";
 
 class PromptEndToEnd : public ::testing::Test {
  protected:
@@ -103,6 +105,25 @@ TEST_F(PromptEndToEnd, EditingKeysFromTheTerminal) {
   session_.send("7\r");
   wait_for(12, 17, "Type the day of the event (1-31) and hit enter");
   wait_for_row_end(10, 37, " 7");
+}
+
+// The word keys and Tab with the terminal's Ctrl+arrow sequences; the entry (position 0 in
+// column 38) shows each result with the cursor where the line's cursor is.
+TEST_F(PromptEndToEnd, WordKeysAndTabFromTheTerminal) {
+  start_add_screen();
+  session_.send("ab cd ef");
+  session_.send(kCtrlLeft);
+  expect_cursor(10, 44);
+  session_.send(kCtrlLeft);
+  expect_cursor(10, 41);
+  session_.send(kCtrlEnd);
+  wait_for_row_end(10, 37, " ab ");
+  session_.send(kHome);
+  session_.send(kCtrlRight);
+  expect_cursor(10, 41);
+  session_.send("\t9");  // 5 blanks from position 3 to 8, then the digit
+  wait_for_row_end(10, 37, " ab      9");
+  expect_cursor(10, 47);
 }
 
 // A number that does not fit single precision: its message, "Redo from start" and the
