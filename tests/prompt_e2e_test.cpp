@@ -1,20 +1,17 @@
 // Prompted entry in the real program: the add screen's entries typed with the terminal's own
 // key sequences, a refused entry asked again, and Ctrl+C ending the program from an entry.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <string>
 #include <string_view>
 
-#include "tests/pty_harness.h"
+#include "tests/e2e_support.h"
 
 namespace {
 
 using std::chrono::milliseconds;
 
-constexpr milliseconds kTimeout(5000);
-constexpr std::string_view kMenuPrompt = "Type the number of your choice";
+using e2e::kTimeout;
 constexpr std::string_view kMonthText = "Type the month of the event (1-12) and hit enter";
 
 // xterm's sequences for the editing keys.
@@ -23,27 +20,13 @@ constexpr std::string_view kLeft = "\x1b[D", kRight = "\x1b[C", kHome = "\x1b[H"
                            kCtrlLeft = "\x1b[1;5D", kCtrlRight = "\x1b[1;5C",
                            kCtrlEnd = "\x1b[1;5F";
 
-class PromptEndToEnd : public ::testing::Test {
+class PromptEndToEnd : public e2e::ProgramTest {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/kalendro-prompt-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    directory_ = name;
-  }
-  void TearDown() override { std::filesystem::remove_all(directory_); }
-
   void start_add_screen() {
-    e2e::RunOptions options;
-    options.cwd = directory_.string();
-    ASSERT_TRUE(session_.start(KALENDRO_BINARY, options)) << session_.error();
-    wait_for(23, 25, kMenuPrompt);
+    start_program();
+    wait_for_menu();
     session_.send("2");
     wait_for(9, 16, kMonthText);
-  }
-  void wait_for(int row, int column, std::string_view text) {
-    ASSERT_TRUE(session_.wait_for_text(row, column, text, kTimeout))
-        << "waiting for \"" << text << "\" at " << row << "," << column << "\n"
-        << session_.screen_dump();
   }
   // Waits until the row shows `text` from `column` on, with blanks after it to the end.
   void wait_for_row_end(int row, int column, std::string_view text) {
@@ -59,15 +42,6 @@ class PromptEndToEnd : public ::testing::Test {
         << row << "," << column << "\n"
         << session_.screen_dump();
   }
-  void expect_exit_zero() {
-    const auto status = session_.wait_exit(kTimeout);
-    ASSERT_TRUE(status.has_value()) << "still running\n" << session_.screen_dump();
-    EXPECT_TRUE(status->exited);
-    EXPECT_EQ(status->code, 0);
-  }
-
-  std::filesystem::path directory_;
-  e2e::PtySession session_;
 };
 
 // The month entry starts in column 38 of row 10, after the one-blank prompt.

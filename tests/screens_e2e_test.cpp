@@ -1,36 +1,19 @@
 // The screens as a user meets them: the real program in an 80x25 pseudo-terminal, keys
 // typed at it, the screen read back through a terminal emulator, reminder.dat read as bytes.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 
-#include "tests/pty_harness.h"
+#include "tests/e2e_support.h"
 
 namespace {
 
 using std::chrono::milliseconds;
 
-constexpr milliseconds kTimeout(5000);
-constexpr std::string_view kMenuPrompt = "Type the number of your choice";
+using e2e::record_bytes;
 constexpr std::string_view kFinalPause = "(End of events, press enter to continue)";
 constexpr std::string_view kHitAnyKey = "Hit any key to return to system";
-
-std::string record_bytes(int month, int day, int year, std::string_view description) {
-  std::string bytes;
-  for (const int field : {month, day, year}) {
-    const auto value = static_cast<std::uint16_t>(field);
-    bytes += static_cast<char>(value & 0xFF);
-    bytes += static_cast<char>(value >> 8);
-  }
-  bytes += description;
-  bytes.resize(56, ' ');
-  return bytes;
-}
 
 std::string padded(std::string_view date_part, int description_column,
                    std::string_view description) {
@@ -41,28 +24,11 @@ std::string padded(std::string_view date_part, int description_column,
   return line;
 }
 
-class ScreensEndToEnd : public ::testing::Test {
+class ScreensEndToEnd : public e2e::ProgramTest {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/kalendro-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    directory_ = name;
-  }
-  void TearDown() override { std::filesystem::remove_all(directory_); }
-
   void start() {
-    e2e::RunOptions options;
-    options.cwd = directory_.string();
-    ASSERT_TRUE(session_.start(KALENDRO_BINARY, options)) << session_.error();
+    start_program();
     wait_for_menu();
-  }
-  void wait_for_menu() {
-    ASSERT_TRUE(session_.wait_for_text(23, 25, kMenuPrompt, kTimeout)) << session_.screen_dump();
-  }
-  void wait_for(int row, int column, std::string_view text) {
-    ASSERT_TRUE(session_.wait_for_text(row, column, text, kTimeout))
-        << "waiting for \"" << text << "\" at " << row << "," << column << "\n"
-        << session_.screen_dump();
   }
   // Types a whole add-event visit; `message_row` is where the outcome shows.
   void add(std::string_view entries, int message_row) {
@@ -72,29 +38,12 @@ class ScreensEndToEnd : public ::testing::Test {
     wait_for_menu();
   }
 
-  std::filesystem::path event_path() const { return directory_ / "reminder.dat"; }
-  std::string event_file() const {
-    std::ifstream in(event_path(), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-  void write_event_file(const std::string& bytes) const {
-    std::ofstream(event_path(), std::ios::binary) << bytes;
-  }
   // A key for "Hit any key to return to system": keys typed during the pause before its
   // wait are discarded, so it goes only once the program has been quiet for a while.
   void press_key_after_report() {
     session_.settle(milliseconds(600));
     session_.send("x");
   }
-  void expect_exit_zero() {
-    const auto status = session_.wait_exit(kTimeout);
-    ASSERT_TRUE(status.has_value()) << "still running\n" << session_.screen_dump();
-    EXPECT_TRUE(status->exited);
-    EXPECT_EQ(status->code, 0);
-  }
-
-  std::filesystem::path directory_;
-  e2e::PtySession session_;
 };
 
 TEST_F(ScreensEndToEnd, AddThreeOutOfOrderListDeleteOneListAgain) {

@@ -2,59 +2,26 @@
 // The screen is still drawn on the controlling terminal, so the run is watched in a
 // pseudo-terminal while its keys come from the file.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 
-#include "tests/pty_harness.h"
+#include "tests/e2e_support.h"
 
 namespace {
 
-using std::chrono::milliseconds;
+using e2e::record_bytes;
 
-constexpr milliseconds kTimeout(5000);
-
-std::string record_bytes(int month, int day, int year, std::string_view description) {
-  std::string bytes;
-  for (const int field : {month, day, year}) {
-    const auto value = static_cast<std::uint16_t>(field);
-    bytes += static_cast<char>(value & 0xFF);
-    bytes += static_cast<char>(value >> 8);
-  }
-  bytes += description;
-  bytes.resize(56, ' ');
-  return bytes;
-}
-
-class ScriptedRun : public ::testing::Test {
+class ScriptedRun : public e2e::ProgramTest {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/kalendro-script-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    directory_ = name;
-  }
-  void TearDown() override { std::filesystem::remove_all(directory_); }
-
   // Runs the program on `keys` to its end; false if it did not end with status 0.
   void run(std::string_view keys) {
     e2e::RunOptions options;
-    options.cwd = directory_.string();
     options.stdin_mode = e2e::Stdin::file;
     options.stdin_bytes = std::string(keys);
-    ASSERT_TRUE(session_.start(KALENDRO_BINARY, options)) << session_.error();
-    const auto status = session_.wait_exit(kTimeout);
-    ASSERT_TRUE(status.has_value()) << "still running\n" << session_.screen_dump();
+    start_program(options);
+    expect_exit_zero();
     session_.settle();
-    EXPECT_TRUE(status->exited);
-    EXPECT_EQ(status->code, 0);
-  }
-  std::string event_file() const {
-    std::ifstream in(directory_ / "reminder.dat", std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
   bool screen_shows(std::string_view text) const {
     for (int row = 1; row <= 25; ++row) {
@@ -62,9 +29,6 @@ class ScriptedRun : public ::testing::Test {
     }
     return false;
   }
-
-  std::filesystem::path directory_;
-  e2e::PtySession session_;
 };
 
 // Menu keys stand alone; each entry ends with its Enter. The three visits below use LF,

@@ -1,0 +1,77 @@
+// What the end-to-end tests share: a fixture that runs the real program in a scratch
+// directory inside the pseudo-terminal, waits for texts on its screen, reads and writes
+// reminder.dat as bytes, and checks how the program ended.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+#include "tests/pty_harness.h"
+
+namespace e2e {
+
+inline constexpr std::chrono::milliseconds kTimeout(5000);
+inline constexpr std::string_view kMenuPrompt = "Type the number of your choice";
+
+// One 56-byte record: month, day and year little-endian, the description blank-filled.
+inline std::string record_bytes(int month, int day, int year, std::string_view description) {
+  std::string bytes;
+  for (const int field : {month, day, year}) {
+    const auto value = static_cast<std::uint16_t>(field);
+    bytes += static_cast<char>(value & 0xFF);
+    bytes += static_cast<char>(value >> 8);
+  }
+  bytes += description;
+  bytes.resize(56, ' ');
+  return bytes;
+}
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/kalendro-e2e-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    directory_ = name;
+  }
+  void TearDown() override { std::filesystem::remove_all(directory_); }
+
+  // Starts the program in the scratch directory; `options.cwd` is filled in here.
+  void start_program(RunOptions options = {}) {
+    options.cwd = directory_.string();
+    ASSERT_TRUE(session_.start(KALENDRO_BINARY, options)) << session_.error();
+  }
+  void wait_for(int row, int column, std::string_view text) {
+    ASSERT_TRUE(session_.wait_for_text(row, column, text, kTimeout))
+        << "waiting for \"" << text << "\" at " << row << "," << column << "\n"
+        << session_.screen_dump();
+  }
+  void wait_for_menu() { wait_for(23, 25, kMenuPrompt); }
+  void expect_exit_zero() {
+    const auto status = session_.wait_exit(kTimeout);
+    ASSERT_TRUE(status.has_value()) << "still running\n" << session_.screen_dump();
+    EXPECT_TRUE(status->exited);
+    EXPECT_EQ(status->code, 0);
+  }
+
+  std::filesystem::path event_path() const { return directory_ / "reminder.dat"; }
+  std::string event_file() const {
+    std::ifstream in(event_path(), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  void write_event_file(const std::string& bytes) const {
+    std::ofstream(event_path(), std::ios::binary) << bytes;
+  }
+
+  std::filesystem::path directory_;
+  PtySession session_;
+};
+
+}  // namespace e2e
