@@ -16,8 +16,10 @@
 #include <string_view>
 #include <vector>
 
+#include "console/fake_console.h"
 #include "console/renderer.h"
 #include "console/screen.h"
+#include "screens/menu.h"
 
 namespace {
 
@@ -64,31 +66,13 @@ class CountingSink {
   std::vector<char> buffer_ = std::vector<char>(1 << 20);
 };
 
-// The frames: the menu as the program draws it, then changes of it.
+// The frames: the menu as the program draws it (with a fixed date), then changes of it.
 void draw_menu(Screen& screen) {
-  screen.set_colors(15, 1);
-  screen.clear_screen();
-  const struct {
-    int row, column;
-    std::string_view text;
-  } lines[] = {
-      {1, 22, "       Almanacatorium v1.3"},
-      {2, 21, "Keeps the dates you must never forget."},
-      {4, 35, "03-07-1993"},
-      {7, 14, "|   This is Kalendro, the program that adds and   |"},
-      {8, 14, "|               deletes your events.              |"},
-      {12, 15, "  Do you wish to:"},
-      {14, 15, "              1. List events"},
-      {16, 15, "              2. Add an event"},
-      {18, 15, "              3. Delete an event"},
-      {20, 15, "              4. Exit Kalendro"},
-      {23, 25, "Type the number of your choice"},
-  };
-  for (const auto& line : lines) {
-    screen.locate(line.row, line.column);
-    screen.put_text(line.text);
-  }
-  screen.locate(24, 1);
+  console::FakeConsole fake;
+  fake.console.set_colors(15, 1);
+  fake.console.clear_screen();
+  screens::show_menu(fake.console);
+  screen = fake.screen;
 }
 
 // Every cell takes a new character: a page of text in one colour.
