@@ -28,9 +28,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT,  SIGQUIT, SIGSEGV,
-                                 SIGBUS,  SIGFPE, SIGABRT, SIGPIPE};
-constexpr int kNotedSignals[] = {SIGWINCH, SIGCONT, SIGTSTP, SIGXFSZ};
+constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT,
+                                 SIGSEGV, SIGBUS, SIGFPE, SIGABRT};
+constexpr int kNotedSignals[] = {SIGWINCH, SIGCONT, SIGTSTP, SIGXFSZ, SIGPIPE};
+
+// Ignored, so that the failing write reports instead: a file-size limit then becomes
+// "Disk full", and a report to a closed pipe ends the program with status 0 like any other.
+bool ignored(int number) { return number == SIGXFSZ || number == SIGPIPE; }
 
 // What a signal handler needs to hand the terminal back. A handler can reach only static
 // storage, so this one record is shared with the handlers: it is filled before the first
@@ -137,6 +141,16 @@ termios raw_mode(termios modes) {
   return modes;
 }
 
+// A standard stream the program was started without would otherwise be taken by the next
+// file opened, and read or written as if it were that stream: it is put on /dev/null.
+bool open_missing_standard_streams() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    if (::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY) != fd) return false;
+  }
+  return true;
+}
+
 bool readable(int fd) {
   pollfd p{fd, POLLIN, 0};
   return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
@@ -196,6 +210,7 @@ struct PosixTerminal::Impl {
   KeyPoll poll_redirected();
   void read_keyboard();
 
+  bool standard_streams_open = open_missing_standard_streams();
   bool input_redirected = !isatty(STDIN_FILENO);
   bool output_redirected = !isatty(STDOUT_FILENO);
   int screen_fd = -1;
@@ -261,8 +276,7 @@ PosixTerminal::Impl::Impl()
   }
   for (const int number : kNotedSignals) {
     sigaction(number, nullptr, &previous[i++]);
-    // A file-size limit then fails the write, which reports "Disk full".
-    install(number, number == SIGXFSZ ? SIG_IGN : on_noted_signal);
+    install(number, ignored(number) ? SIG_IGN : on_noted_signal);
   }
 
   if (tty_fd >= 0) {

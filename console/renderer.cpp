@@ -491,9 +491,19 @@ std::string Renderer::too_small(int rows, int columns) {
 
 std::string Renderer::before_report(const Screen& screen) {
   std::string out = frame(screen, 0);
-  out += "\x1b[0m\x1b[?7h";
-  state_.pen = Pen{};
+  out += "\x1b[?7h";
   state_.autowrap_off = 0;
+  if (screen.column() > kColumns) {
+    // Past the last column: column 80 is written again with wrapping on, so the terminal
+    // too stands past it and the report's first character goes on to the next row instead
+    // of overwriting the cell.
+    const Shown last = state_.shown[index_of(screen.row(), kColumns)];
+    set_pen(out, last);
+    append_utf8(out, last.glyph);
+    state_.column = 0;
+  }
+  out += "\x1b[0m";
+  state_.pen = Pen{};
   return out;
 }
 

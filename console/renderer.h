@@ -35,7 +35,8 @@ class Renderer {
   // Shown instead of the screen while the window is smaller than 80x25.
   std::string too_small(int rows, int columns);
   // Before plain text is written over the screen: the frame brought up to date, the cursor
-  // at the model's cursor, colours and autowrap back to the terminal's defaults.
+  // at the model's cursor (past the last column as well), colours and autowrap back to the
+  // terminal's defaults.
   std::string before_report(const Screen& screen);
   // Hands the terminal back: cursor shape default and shown, colours reset, autowrap on.
   std::string finish();

@@ -422,7 +422,8 @@ TEST_P(RendererOracle, RowsAboveAScrolledPartAreRestoredAfterTheScroll) {
   screen = moved;
   const std::string bytes = present();
   EXPECT_EQ(differences(), "");
-  EXPECT_NE(bytes.find("\x1b[1;24r"), std::string::npos) << "the case meant to take the scroll path";
+  EXPECT_NE(bytes.find("\x1b[1;24r"), std::string::npos)
+      << "the case meant to take the scroll path";
 }
 
 TEST_P(RendererOracle, BottomRightCellNeverScrolls) {
@@ -583,6 +584,39 @@ TEST_P(RendererOracle, ReportStartsAtTheCursorInPlainColours) {
   // Autowrap is back: text past column 80 goes on to the next row.
   emulator.feed("\x1b[12;79Habcd");
   EXPECT_EQ(emulator.glyph(13, 2), U'd');
+}
+
+// Plain text written after before_report() lands where the model's cursor says, also when
+// the cursor stands past the last column: the typed text in column 80 is not overwritten.
+TEST_P(RendererOracle, ReportTextFollowsTheCursorPastTheLastColumn) {
+  const struct Case {
+    const char* name;
+    int row, column;  // where "xyz" starts; the cursor ends after it
+    std::string_view report;
+    int report_row, report_column;  // where the report's first visible character lands
+    int text_row;                   // where "xyz" stands afterwards
+  } cases[] = {
+      {"break text inside the row", 10, 40, "*Break*", 10, 43, 10},
+      {"break text past the last column", 10, 78, "*Break*", 11, 1, 10},
+      {"line break past the last column", 10, 78, "\r\nError", 11, 1, 10},
+      {"break text past the bottom-right corner scrolls", 25, 78, "*Break*", 25, 1, 24},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Screen model;
+    draw_menu(model);
+    model.locate(c.row, c.column);
+    model.put_text("xyz");
+    Renderer fresh(GetParam().options);
+    Emulator terminal(GetParam().options.utf8);
+    terminal.feed(fresh.start());
+    terminal.feed(fresh.before_report(model));
+    terminal.feed(c.report);
+    const char32_t first = c.report[0] == '\r' ? U'E' : U'*';
+    EXPECT_EQ(terminal.glyph(c.report_row, c.report_column), first);
+    EXPECT_TRUE(terminal.default_background(c.report_row, c.report_column));
+    EXPECT_EQ(terminal.glyph(c.text_row, c.column + 2), U'z');
+  }
 }
 
 TEST_P(RendererOracle, FinishHandsTheTerminalBack) {

@@ -1,7 +1,9 @@
 // The real program in a pseudo-terminal: the menu as the user sees it, the keys that leave,
 // redirected input, a run-time error report, and a window too small for the screen.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <ctime>
@@ -193,19 +195,21 @@ TEST_F(MenuTest, ListScreenReturnsToARedrawnMenu) {
 TEST_F(MenuTest, RedirectedInputDrawsOnTheTerminalAndEndsWhereItRunsOut) {
   struct Case {
     const char* name;
+    Stdin mode;
     std::string input;
     bool exit_sequence_runs;
   };
   const Case cases[] = {
-      {"empty input ends at the menu", "", false},
-      {"4 leaves through the exit sequence", "4", true},
-      {"a list pause answered, then the end", "1\r", false},
+      {"empty input ends at the menu", Stdin::file, "", false},
+      {"4 leaves through the exit sequence", Stdin::file, "4", true},
+      {"a list pause answered, then the end", Stdin::file, "1\r", false},
+      {"no standard input at all ends at the menu", Stdin::closed, "", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PtySession session;
     RunOptions o = options();
-    o.stdin_mode = Stdin::file;
+    o.stdin_mode = c.mode;
     o.stdin_bytes = c.input;
     start(session, o);
     expect_exit_zero(session);
@@ -274,6 +278,23 @@ TEST_F(MenuTest, RunTimeErrorWithOutputRedirectedGoesToTheFileWithoutAWait) {
   const std::regex report(
       "\r\nPath/File access error in module KALENDRO at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
   EXPECT_TRUE(std::regex_match(std::string(text, n), report)) << std::string(text, n);
+}
+
+// A report written to a pipe whose reader has gone fails quietly: the ending is the same.
+TEST_F(MenuTest, RunTimeErrorReportToAClosedPipeStillEndsWithStatusZero) {
+  fs::create_directory(dir_ / "reminder.dat");
+  const fs::path fifo = dir_ / "out.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  PtySession session;
+  RunOptions o = options();
+  o.stdout_path = fifo.string();
+  start(session, o);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  ASSERT_TRUE(session.wait_for_text(23, 25, kPrompt, kTimeout)) << session.screen_dump();
+  ::close(reader);
+  session.send("1");
+  expect_exit_zero(session);
 }
 
 TEST_F(MenuTest, SmallWindowShowsANoticeAndResizingBackRedrawsInFull) {

@@ -190,6 +190,8 @@ bool PtySession::start(const std::string& binary, const RunOptions& options) {
     }
     dup2(out, STDOUT_FILENO);
     dup2(slave_, STDERR_FILENO);
+    // Only now, or the stdout file opened above would have taken its place.
+    if (options.stdin_mode == Stdin::closed) ::close(STDIN_FILENO);
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
     sigset_t all;
     sigemptyset(&all);

@@ -25,6 +25,7 @@ enum class Stdin {
   terminal,  // the pseudo-terminal, like a user at the keyboard
   file,      // a file holding RunOptions::stdin_bytes
   pipe,      // a pipe the test writes with send_stdin() and closes with close_stdin()
+  closed,    // not open at all, as when started with <&-
 };
 
 struct RunOptions {

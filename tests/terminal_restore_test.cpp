@@ -90,11 +90,23 @@ TEST_F(TerminalRestoreTest, EveryEndingHandsTheTerminalBack) {
          s.send(" ");
        },
        0},
+      {"break during an entry", none,
+       [](PtySession& s) {
+         s.send("2");
+         ASSERT_TRUE(s.wait_for_text(9, 16, "Type the month", kTimeout)) << s.screen_dump();
+         s.send("1\x03");
+         ASSERT_TRUE(s.wait_for_text(11, 1, "Hit any key", kTimeout)) << s.screen_dump();
+         s.settle(std::chrono::milliseconds(600));
+         s.send(" ");
+       },
+       0},
       {"SIGTERM", none, by_signal(SIGTERM), SIGTERM},
       {"SIGHUP", none, by_signal(SIGHUP), SIGHUP},
       {"SIGINT", none, by_signal(SIGINT), SIGINT},
       {"SIGQUIT", none, by_signal(SIGQUIT), SIGQUIT},
       {"SIGSEGV", none, by_signal(SIGSEGV), SIGSEGV},
+      {"SIGBUS", none, by_signal(SIGBUS), SIGBUS},
+      {"SIGFPE", none, by_signal(SIGFPE), SIGFPE},
       {"SIGABRT", none, by_signal(SIGABRT), SIGABRT},
   };
   for (const Case& c : cases) {
