@@ -1,6 +1,7 @@
 #include "console/ending.h"
 
 #include <chrono>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -11,6 +12,7 @@ namespace console {
 namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
+constexpr std::size_t kMemoryReserve = 256 * 1024;
 
 // Steps shared by the error report and the break ending: close the files and, at the
 // console, wait for a key typed after the message.
@@ -47,6 +49,9 @@ void report_error(Console& console, OpenFiles& open_files, int number, Location 
 }  // namespace
 
 int run_program(Console& console, OpenFiles& open_files, const std::function<void()>& program) {
+  // Set aside while the program runs and given back before an out-of-memory report, so that
+  // the report itself has room to be made.
+  auto reserve = std::make_unique<char[]>(kMemoryReserve);
   try {
     program();
   } catch (const NormalEnding&) {
@@ -61,6 +66,7 @@ int run_program(Console& console, OpenFiles& open_files, const std::function<voi
     console.report().write(kBreakText);
     finish_ending(console, open_files);
   } catch (const std::bad_alloc&) {
+    reserve.reset();
     report_error(console, open_files, error::kOutOfMemory,
                  location_of(CodePlace::current()));
   }
