@@ -11,7 +11,7 @@
 #include <regex>
 #include <string>
 
-#include "tests/pty_harness.h"
+#include "tests/e2e_support.h"
 
 namespace e2e {
 namespace {
@@ -19,8 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 
-constexpr milliseconds kTimeout{5000};
-constexpr const char* kPrompt = "Type the number of your choice";
+using e2e::kTimeout;
+constexpr std::string_view kPrompt = e2e::kMenuPrompt;
 
 std::string today_text() {
   const std::time_t now = std::time(nullptr);
@@ -32,20 +32,11 @@ std::string today_text() {
   return text;
 }
 
-class MenuTest : public ::testing::Test {
+class MenuTest : public e2e::ProgramTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("kalendro-e2e-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   RunOptions options() const {
     RunOptions o;
-    o.cwd = dir_.string();
+    o.cwd = directory_.string();
     return o;
   }
   void start(PtySession& session, const RunOptions& o) {
@@ -83,8 +74,6 @@ class MenuTest : public ::testing::Test {
         << session.screen_dump();
     EXPECT_TRUE(session.row_text(23).substr(24).starts_with(kPrompt)) << session.screen_dump();
   }
-
-  fs::path dir_;
 };
 
 TEST_F(MenuTest, MenuTextsStandAtTheirPlacesInBrightWhiteOnBlue) {
@@ -106,7 +95,7 @@ TEST_F(MenuTest, MenuTextsStandAtTheirPlacesInBrightWhiteOnBlue) {
       {16, 15, "              2. Add an event"},
       {18, 15, "              3. Delete an event"},
       {20, 15, "              4. Exit Kalendro"},
-      {23, 25, kPrompt},
+      {23, 25, std::string(kPrompt)},
   };
   for (const Place& p : places) {
     SCOPED_TRACE(p.text);
@@ -187,7 +176,7 @@ TEST_F(MenuTest, ListScreenReturnsToARedrawnMenu) {
   session.settle();
   expect_menu_shown(session);
   EXPECT_EQ(session.row_text(25), std::string(80, ' '));
-  EXPECT_TRUE(fs::exists(dir_ / "reminder.dat"));
+  EXPECT_TRUE(fs::exists(directory_ / "reminder.dat"));
   session.send("4");
   expect_exit_zero(session);
 }
@@ -238,7 +227,7 @@ TEST_F(MenuTest, RedirectedInputFromAPipeWaitsForMoreBytes) {
 }
 
 TEST_F(MenuTest, RunTimeErrorIsReportedBelowTheCursorAndAKeyEnds) {
-  fs::create_directory(dir_ / "reminder.dat");
+  fs::create_directory(directory_ / "reminder.dat");
   PtySession session;
   start_at_menu(session);
   session.send("1");
@@ -262,10 +251,10 @@ TEST_F(MenuTest, RunTimeErrorIsReportedBelowTheCursorAndAKeyEnds) {
 }
 
 TEST_F(MenuTest, RunTimeErrorWithOutputRedirectedGoesToTheFileWithoutAWait) {
-  fs::create_directory(dir_ / "reminder.dat");
+  fs::create_directory(directory_ / "reminder.dat");
   PtySession session;
   RunOptions o = options();
-  o.stdout_path = (dir_ / "out.txt").string();
+  o.stdout_path = (directory_ / "out.txt").string();
   start(session, o);
   ASSERT_TRUE(session.wait_for_text(23, 25, kPrompt, kTimeout)) << session.screen_dump();
   session.send("1");
@@ -282,8 +271,8 @@ TEST_F(MenuTest, RunTimeErrorWithOutputRedirectedGoesToTheFileWithoutAWait) {
 
 // A report written to a pipe whose reader has gone fails quietly: the ending is the same.
 TEST_F(MenuTest, RunTimeErrorReportToAClosedPipeStillEndsWithStatusZero) {
-  fs::create_directory(dir_ / "reminder.dat");
-  const fs::path fifo = dir_ / "out.fifo";
+  fs::create_directory(directory_ / "reminder.dat");
+  const fs::path fifo = directory_ / "out.fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   PtySession session;
   RunOptions o = options();

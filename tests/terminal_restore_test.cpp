@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "tests/pty_harness.h"
+#include "tests/e2e_support.h"
 
 namespace e2e {
 namespace {
@@ -17,23 +17,14 @@ namespace {
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 
-constexpr milliseconds kTimeout{5000};
-constexpr const char* kPrompt = "Type the number of your choice";
+using e2e::kTimeout;
+constexpr std::string_view kPrompt = e2e::kMenuPrompt;
 
-class TerminalRestoreTest : public ::testing::Test {
+class TerminalRestoreTest : public e2e::ProgramTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("kalendro-restore-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   void start_at_menu(PtySession& session) {
     RunOptions o;
-    o.cwd = dir_.string();
+    o.cwd = directory_.string();
     ASSERT_TRUE(session.start(KALENDRO_BINARY, o)) << session.error();
     ASSERT_TRUE(session.wait_for_text(23, 25, kPrompt, kTimeout)) << session.screen_dump();
   }
@@ -55,8 +46,6 @@ class TerminalRestoreTest : public ::testing::Test {
     EXPECT_TRUE(session.cursor_visible());
     EXPECT_EQ(session.dec_mode(7), std::optional<bool>(true)) << "autowrap";
   }
-
-  fs::path dir_;
 };
 
 // The state letter of /proc/PID/stat ('T' when stopped).
@@ -111,9 +100,9 @@ TEST_F(TerminalRestoreTest, EveryEndingHandsTheTerminalBack) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    c.prepare(dir_);
+    fs::remove_all(directory_);
+    fs::create_directories(directory_);
+    c.prepare(directory_);
     PtySession session;
     start_at_menu(session);
     expect_raw(session);
