@@ -22,7 +22,7 @@ done
 [[ $(dpkg-deb -f "$deb" Version) == "$version" ]] || fail "package version"
 
 # The packages that own the libraries the packaged binary needs, found independently
-# of dpkg-shlibdeps: ldd resolves each library, dpkg -S names its package.
+# of dpkg-shlibdeps: ldd resolves each library the binary names, dpkg -S names its package.
 dpkg-deb -x "$deb" "$scratch/root"
 binary="$scratch/root/usr/bin/kalendro"
 [[ $("$binary" --version) == "kalendro $version" ]] || fail "packaged binary --version"
@@ -34,12 +34,24 @@ owner_of() {
   esac
   { dpkg -S "$path" 2>/dev/null || dpkg -S "$alt" 2>/dev/null; } | head -n1 | cut -d: -f1
 }
+# Only the libraries the binary itself names (NEEDED), as dpkg-shlibdeps reads them; ldd
+# also lists what those libraries pull in.
+declare -A resolved
+while read -r soname arrow path _; do
+  if [[ $arrow == "=>" && $path == /* ]]; then
+    resolved[$soname]=$path
+  elif [[ $soname == /* ]]; then
+    resolved[${soname##*/}]=$soname  # the dynamic loader, listed by its path
+  fi
+done < <(ldd "$binary")
 needed=""
-while read -r lib; do
+for soname in $(objdump -p "$binary" | awk '$1 == "NEEDED" { print $2 }'); do
+  lib=${resolved[$soname]:-}
+  [[ -n "$lib" ]] || fail "ldd does not resolve $soname"
   owner=$(owner_of "$(realpath -s "$lib")")
   [[ -n "$owner" ]] || fail "no package owns $lib"
   needed+="$owner"$'\n'
-done < <(ldd "$binary" | awk '$2 == "=>" && $3 ~ /^\// { print $3 }')
+done
 needed=$(LC_ALL=C sort -u <<<"${needed%$'\n'}")
 
 depends=$(dpkg-deb -f "$deb" Depends)
