@@ -51,7 +51,7 @@ void report_error(Console& console, OpenFiles& open_files, int number, Location 
 int run_program(Console& console, OpenFiles& open_files, const std::function<void()>& program) {
   // Set aside while the program runs and given back before an out-of-memory report, so that
   // the report itself has room to be made.
-  auto reserve = std::make_unique<char[]>(kMemoryReserve);
+  auto reserve = std::make_unique_for_overwrite<char[]>(kMemoryReserve);
   try {
     program();
   } catch (const NormalEnding&) {
