@@ -250,7 +250,8 @@ TEST(ErrorInjectionTest, EachFailureIsReportedOnceWithNothingLeftOpen) {
     Call call;
     int errno_value;  // 0 for a short write
     int expected;
-    bool fallback = false;  // a narrower open may still be granted and suffice
+    bool fallback = false;           // a narrower open may still be granted and suffice
+    bool before_any_change = false;  // comes before the event file is written or replaced
   };
   const Fault faults[] = {
       {"no space at a write", Call::kWrite, ENOSPC, console::error::kDiskFull},
@@ -263,7 +264,9 @@ TEST(ErrorInjectionTest, EachFailureIsReportedOnceWithNothingLeftOpen) {
       {"i/o error at close", Call::kClose, EIO, console::error::kDeviceIoError},
       {"rename across file systems", Call::kRename, EXDEV, console::error::kRenameAcrossDisks},
       {"removal of the old temp.dat refused", Call::kRemove, EACCES,
-       console::error::kPathFileAccessError},
+       console::error::kPathFileAccessError, false, true},
+      {"i/o error giving temp.dat its mode", Call::kSetOwnerAndMode, EIO,
+       console::error::kDeviceIoError, false, true},
   };
   int points = 0;
   int torn_lost = 0;
@@ -309,6 +312,8 @@ TEST(ErrorInjectionTest, EachFailureIsReportedOnceWithNothingLeftOpen) {
           } else {
             EXPECT_EQ(lost, 0);
           }
+        } else if (fault.before_any_change) {
+          EXPECT_EQ(classify(s, image), Seen::kBefore);
         } else {
           EXPECT_NE(classify(s, image), Seen::kOther);
         }

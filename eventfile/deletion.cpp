@@ -5,6 +5,7 @@
 
 #include "console/runtime_error.h"
 #include "eventfile/conversions.h"
+#include "eventfile/file_errors.h"
 
 namespace eventfile {
 
@@ -36,7 +37,10 @@ void compact_file(Files& files) {
     console::raise_error(console::error::kFileAlreadyOpen);
   }
   RecordFile event_file = open_record_file(files, kEventFileName);
-  RecordFile scratch = create_scratch_file(files, kScratchFileName);
+  // Replacing a file that may not be written would undo its protection: the rename needs
+  // only a writable directory, and the new file would be writable.
+  const int refusal = write_refusal(event_file);
+  RecordFile scratch = create_scratch_file(files, kScratchFileName, event_file);
 
   const auto per_block = static_cast<std::size_t>(files.block_records());
   std::vector<std::uint8_t> block(per_block * kRecordSize);
@@ -56,6 +60,11 @@ void compact_file(Files& files) {
   }
   close_record_file(scratch);
   close_record_file(event_file);
+  if (refusal != 0) {
+    // The copy is of no use; if it cannot be removed, the next compaction removes it.
+    files.file_system().remove(kScratchFileName);
+    raise_file_error(FileOperation::kDelete, refusal);
+  }
   replace_file(files, kScratchFileName, kEventFileName);
 }
 

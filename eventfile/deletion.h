@@ -14,7 +14,9 @@ namespace eventfile {
 // written is on disk when this returns.
 void remove_record(RecordFile& event_file, float record_number);
 
-// No file may be open. A failure before the rename leaves "reminder.dat" untouched.
+// No file may be open. A failure before the rename leaves "reminder.dat" untouched, and so
+// does an event file that could be opened for reading only: it is copied, but its
+// replacement is refused with the error of the refusal of write access.
 void compact_file(Files& files);
 
 }  // namespace eventfile

@@ -1,6 +1,7 @@
 #include "eventfile/deletion.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -227,6 +228,33 @@ TEST(CompactFileTest, NothingIsWrittenThroughATempSymlink) {
     compact_file(ws.files);
     EXPECT_EQ(read_file(ws.dir.file("target.dat")), c.target);
   }
+}
+
+// Made with the umask's mode, the copy could be opened by others before it gets its own, and
+// read through that descriptor once the events are in it.
+TEST(CompactFileTest, TheCopyIsPrivateUntilItIsGivenTheEventFilesMode) {
+  Workspace ws;
+  const Bytes image = join({reserved_record(), event_bytes(1, 1, 0, "A"), kZero});
+  write_file(ws.event_path(), image);
+  ASSERT_EQ(::chmod(ws.event_path().c_str(), 0600), 0);
+  FaultFileSystem fs(ws.fs);
+  fs.fail_at(FaultFileSystem::Call::kSetOwnerAndMode, 1, EIO);
+  Files files(fs, ws.open_files);
+  const mode_t old_mask = ::umask(0);
+  std::optional<int> reported;
+  try {
+    compact_file(files);
+  } catch (const console::RuntimeError& e) {
+    reported = e.number();
+  }
+  ::umask(old_mask);
+  EXPECT_EQ(reported, console::error::kDeviceIoError);
+  struct stat st {};
+  ASSERT_EQ(::stat(ws.scratch_path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(st.st_size, 0);
+  EXPECT_EQ(read_file(ws.event_path()), image);
+  EXPECT_EQ(fs.open_descriptors(), 0);
 }
 
 TEST(CompactFileTest, RefusedWhileTheEventFileIsOpen) {

@@ -16,6 +16,11 @@ void FaultFileSystem::fail_at(Call call, int n, int errno_value) {
   fail_errno_ = errno_value;
 }
 
+void FaultFileSystem::refuse_write_access(std::string name, int errno_value) {
+  write_refused_name_ = std::move(name);
+  write_refusal_ = errno_value;
+}
+
 int FaultFileSystem::calls_of(Call call) const {
   return static_cast<int>(std::count(log_.begin(), log_.end(), call));
 }
@@ -28,6 +33,9 @@ bool FaultFileSystem::enter(Call call) {
 
 SysResult FaultFileSystem::open(std::string_view name, OpenRequest request) {
   if (enter(Call::kOpen)) return SysResult::failure(fail_errno_);
+  if (write_refusal_ != 0 && request.access != Access::kReadOnly && name == write_refused_name_) {
+    return SysResult::failure(write_refusal_);
+  }
   const SysResult result = real_.open(name, request);
   if (result.ok()) ++open_descriptors_;
   return result;
@@ -81,6 +89,11 @@ SysResult FaultFileSystem::sync_directory() {
   return real_.sync_directory();
 }
 
+SysResult FaultFileSystem::set_owner_and_mode(int descriptor, const FileStatus& like) {
+  if (enter(Call::kSetOwnerAndMode)) return SysResult::failure(fail_errno_);
+  return real_.set_owner_and_mode(descriptor, like);
+}
+
 const char* call_name(FaultFileSystem::Call call) {
   using C = FaultFileSystem::Call;
   switch (call) {
@@ -102,6 +115,8 @@ const char* call_name(FaultFileSystem::Call call) {
       return "rename";
     case C::kSyncDirectory:
       return "sync_directory";
+    case C::kSetOwnerAndMode:
+      return "set_owner_and_mode";
   }
   return "?";
 }

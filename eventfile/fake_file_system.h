@@ -1,9 +1,11 @@
 // A FileSystem wrapper for fault tests: it passes every call on to a real FileSystem,
 // counts the calls, and at a chosen call either stops (as a killed process would: the
-// callback does not return) or answers with a failure instead of making the call.
+// callback does not return) or answers with a failure instead of making the call. It can
+// also refuse every writing open of one name, as a read-only file system would.
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "eventfile/file_system.h"
@@ -21,7 +23,8 @@ class FaultFileSystem : public FileSystem {
     kClose,
     kRemove,
     kRename,
-    kSyncDirectory
+    kSyncDirectory,
+    kSetOwnerAndMode
   };
 
   explicit FaultFileSystem(FileSystem& real) : real_(real) {}
@@ -31,6 +34,9 @@ class FaultFileSystem : public FileSystem {
   // Fails the nth call of kind `call` (from 1) with `errno_value`; for a write, an
   // errno_value of 0 means a short write of half the bytes instead.
   void fail_at(Call call, int n, int errno_value);
+  // Answers every open of `name` that asks for writing with `errno_value`; an open for reading
+  // only reaches the real file, which then refuses writes through that descriptor itself.
+  void refuse_write_access(std::string name, int errno_value);
 
   int calls() const { return static_cast<int>(log_.size()); }
   int calls_of(Call call) const;
@@ -48,6 +54,7 @@ class FaultFileSystem : public FileSystem {
   SysResult remove(std::string_view name) override;
   SysResult rename(std::string_view from, std::string_view to, bool replace) override;
   SysResult sync_directory() override;
+  SysResult set_owner_and_mode(int descriptor, const FileStatus& like) override;
 
  private:
   // Counts the call; true when it is the one to fail.
@@ -61,6 +68,8 @@ class FaultFileSystem : public FileSystem {
   int fail_at_ = 0;
   int fail_errno_ = 0;
   int open_descriptors_ = 0;
+  std::string write_refused_name_;
+  int write_refusal_ = 0;
 };
 
 const char* call_name(FaultFileSystem::Call call);

@@ -1,5 +1,6 @@
 // Real refusals by the operating system, each run in a child process so that the ending,
-// a hang or a signal, is seen from outside.
+// a hang or a signal, is seen from outside; and, where a refusal cannot be had for real (a
+// read-only file system), the same refusal given at the file system seam.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -13,10 +14,12 @@
 
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "console/runtime_error.h"
 #include "eventfile/deletion.h"
+#include "eventfile/fake_file_system.h"
 #include "eventfile/fake_workspace.h"
 #include "eventfile/insertion.h"
 
@@ -69,16 +72,38 @@ std::string in_child(const std::function<std::string()>& body) {
   return text;
 }
 
+// Who may do what with a file.
+struct Attributes {
+  mode_t mode;  // the permission and set-id bits
+  uid_t owner;
+  gid_t group;
+  bool operator==(const Attributes&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Attributes& a) {
+  return os << "mode " << std::oct << a.mode << std::dec << ", owner " << a.owner << ":" << a.group;
+}
+
+std::optional<Attributes> attributes_of(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return Attributes{st.st_mode & 07777, st.st_uid, st.st_gid};
+}
+
 struct Case {
   std::string name;
   std::function<void(const Workspace&)> setup;  // run as the test's own user
   std::function<std::string(Workspace&)> child;
   std::string expected;
   std::optional<Bytes> event_file_after = std::nullopt;  // nothing: not looked at
+  std::optional<Attributes> attributes_after = std::nullopt;
 };
 
 const Bytes kImage = join({reserved_record(), event_bytes(1, 1, 0, "A"), event_bytes(2, 2, 0, "B"),
                            event_bytes(0, 3, 0, "removed"), event_bytes(0, 0, 0, "")});
+// kImage compacted: the records up to the first month-0 record.
+const Bytes kCompacted = join({reserved_record(), event_bytes(1, 1, 0, "A"),
+                               event_bytes(2, 2, 0, "B"), event_bytes(0, 3, 0, "removed")});
 
 Bytes first_bytes(const Bytes& bytes, std::size_t count) {
   return Bytes(bytes.begin(), bytes.begin() + static_cast<long>(count));
@@ -110,7 +135,56 @@ std::vector<Case> cases() {
   const Bytes one_event = join({reserved_record(), event_bytes(1, 1, 0, "A")});
   const Bytes three_events =
       join({one_event, event_bytes(2, 2, 0, "B"), event_bytes(3, 3, 0, "C")});
-  return {
+  // A strict umask, so that a file made with the umask's mode shows it.
+  const auto compact = [](Workspace& ws) {
+    ::umask(022);
+    return outcome([&] { compact_file(ws.files); });
+  };
+  const auto file_with = [=](mode_t mode, uid_t owner, gid_t group) {
+    return [=](const Workspace& ws) {
+      write_image(ws);
+      ::chown(ws.event_path().c_str(), owner, group);
+      ::chmod(ws.event_path().c_str(), mode);
+      ::chmod(ws.dir.path().c_str(), 0777);  // anyone may make and rename files here
+    };
+  };
+  const uid_t me = ::geteuid();
+  const gid_t my_group = ::getegid();
+  std::vector<Case> all = {
+      {"read-only file lists, and its compaction is refused", file_with(0444, me, my_group),
+       [=](Workspace& ws) {
+         if (std::string why = become_unprivileged(); !why.empty()) return why;
+         std::string listed = outcome([&] {
+           RecordFile file = open_record_file(ws.files, kEventFileName);
+           EventRecord record;
+           for (int n = 2; n <= last_whole_record(file); ++n) read_record(file, n, record);
+           close_record_file(file);
+         });
+         return "listing " + listed + ", compaction " + compact(ws);
+       },
+       "listing done, compaction error 75", kImage, Attributes{0444, me, my_group}},
+      {"as root the owner and group are kept", file_with(0640, kNobody, kNobody),
+       [=](Workspace& ws) {
+         if (::geteuid() != 0) return std::string("skip: only root gives files away");
+         return compact(ws);
+       },
+       "done", kCompacted, Attributes{0640, kNobody, kNobody}},
+      // The new file is the writer's own: the old owner cannot be given, and that is no error.
+      {"another user's writable file is compacted", file_with(0666, me, my_group),
+       [=](Workspace& ws) {
+         if (::geteuid() != 0) return std::string("skip: needs root to act as another user");
+         if (std::string why = become_unprivileged(); !why.empty()) return why;
+         return compact(ws);
+       },
+       "done", kCompacted, Attributes{0666, kNobody, kNobody}},
+  };
+  for (const mode_t mode : {0600, 0664, 0400}) {
+    std::ostringstream name;
+    name << "mode " << std::oct << mode << " is kept by a compaction";
+    all.push_back({name.str(), file_with(mode, me, my_group), compact, "done", kCompacted,
+                   Attributes{mode, me, my_group}});
+  }
+  const std::vector<Case> earlier = {
       {"file size limit cuts the growing write short",
        [](const Workspace& ws) {
          write_file(ws.event_path(), join({reserved_record(), event_bytes(1, 1, 0, "A")}));
@@ -194,6 +268,8 @@ std::vector<Case> cases() {
        [](const Workspace& ws) { ::mkfifo(ws.event_path().c_str(), 0644); },
        [](Workspace& ws) { return outcome([&] { compact_file(ws.files); }); }, "error 75"},
   };
+  all.insert(all.begin(), earlier.begin(), earlier.end());
+  return all;
 }
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -210,6 +286,9 @@ TEST_P(RealFaultTest, EndsWithItsError) {
   if (c.event_file_after) {
     EXPECT_EQ(read_file(ws.event_path()), c.event_file_after);
   }
+  if (c.attributes_after) {
+    EXPECT_EQ(attributes_of(ws.event_path()), c.attributes_after);
+  }
   EXPECT_FALSE(read_file(ws.scratch_path()).has_value());
 }
 
@@ -221,6 +300,51 @@ INSTANTIATE_TEST_SUITE_P(Faults, RealFaultTest, ::testing::ValuesIn(cases()),
                            }
                            return name;
                          });
+
+// A read-only file system refuses every open for writing, and then the writes through the
+// descriptor opened for reading: the error is the open's refusal, not that of the descriptor.
+TEST(RefusedWriteAccessTest, TheOpensRefusalIsTheErrorOfWritesAndOfCompaction) {
+  struct Refusal {
+    const char* name;
+    int errno_value;
+    int expected;
+  };
+  const Refusal refusals[] = {
+      {"read-only file system", EROFS, console::error::kPermissionDenied},
+      {"operation not permitted", EPERM, console::error::kPermissionDenied},
+      {"access denied", EACCES, console::error::kPathFileAccessError},
+  };
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.name);
+    const std::string expected = "error " + std::to_string(r.expected);
+    Workspace ws;
+    write_file(ws.event_path(), kImage);
+    FaultFileSystem fs(ws.fs);
+    fs.refuse_write_access(std::string(kEventFileName), r.errno_value);
+    Files files(fs, ws.open_files);
+
+    std::string listed;
+    EXPECT_EQ(outcome([&] {
+                RecordFile file = open_record_file(files, kEventFileName);
+                EventRecord record;
+                read_record(file, 3, record);
+                listed = std::to_string(last_whole_record(file)) + " records, month " +
+                         std::to_string(record.month);
+                write_record(file, 3, record);
+              }),
+              expected);
+    EXPECT_EQ(listed, "5 records, month 2");
+    EXPECT_EQ(fs.open_descriptors(), 0);
+    EXPECT_TRUE(ws.open_files.empty());
+
+    EXPECT_EQ(outcome([&] { compact_file(files); }), expected);
+    EXPECT_EQ(fs.calls_of(FaultFileSystem::Call::kRename), 0);
+    EXPECT_EQ(fs.open_descriptors(), 0);
+    EXPECT_TRUE(ws.open_files.empty());
+    EXPECT_EQ(read_file(ws.event_path()), kImage);
+    EXPECT_FALSE(read_file(ws.scratch_path()).has_value());
+  }
+}
 
 }  // namespace
 }  // namespace eventfile

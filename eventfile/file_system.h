@@ -22,13 +22,18 @@ enum class Access { kReadWrite, kWriteOnly, kReadOnly };
 
 struct OpenRequest {
   Access access = Access::kReadWrite;
-  bool create = false;     // create the file (empty) when it is missing
-  bool exclusive = false;  // fail if the name exists at all, and never follow a symlink
+  bool create = false;  // create the file (empty) when it is missing
+  // Fail if the name exists at all, and never follow a symlink. The new file starts readable
+  // by its owner only, so that nobody else can hold it open before it is given its own mode.
+  bool exclusive = false;
 };
 
 struct FileStatus {
   std::int64_t size = 0;
-  bool regular = false;  // a plain file, not a directory, FIFO, device or socket
+  bool regular = false;     // a plain file, not a directory, FIFO, device or socket
+  std::uint32_t mode = 0;   // the permission and set-id bits (07777)
+  std::uint32_t owner = 0;  // the owning user and group ids
+  std::uint32_t group = 0;
 };
 
 class FileSystem {
@@ -53,6 +58,12 @@ class FileSystem {
   virtual SysResult rename(std::string_view from, std::string_view to, bool replace) = 0;
   // Makes the directory's entries (a rename, a new file) durable.
   virtual SysResult sync_directory() = 0;
+  // Gives the open file the mode of `like`, and its owner and group as far as the caller may
+  // give them away: a change of owner that is not permitted is no failure. A file system that
+  // keeps no modes or owners (a double holding a file in memory) keeps this default.
+  virtual SysResult set_owner_and_mode(int /*descriptor*/, const FileStatus& /*like*/) {
+    return SysResult::success();
+  }
 };
 
 }  // namespace eventfile

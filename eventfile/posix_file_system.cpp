@@ -58,7 +58,8 @@ SysResult PosixFileSystem::open(std::string_view name, OpenRequest request) {
   if (request.create) flags |= O_CREAT;
   if (request.exclusive) flags |= O_CREAT | O_EXCL | O_NOFOLLOW;
   const std::string path(name);
-  return retrying([&] { return ::openat(directory_, path.c_str(), flags, 0666); });
+  const mode_t mode = request.exclusive ? 0600 : 0666;
+  return retrying([&] { return ::openat(directory_, path.c_str(), flags, mode); });
 }
 
 SysResult PosixFileSystem::status(int descriptor, FileStatus& status) {
@@ -67,6 +68,9 @@ SysResult PosixFileSystem::status(int descriptor, FileStatus& status) {
   if (result.ok()) {
     status.size = static_cast<std::int64_t>(st.st_size);
     status.regular = S_ISREG(st.st_mode);
+    status.mode = static_cast<std::uint32_t>(st.st_mode & 07777);
+    status.owner = static_cast<std::uint32_t>(st.st_uid);
+    status.group = static_cast<std::uint32_t>(st.st_gid);
   }
   return result;
 }
@@ -128,6 +132,23 @@ SysResult PosixFileSystem::sync_directory() {
   const SysResult synced = sync(descriptor);
   const SysResult closed = close(descriptor);
   return synced.ok() ? closed : synced;
+}
+
+SysResult PosixFileSystem::set_owner_and_mode(int descriptor, const FileStatus& like) {
+  const auto owner = static_cast<uid_t>(like.owner);
+  const auto group = static_cast<gid_t>(like.group);
+  // EPERM: only root gives a file away; EINVAL: an id this user namespace cannot map.
+  const auto not_permitted = [](const SysResult& r) {
+    return r.error == EPERM || r.error == EINVAL;
+  };
+  // The owner first, as a change of owner clears the set-id bits that the mode then restores.
+  SysResult owned = retrying([&] { return ::fchown(descriptor, owner, group); });
+  if (not_permitted(owned)) {
+    // A member of the file's group may still keep the group, and so the group's access.
+    owned = retrying([&] { return ::fchown(descriptor, static_cast<uid_t>(-1), group); });
+  }
+  if (!owned.ok() && !not_permitted(owned)) return owned;
+  return retrying([&] { return ::fchmod(descriptor, static_cast<mode_t>(like.mode & 07777)); });
 }
 
 }  // namespace eventfile

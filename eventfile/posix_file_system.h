@@ -28,6 +28,7 @@ class PosixFileSystem : public FileSystem {
   SysResult remove(std::string_view name) override;
   SysResult rename(std::string_view from, std::string_view to, bool replace) override;
   SysResult sync_directory() override;
+  SysResult set_owner_and_mode(int descriptor, const FileStatus& like) override;
 
  private:
   int directory_ = -100;  // AT_FDCWD unless a directory was given

@@ -17,6 +17,8 @@ struct RecordFile::Handle : console::OpenFile {
   int descriptor = -1;
   bool written = false;
   int block_records = kDefaultBlockRecords;
+  FileStatus status_at_open;
+  int write_refusal = 0;  // why write access was refused, when opened for reading only
 
   const std::string& file_name() const override { return name; }
 
@@ -104,9 +106,13 @@ RecordFile::Handle& RecordFile::handle() const {
 RecordFile open_record_file(Files& files, std::string_view name) {
   FileSystem& fs = files.file_system();
   SysResult opened;
+  Access granted = Access::kReadWrite;
+  int refusal = 0;  // the latest refusal of write access
   for (const Access access : {Access::kReadWrite, Access::kWriteOnly, Access::kReadOnly}) {
+    granted = access;
     opened = fs.open(name, {.access = access, .create = true});
     if (opened.ok() || !is_access_refusal(opened.error)) break;
+    refusal = opened.error;
   }
   if (!opened.ok()) raise_file_error(FileOperation::kOpen, opened.error);
   const int descriptor = static_cast<int>(opened.value);
@@ -118,11 +124,17 @@ RecordFile open_record_file(Files& files, std::string_view name) {
     // A directory, FIFO or device is no event file, not even an empty one.
     console::raise_error(console::error::kPathFileAccessError);
   }
-  return RecordFile::adopt(files, name, descriptor);
+  RecordFile file = RecordFile::adopt(files, name, descriptor);
+  file.handle_->status_at_open = status;
+  file.handle_->write_refusal = granted == Access::kReadOnly ? refusal : 0;
+  return file;
 }
 
-RecordFile create_scratch_file(Files& files, std::string_view name) {
+int write_refusal(const RecordFile& file) { return file.handle().write_refusal; }
+
+RecordFile create_scratch_file(Files& files, std::string_view name, const RecordFile& like) {
   if (files.open_files().holds(name)) console::raise_error(console::error::kFileAlreadyOpen);
+  const FileStatus& model = like.handle().status_at_open;
   FileSystem& fs = files.file_system();
   const SysResult removed = fs.remove(name);
   if (!removed.ok() && removed.error != ENOENT) {
@@ -131,7 +143,11 @@ RecordFile create_scratch_file(Files& files, std::string_view name) {
   const SysResult opened =
       fs.open(name, {.access = Access::kReadWrite, .create = true, .exclusive = true});
   if (!opened.ok()) raise_file_error(FileOperation::kOpen, opened.error);
-  return RecordFile::adopt(files, name, static_cast<int>(opened.value));
+  RecordFile scratch = RecordFile::adopt(files, name, static_cast<int>(opened.value));
+  // Before any record is in it; a failure closes the still empty file on the way out.
+  const SysResult given = fs.set_owner_and_mode(scratch.handle_->descriptor, model);
+  if (!given.ok()) raise_file_error(FileOperation::kOpen, given.error);
+  return scratch;
 }
 
 float record_count(const RecordFile& file) {
@@ -168,6 +184,10 @@ void write_records(RecordFile& file, std::int64_t first, std::span<const std::ui
   if (put.ok() || is_disk_full(put.error)) {
     h.close_at_ending();
     console::raise_error(console::error::kDiskFull);
+  }
+  // A descriptor opened for reading only says nothing of why: the open's refusal does.
+  if (put.error == EBADF && h.write_refusal != 0) {
+    raise_file_error(FileOperation::kWrite, h.write_refusal);
   }
   raise_file_error(FileOperation::kWrite, put.error);
 }

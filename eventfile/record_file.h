@@ -57,7 +57,8 @@ class RecordFile {
   std::unique_ptr<Handle> handle_;
 
   friend RecordFile open_record_file(Files&, std::string_view);
-  friend RecordFile create_scratch_file(Files&, std::string_view);
+  friend RecordFile create_scratch_file(Files&, std::string_view, const RecordFile&);
+  friend int write_refusal(const RecordFile&);
   friend float record_count(const RecordFile&);
   friend std::size_t read_records(RecordFile&, std::int64_t, std::span<std::uint8_t>);
   friend void write_records(RecordFile&, std::int64_t, std::span<const std::uint8_t>);
@@ -67,8 +68,11 @@ class RecordFile {
 
 // Opens for reading and writing, else writing only, else reading only; a missing file is
 // created empty and an existing one is never truncated. Anything but a regular file is
-// refused ("Path/File access error") without waiting on it.
+// refused ("Path/File access error") without waiting on it. A file opened for reading only
+// keeps the refusal of write access, and its first write raises that refusal's error.
 RecordFile open_record_file(Files& files, std::string_view name);
+// The errno that refused write access when the file was opened for reading only, else 0.
+int write_refusal(const RecordFile& file);
 // The length in bytes divided by 56, not rounded.
 float record_count(const RecordFile& file);
 void read_record(RecordFile& file, float record_number, EventRecord& record);
@@ -93,8 +97,10 @@ void write_records(RecordFile& file, std::int64_t first, std::span<const std::ui
 std::int32_t last_whole_record(const RecordFile& file);
 
 // A new, empty scratch file under `name`: whatever had the name before (a leftover file,
-// a planted symlink) is removed first and never written through.
-RecordFile create_scratch_file(Files& files, std::string_view name);
+// a planted symlink) is removed first and never written through. It is given the mode of
+// `like` (an open file), and its owner and group where that is permitted, before it is
+// returned, so that it may take `like`'s place without widening who can read it.
+RecordFile create_scratch_file(Files& files, std::string_view name, const RecordFile& like);
 // Renames `from` over `to` in one step, so that `to` names the old or the new file at every
 // moment, then syncs the directory so that the rename itself lasts.
 void replace_file(Files& files, std::string_view from, std::string_view to);
