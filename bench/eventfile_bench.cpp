@@ -71,6 +71,10 @@ class CountingFileSystem : public FileSystem {
     ++syncs;
     return real_.sync_directory();
   }
+  SysResult set_owner_and_mode(int d, const eventfile::FileStatus& like) override {
+    ++calls;
+    return real_.set_owner_and_mode(d, like);
+  }
 
  private:
   FileSystem& real_;

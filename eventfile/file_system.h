@@ -59,11 +59,8 @@ class FileSystem {
   // Makes the directory's entries (a rename, a new file) durable.
   virtual SysResult sync_directory() = 0;
   // Gives the open file the mode of `like`, and its owner and group as far as the caller may
-  // give them away: a change of owner that is not permitted is no failure. A file system that
-  // keeps no modes or owners (a double holding a file in memory) keeps this default.
-  virtual SysResult set_owner_and_mode(int /*descriptor*/, const FileStatus& /*like*/) {
-    return SysResult::success();
-  }
+  // give them away: a change of owner that is not permitted is no failure.
+  virtual SysResult set_owner_and_mode(int descriptor, const FileStatus& like) = 0;
 };
 
 }  // namespace eventfile

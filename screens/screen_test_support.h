@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -138,7 +139,8 @@ class LongEventFile : public eventfile::FileSystem {
   }
   eventfile::SysResult status(int descriptor, eventfile::FileStatus& status) override {
     if (descriptor != kDescriptor) return real_.status(descriptor, status);
-    status = {.size = length_, .regular = true};
+    status = {
+        .size = length_, .regular = true, .mode = 0644, .owner = ::getuid(), .group = ::getgid()};
     return eventfile::SysResult::success();
   }
   eventfile::SysResult read_at(int descriptor, std::span<std::uint8_t> buffer,
@@ -175,6 +177,10 @@ class LongEventFile : public eventfile::FileSystem {
     return real_.rename(from, to, replace);
   }
   eventfile::SysResult sync_directory() override { return real_.sync_directory(); }
+  eventfile::SysResult set_owner_and_mode(int descriptor,
+                                          const eventfile::FileStatus& like) override {
+    return real_.set_owner_and_mode(descriptor, like);
+  }
 
  private:
   static constexpr int kDescriptor = 1000000;
