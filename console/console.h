@@ -20,8 +20,7 @@ namespace console {
 
 class Console {
  public:
-  Console(Screen& screen, Display& display, Keyboard& keyboard, Clock& clock,
-          ReportOutput& report)
+  Console(Screen& screen, Display& display, Keyboard& keyboard, Clock& clock, ReportOutput& report)
       : screen_(screen), display_(display), keyboard_(keyboard), clock_(clock), report_(report) {}
 
   Screen& screen() { return screen_; }

@@ -12,7 +12,7 @@ namespace console {
 namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
-constexpr std::size_t kMemoryReserve = 256 * 1024;
+constexpr std::size_t kMemoryReserve = std::size_t{256} * 1024;
 
 // Steps shared by the error report and the break ending: close the files and, at the
 // console, wait for a key typed after the message.
@@ -67,8 +67,7 @@ int run_program(Console& console, OpenFiles& open_files, const std::function<voi
     finish_ending(console, open_files);
   } catch (const std::bad_alloc&) {
     reserve.reset();
-    report_error(console, open_files, error::kOutOfMemory,
-                 location_of(CodePlace::current()));
+    report_error(console, open_files, error::kOutOfMemory, location_of(CodePlace::current()));
   }
   return 0;
 }

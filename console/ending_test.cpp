@@ -70,7 +70,9 @@ TEST_F(EndingTest, NoKeyWaitWhenStandardOutputOrInputIsRedirected) {
     files.add(&file);
     // No key is queued: waiting would throw from the fake keyboard.
     EXPECT_EQ(run_program(local.console, files,
-                          [] { throw RuntimeError(error::kDiskFull, {0xBEEF, 7}); }),
+                          [] {
+                            throw RuntimeError(error::kDiskFull, {0xBEEF, 7});
+                          }),
               0);
     EXPECT_EQ(local.report.text(), "\r\nDisk full in module KALENDRO at address BEEF:0007\r\n");
     EXPECT_EQ(file.closes, 1);

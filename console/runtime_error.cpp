@@ -91,9 +91,7 @@ std::string location_text(Location where) {
 
 const char* RuntimeError::what() const noexcept { return error_text(number_).data(); }
 
-void raise_error(int number, CodePlace where) {
-  throw RuntimeError(number, location_of(where));
-}
+void raise_error(int number, CodePlace where) { throw RuntimeError(number, location_of(where)); }
 
 void end_program() { throw NormalEnding{}; }
 

@@ -91,8 +91,7 @@ class RuntimeError : public std::exception {
 };
 
 // Raises run-time error `number` at the caller's place in the code.
-[[noreturn]] void raise_error(int number,
-                              CodePlace where = CodePlace::current());
+[[noreturn]] void raise_error(int number, CodePlace where = CodePlace::current());
 
 // Thrown by prompted entry on Ctrl+C or Ctrl+Break; ends the program with "*Break*".
 struct BreakEnding {};

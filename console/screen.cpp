@@ -17,9 +17,7 @@ Screen::Screen() = default;
 
 const Cell& Screen::cell(int row, int column) const { return cells_[row - 1][column - 1]; }
 
-std::span<const Cell, Screen::kColumns> Screen::row_cells(int row) const {
-  return cells_[row - 1];
-}
+std::span<const Cell, Screen::kColumns> Screen::row_cells(int row) const { return cells_[row - 1]; }
 
 void Screen::set_colors(std::optional<int> foreground, std::optional<int> background) {
   if (!foreground && !background) raise_error(error::kIllegalFunctionCall);
