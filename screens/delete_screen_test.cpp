@@ -9,6 +9,8 @@
 namespace screens {
 namespace {
 
+const std::string kThreeEvents = testing::three_events();
+
 using testing::first_record;
 using testing::numbered_event;
 using testing::numbered_events;
@@ -22,9 +24,6 @@ constexpr std::string_view kTypeNumber =
 constexpr std::string_view kNumberPrompt =
     "(If you do not wish to delete an event, just hit enter)  ";
 
-const std::string kThreeEvents = first_record() + record_bytes(1, 5, 1990, "New Year walk") +
-                                 record_bytes(3, 0, 0, "Day zero, no year") +
-                                 record_bytes(12, 31, 1999, "Party");
 const std::string kEventA = record_bytes(2, 14, 0, "Event A");
 const std::string kEventB = record_bytes(5, 1, 1970, "Event B");
 // Two events and the month-0 record that ends them: compaction leaves this as it is.

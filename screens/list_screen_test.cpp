@@ -10,6 +10,8 @@
 namespace screens {
 namespace {
 
+const std::string kThreeEvents = testing::three_events();
+
 using testing::first_record;
 using testing::numbered_event;
 using testing::numbered_events;
@@ -19,10 +21,6 @@ using testing::zero_record;
 
 constexpr std::string_view kFinalPause = "(End of events, press enter to continue)";
 constexpr std::string_view kPagePause = "(more events, press enter to display)";
-
-const std::string kThreeEvents = first_record() + record_bytes(1, 5, 1990, "New Year walk") +
-                                 record_bytes(3, 0, 0, "Day zero, no year") +
-                                 record_bytes(12, 31, 1999, "Party");
 
 class ListScreenTest : public testing::ScreenTest {
  protected:

@@ -62,6 +62,12 @@ inline std::string numbered_events(int n) {
   return bytes;
 }
 
+// Three events, one with day and year 0, after record 1: the small list the screens share.
+inline std::string three_events() {
+  return first_record() + record_bytes(1, 5, 1990, "New Year walk") +
+         record_bytes(3, 0, 0, "Day zero, no year") + record_bytes(12, 31, 1999, "Party");
+}
+
 // A fresh directory under /tmp for one test, removed with everything in it afterwards.
 class TempDirectory {
  public:
