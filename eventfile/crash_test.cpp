@@ -135,12 +135,14 @@ void run(const Scenario& s, Files& files) {
 }
 
 // The events a fresh run lists: every record after the first with a month other than 0.
-std::map<Bytes, int> listed_events(const Bytes& image) {
-  std::map<Bytes, int> listed;
+// Keyed by std::string: GCC 12 at -O3 warns falsely (-Wstringop-overread) on ordering
+// std::vector<std::uint8_t> keys.
+std::map<std::string, int> listed_events(const Bytes& image) {
+  std::map<std::string, int> listed;
   for (std::size_t at = kRecordSize; at + kRecordSize <= image.size(); at += kRecordSize) {
     if (image[at] != 0 || image[at + 1] != 0) {
-      ++listed[Bytes(image.begin() + static_cast<long>(at),
-                     image.begin() + static_cast<long>(at) + kRecordSize)];
+      ++listed[std::string(image.begin() + static_cast<long>(at),
+                           image.begin() + static_cast<long>(at) + kRecordSize)];
     }
   }
   return listed;
