@@ -20,8 +20,34 @@ add_custom_command(
   VERBATIM)
 add_custom_target(kalendro_man ALL DEPENDS ${kalendro_man_gz})
 
+# A native package's changelog, gzipped the same way, beside the machine-readable copyright.
+set(kalendro_changelog_gz ${PROJECT_BINARY_DIR}/doc/changelog.gz)
+add_custom_command(
+  OUTPUT ${kalendro_changelog_gz}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/doc
+  COMMAND ${KALENDRO_GZIP} -9nc ${PROJECT_SOURCE_DIR}/packaging/debian/changelog >
+          ${kalendro_changelog_gz}
+  DEPENDS ${PROJECT_SOURCE_DIR}/packaging/debian/changelog
+  COMMENT "Compressing the changelog"
+  VERBATIM)
+add_custom_target(kalendro_changelog ALL DEPENDS ${kalendro_changelog_gz})
+
+# The same modes whatever the umask of whoever builds the package.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 install(FILES ${kalendro_man_gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${PROJECT_SOURCE_DIR}/docs/file-format.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/docs/file-format.md ${PROJECT_SOURCE_DIR}/packaging/debian/copyright
+              ${kalendro_changelog_gz}
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# A stripped install (cpack's) also drops the compiler's notes, as Debian's own stripping does.
+install(CODE "set(kalendro_strip \"${CMAKE_STRIP}\")")
+install(CODE [[
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND "${kalendro_strip}" --remove-section=.comment --remove-section=.note
+                            "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/bin/kalendro"
+                    COMMAND_ERROR_IS_FATAL ANY)
+  endif()
+]])
 
 set(CPACK_PACKAGE_NAME kalendro)
 set(CPACK_PACKAGE_VENDOR "Kalendro")

@@ -19,8 +19,9 @@ cmp -s <(gzip -dc "$page") "$(dirname "${BASH_SOURCE[0]}")/../man/kalendro.1" ||
   fail "the installed manual page differs from man/kalendro.1"
 [[ -f "$root/share/doc/kalendro/file-format.md" ]] || fail "file-format.md not installed"
 
-# Nothing but these three: a stray install rule would ship test or build files.
-expected=$'bin/kalendro\nshare/doc/kalendro/file-format.md\nshare/man/man1/kalendro.1.gz'
+# Nothing but these: a stray install rule would ship test or build files.
+expected=$'bin/kalendro\nshare/doc/kalendro/changelog.gz\nshare/doc/kalendro/copyright\n'
+expected+=$'share/doc/kalendro/file-format.md\nshare/man/man1/kalendro.1.gz'
 actual=$(cd "$root" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 [[ "$actual" == "$expected" ]] || fail "unexpected installed files:"$'\n'"$actual"
 

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libvterm-dev libncurses-dev clang libclang-rt-14-dev groff-base man-db
-          dpkg-dev file tmux strace valgrind)
+          dpkg-dev file lintian tmux strace valgrind)
 if [[ "${1:-}" == "--run-only" ]]; then
   packages=(cmake g++ make)
 fi
