@@ -17,14 +17,14 @@
 #include <vector>
 
 #include "console/fake_console.h"
-#include "console/renderer.h"
+#include "terminal/renderer.h"
 #include "console/screen.h"
 #include "screens/menu.h"
 
 namespace {
 
-using console::Renderer;
-using console::RenderOptions;
+using terminal::Renderer;
+using terminal::RenderOptions;
 using console::Screen;
 
 struct Tally {

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "console/fake_console.h"
-#include "console/runtime_error.h"
+#include "base/runtime_error.h"
+#include "console/ending.h"
 
 namespace console {
 namespace {

@@ -5,7 +5,7 @@
 #include <new>
 #include <string>
 
-#include "console/runtime_error.h"
+#include "base/runtime_error.h"
 
 namespace console {
 
@@ -16,11 +16,11 @@ constexpr std::size_t kMemoryReserve = std::size_t{256} * 1024;
 
 // Steps shared by the error report and the break ending: close the files and, at the
 // console, wait for a key typed after the message.
-void finish_ending(Console& console, OpenFiles& open_files) {
+void finish_ending(Console& console, base::OpenFiles& open_files) {
   open_files.close_all();
   if (console.keyboard().redirected() || console.report().redirected()) return;
   std::string text(kCrLf);
-  text += kHitAnyKey;
+  text += base::kHitAnyKey;
   console.report().write(text);
   console.clock().pause(std::chrono::milliseconds(250));
   console.keyboard().discard_typeahead();
@@ -32,15 +32,15 @@ void finish_ending(Console& console, OpenFiles& open_files) {
   console.report().write(kCrLf);
 }
 
-void report_error(Console& console, OpenFiles& open_files, int number, Location where) {
+void report_error(Console& console, base::OpenFiles& open_files, int number, base::Location where) {
   console.display().prepare_for_report(console.screen());
   std::string line(kCrLf);
-  line += error_text(number);
-  line += kReportIn;
-  line += kReportModule;
-  line += kModuleName;
-  line += kReportAtAddress;
-  line += location_text(where);
+  line += base::error_text(number);
+  line += base::kReportIn;
+  line += base::kReportModule;
+  line += base::kModuleName;
+  line += base::kReportAtAddress;
+  line += base::location_text(where);
   line += kCrLf;
   console.report().write(line);
   finish_ending(console, open_files);
@@ -48,7 +48,7 @@ void report_error(Console& console, OpenFiles& open_files, int number, Location 
 
 }  // namespace
 
-int run_program(Console& console, OpenFiles& open_files, const std::function<void()>& program) {
+int run_program(Console& console, base::OpenFiles& open_files, const std::function<void()>& program) {
   // Set aside while the program runs and given back before an out-of-memory report, so that
   // the report itself has room to be made.
   auto reserve = std::make_unique_for_overwrite<char[]>(kMemoryReserve);
@@ -58,18 +58,20 @@ int run_program(Console& console, OpenFiles& open_files, const std::function<voi
     // The last frame (the exit sequence's cleared screen) must reach the terminal.
     console.present();
     open_files.close_all();
-  } catch (const RuntimeError& e) {
+  } catch (const base::RuntimeError& e) {
     report_error(console, open_files, e.number(), e.location());
   } catch (const BreakEnding&) {
     // The keys typed ahead go with the discard before the key wait.
     console.display().prepare_for_report(console.screen());
-    console.report().write(kBreakText);
+    console.report().write(base::kBreakText);
     finish_ending(console, open_files);
   } catch (const std::bad_alloc&) {
     reserve.reset();
-    report_error(console, open_files, error::kOutOfMemory, location_of(CodePlace::current()));
+    report_error(console, open_files, base::error::kOutOfMemory, base::location_of(base::CodePlace::current()));
   }
   return 0;
 }
+
+void end_program() { throw NormalEnding{}; }
 
 }  // namespace console

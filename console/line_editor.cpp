@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "console/runtime_error.h"
+#include "base/runtime_error.h"
+#include "console/ending.h"
 
 namespace console {
 
@@ -351,7 +352,7 @@ std::string edit_line(Console& console) {
     screen.set_cursor_shape(editor.insert_mode() ? CursorShape::block : CursorShape::underline);
     const KeyPoll key = console.next_key();
     screen.set_cursor_shape(CursorShape::hidden);
-    if (key.end_of_input) raise_error(error::kInputPastEndOfFile);
+    if (key.end_of_input) base::raise_error(base::error::kInputPastEndOfFile);
 
     std::string_view text = key.text;
     if (redirected) {

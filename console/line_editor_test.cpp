@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "console/fake_console.h"
-#include "console/runtime_error.h"
+#include "base/runtime_error.h"
+#include "console/ending.h"
 
 namespace console {
 namespace {
@@ -359,8 +360,8 @@ TEST(EditLine, RedirectedLineEnds) {
     try {
       const std::string extra = edit_line(fake.console);
       ADD_FAILURE() << "an extra entry [" << extra << "]";
-    } catch (const RuntimeError& e) {
-      EXPECT_EQ(e.number(), error::kInputPastEndOfFile);
+    } catch (const base::RuntimeError& e) {
+      EXPECT_EQ(e.number(), base::error::kInputPastEndOfFile);
     }
   }
 }
@@ -379,8 +380,8 @@ TEST(EditLine, RedirectedInputEndingDuringAnEntryIsAnError) {
   try {
     edit_line(fake.console);
     FAIL() << "the entry returned";
-  } catch (const RuntimeError& e) {
-    EXPECT_EQ(e.number(), error::kInputPastEndOfFile);
+  } catch (const base::RuntimeError& e) {
+    EXPECT_EQ(e.number(), base::error::kInputPastEndOfFile);
   }
 }
 

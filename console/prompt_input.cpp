@@ -4,7 +4,7 @@
 
 #include "console/field_reader.h"
 #include "console/line_editor.h"
-#include "console/runtime_error.h"
+#include "base/runtime_error.h"
 
 namespace console {
 
@@ -47,11 +47,11 @@ void prompt_input(Console& console, std::string_view prompt, bool show_question_
     if (reading.outcome == EntryOutcome::overflow ||
         reading.outcome == EntryOutcome::type_mismatch) {
       const int number =
-          reading.outcome == EntryOutcome::overflow ? error::kOverflow : error::kTypeMismatch;
-      console.put_text(error_text(number));
+          reading.outcome == EntryOutcome::overflow ? base::error::kOverflow : base::error::kTypeMismatch;
+      console.put_text(base::error_text(number));
       console.new_line();
     }
-    console.put_text(kRedoFromStart);
+    console.put_text(base::kRedoFromStart);
     console.new_line();
   }
 }

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "console/fake_console.h"
-#include "console/runtime_error.h"
+#include "base/runtime_error.h"
 
 namespace console {
 namespace {
@@ -269,8 +269,8 @@ TEST(SetColors, RefusedCallsChangeNothing) {
     try {
       screen.set_colors(c.foreground, c.background);
       ADD_FAILURE() << "accepted";
-    } catch (const RuntimeError& e) {
-      EXPECT_EQ(e.number(), error::kIllegalFunctionCall);
+    } catch (const base::RuntimeError& e) {
+      EXPECT_EQ(e.number(), base::error::kIllegalFunctionCall);
     }
     EXPECT_EQ(screen.foreground(), 14);
     EXPECT_EQ(screen.background(), 4);
@@ -322,8 +322,8 @@ TEST_F(ScreenTest, LocateRefusesOutOfRangeAndLeavesTheCursor) {
     try {
       screen_.locate(c.row, c.column);
       ADD_FAILURE() << "accepted";
-    } catch (const RuntimeError& e) {
-      EXPECT_EQ(e.number(), error::kIllegalFunctionCall);
+    } catch (const base::RuntimeError& e) {
+      EXPECT_EQ(e.number(), base::error::kIllegalFunctionCall);
     }
     EXPECT_EQ(screen_.row(), 7);
     EXPECT_EQ(screen_.column(), 33);

@@ -7,7 +7,7 @@
 #include <limits>
 #include <optional>
 
-#include "console/runtime_error.h"
+#include "base/runtime_error.h"
 
 namespace eventfile {
 namespace {
@@ -20,8 +20,8 @@ template <typename Convert>
 std::optional<long long> result_of(Convert convert, float value) {
   try {
     return static_cast<long long>(convert(value));
-  } catch (const console::RuntimeError& e) {
-    EXPECT_EQ(e.number(), console::error::kOverflow);
+  } catch (const base::RuntimeError& e) {
+    EXPECT_EQ(e.number(), base::error::kOverflow);
     return std::nullopt;
   }
 }
@@ -115,9 +115,9 @@ TEST(ConversionsTest, OverflowIsRaisedAtTheCallersPlace) {
     try {
       c.convert();
       ADD_FAILURE() << "nothing raised";
-    } catch (const console::RuntimeError& e) {
-      EXPECT_EQ(e.number(), console::error::kOverflow);
-      EXPECT_EQ(e.location(), console::location_of(__FILE__, static_cast<unsigned>(c.line)));
+    } catch (const base::RuntimeError& e) {
+      EXPECT_EQ(e.number(), base::error::kOverflow);
+      EXPECT_EQ(e.location(), base::location_of(__FILE__, static_cast<unsigned>(c.line)));
     }
   }
 }

@@ -4,12 +4,12 @@
 
 #include <cerrno>
 
-#include "console/runtime_error.h"
+#include "base/runtime_error.h"
 
 namespace eventfile {
 namespace {
 
-namespace e = console::error;
+namespace e = base::error;
 using Op = FileOperation;
 
 TEST(FileErrorsTest, ErrnoMapsToTheRunTimeError) {
@@ -61,7 +61,7 @@ TEST(FileErrorsTest, RaisingCarriesTheNumberAndTheCallersPlace) {
   try {
     line = __LINE__ + 1;
     raise_file_error(Op::kWrite, ENOSPC);
-  } catch (const console::RuntimeError& error) {
+  } catch (const base::RuntimeError& error) {
     EXPECT_EQ(error.number(), e::kDiskFull);
     EXPECT_EQ(error.location().offset, line);
     return;

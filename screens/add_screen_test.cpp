@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "console/runtime_error.h"
+#include "base/runtime_error.h"
 #include "screens/screen_test_support.h"
 
 namespace screens {
@@ -259,8 +259,8 @@ TEST_F(AddScreenTest, AYearTooLargeForItsFieldEndsWithOverflowAndTheFileUnchange
   try {
     add_event(con_, files_);
     ADD_FAILURE() << "no run-time error";
-  } catch (const console::RuntimeError& e) {
-    EXPECT_EQ(e.number(), console::error::kOverflow);
+  } catch (const base::RuntimeError& e) {
+    EXPECT_EQ(e.number(), base::error::kOverflow);
   }
   EXPECT_EQ(event_file(), kStored);
   EXPECT_EQ(row(22), std::string(80, ' ')) << "EVENT ADDED must not be shown";

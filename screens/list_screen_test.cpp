@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "console/runtime_error.h"
+#include "base/runtime_error.h"
 #include "screens/screen_test_support.h"
 
 namespace screens {
@@ -269,8 +269,8 @@ TEST_F(ListScreenTest, AnEventFileThatCannotBeOpenedIsARunTimeError) {
   try {
     list_events(con_, files_);
     ADD_FAILURE() << "no run-time error";
-  } catch (const console::RuntimeError& e) {
-    EXPECT_EQ(e.number(), console::error::kPathFileAccessError);
+  } catch (const base::RuntimeError& e) {
+    EXPECT_EQ(e.number(), base::error::kPathFileAccessError);
   }
   // The header was drawn before the file was opened.
   EXPECT_EQ(row(3).substr(0, 10), "   Events:");

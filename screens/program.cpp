@@ -1,6 +1,7 @@
 #include "screens/program.h"
 
-#include "console/runtime_error.h"
+#include "base/runtime_error.h"
+#include "console/ending.h"
 #include "screens/menu.h"
 
 namespace screens {

@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "console/runtime_error.h"
+#include "base/runtime_error.h"
+#include "console/ending.h"
 #include "screens/screen_test_support.h"
 
 namespace screens {

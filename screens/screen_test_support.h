@@ -20,7 +20,7 @@
 #include <string_view>
 
 #include "console/fake_console.h"
-#include "console/open_files.h"
+#include "base/open_files.h"
 #include "eventfile/file_system.h"
 #include "eventfile/posix_file_system.h"
 #include "eventfile/record_file.h"
@@ -123,7 +123,7 @@ class ScreenTest : public ::testing::Test {
   TempDirectory directory_;
   console::FakeConsole fake_;
   console::Console& con_ = fake_.console;
-  console::OpenFiles open_files_;
+  base::OpenFiles open_files_;
   eventfile::PosixFileSystem file_system_{directory_.path().string()};
   eventfile::Files files_{file_system_, open_files_};
 };

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/pty_harness.h"
+#include "testing/pty_harness.h"
 #include "tools/svg_screen.h"
 
 namespace {
@@ -112,11 +112,11 @@ std::string read_file(const fs::path& path) {
   return bytes.str();
 }
 
-tools::ScreenGrid capture(const e2e::PtySession& session) {
+tools::ScreenGrid capture(const test_support::PtySession& session) {
   tools::ScreenGrid grid;
   for (int row = 1; row <= grid.rows; ++row) {
     for (int column = 1; column <= grid.columns; ++column) {
-      const e2e::Cell cell = session.cell(row, column);
+      const test_support::Cell cell = session.cell(row, column);
       tools::ScreenCell& out = grid.at(row, column);
       out.glyph = cell.glyph.empty() ? " " : cell.glyph;
       out.foreground = cell.foreground;
@@ -134,8 +134,8 @@ tools::ScreenGrid capture(const e2e::PtySession& session) {
 tools::ScreenGrid take(const std::string& binary, const Shot& shot) {
   TempDir dir;
   write_file(dir.path() / "reminder.dat", sample_file());
-  e2e::PtySession session;
-  e2e::RunOptions options;
+  test_support::PtySession session;
+  test_support::RunOptions options;
   options.cwd = dir.path().string();
   if (!session.start(binary, options)) throw std::runtime_error(session.error());
   for (const Step& step : shot.steps) {

@@ -3,12 +3,12 @@
 
 #include "console/clock.h"
 
-namespace console {
+namespace terminal {
 
-class PosixClock : public Clock {
+class PosixClock : public console::Clock {
  public:
-  Date today() override;
+  console::Date today() override;
   void pause(std::chrono::milliseconds length) override;
 };
 
-}  // namespace console
+}  // namespace terminal

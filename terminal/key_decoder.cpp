@@ -1,11 +1,11 @@
-#include "console/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 #include <array>
 #include <cstddef>
 
-#include "console/cp437.h"
+#include "base/cp437.h"
 
-namespace console {
+namespace terminal {
 
 namespace {
 
@@ -116,7 +116,7 @@ Utf8Step decode_utf8(std::string_view s, bool final) {
 }
 
 std::optional<std::string> character_key(char32_t ch) {
-  const std::optional<std::uint8_t> code = cp437_from_unicode(ch);
+  const std::optional<std::uint8_t> code = base::cp437_from_unicode(ch);
   // 253 is the PC's own "no key" code; 224 and 240 are the prefixes of the separate cursor
   // block, which the keyboard never delivers as characters.
   if (!code || *code == 253 || *code == 224 || *code == 240) return std::nullopt;
@@ -324,13 +324,6 @@ Step decode_one(std::string_view s, bool final, bool utf8) {
 
 }  // namespace
 
-std::optional<std::uint8_t> cp437_from_unicode(char32_t ch) {
-  for (int code = 128; code <= 255; ++code) {
-    if (cp437_glyph(static_cast<std::uint8_t>(code)) == ch) return static_cast<std::uint8_t>(code);
-  }
-  return std::nullopt;
-}
-
 void KeyDecoder::feed(std::string_view bytes) {
   held_ += bytes;
   decode(false);
@@ -363,4 +356,4 @@ void KeyDecoder::decode(bool final) {
   held_.erase(0, at);
 }
 
-}  // namespace console
+}  // namespace terminal

@@ -1,8 +1,8 @@
-#include "console/cp437.h"
+#include "base/cp437.h"
 
 #include <array>
 
-namespace console {
+namespace base {
 namespace {
 
 // Codes 0x00-0x1F: the PC font draws its symbols here, not control pictures.
@@ -87,4 +87,11 @@ void append_utf8(std::string& out, char32_t glyph) {
   }
 }
 
-}  // namespace console
+std::optional<std::uint8_t> cp437_from_unicode(char32_t ch) {
+  for (int code = 128; code <= 255; ++code) {
+    if (cp437_glyph(static_cast<std::uint8_t>(code)) == ch) return static_cast<std::uint8_t>(code);
+  }
+  return std::nullopt;
+}
+
+}  // namespace base

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace console {
+namespace base {
 
 class OpenFile {
  public:
@@ -30,4 +30,4 @@ class OpenFiles {
   std::vector<OpenFile*> files_;
 };
 
-}  // namespace console
+}  // namespace base

@@ -1,13 +1,17 @@
-#include "console/renderer.h"
+#include "terminal/renderer.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <type_traits>
 
-#include "console/cp437.h"
+#include "base/cp437.h"
 
-namespace console {
+namespace terminal {
+
+using console::Cell;
+using console::CursorShape;
+using console::Screen;
 namespace {
 
 constexpr int kRows = Screen::kRows;
@@ -91,7 +95,7 @@ void append_colour(std::string& out, bool truecolor, bool foreground, int colour
 Renderer::Renderer(RenderOptions options) : options_(options) {
   for (int code = 0; code < 256; ++code) {
     const auto c = static_cast<std::uint8_t>(code);
-    glyphs_[code] = options_.utf8 ? cp437_glyph(c) : static_cast<char32_t>(cp437_ascii(c));
+    glyphs_[code] = options_.utf8 ? base::cp437_glyph(c) : static_cast<char32_t>(base::cp437_ascii(c));
   }
   invalidate();
 }
@@ -336,7 +340,7 @@ void Renderer::draw_row(std::string& out, int row) {
 void Renderer::put(std::string& out, int row, int column, Shown cell) {
   move_to(out, row, column);
   set_pen(out, cell);
-  append_utf8(out, cell.glyph);
+  base::append_utf8(out, cell.glyph);
   state_.shown[index_of(row, column)] = cell;
   // With autowrap off, terminals differ on where the cursor stands after the last column.
   state_.column = column < kColumns ? column + 1 : 0;
@@ -499,7 +503,7 @@ std::string Renderer::before_report(const Screen& screen) {
     // of overwriting the cell.
     const Shown last = state_.shown[index_of(screen.row(), kColumns)];
     set_pen(out, last);
-    append_utf8(out, last.glyph);
+    base::append_utf8(out, last.glyph);
     state_.column = 0;
   }
   out += "\x1b[0m";
@@ -515,4 +519,4 @@ std::string Renderer::finish() {
   return "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h";
 }
 
-}  // namespace console
+}  // namespace terminal

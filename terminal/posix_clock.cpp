@@ -1,9 +1,11 @@
-#include "console/posix_clock.h"
+#include "terminal/posix_clock.h"
 
 #include <ctime>
 #include <thread>
 
-namespace console {
+namespace terminal {
+
+using console::Date;
 
 Date PosixClock::today() {
   const std::time_t now = std::time(nullptr);
@@ -14,4 +16,4 @@ Date PosixClock::today() {
 
 void PosixClock::pause(std::chrono::milliseconds length) { std::this_thread::sleep_for(length); }
 
-}  // namespace console
+}  // namespace terminal

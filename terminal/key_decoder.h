@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace console {
+namespace terminal {
 
 class KeyDecoder {
  public:
@@ -42,8 +42,4 @@ class KeyDecoder {
   std::deque<std::string> keys_;
 };
 
-// The code page 437 code of a Unicode character typed as text (codes 128-255 only: the
-// glyphs of the control codes are not typeable, so pasting one never acts as a control key).
-std::optional<std::uint8_t> cp437_from_unicode(char32_t ch);
-
-}  // namespace console
+}  // namespace terminal

@@ -1,4 +1,4 @@
-#include "console/posix_terminal.h"
+#include "terminal/posix_terminal.h"
 
 #include <fcntl.h>
 #include <langinfo.h>
@@ -19,10 +19,17 @@
 #include <string>
 #include <string_view>
 
-#include "console/key_decoder.h"
-#include "console/renderer.h"
+#include "terminal/key_decoder.h"
+#include "terminal/renderer.h"
 
-namespace console {
+namespace terminal {
+
+using console::Cell;
+using console::Display;
+using console::Keyboard;
+using console::KeyPoll;
+using console::ReportOutput;
+using console::Screen;
 
 namespace {
 
@@ -428,4 +435,4 @@ Display& PosixTerminal::display() { return impl_->screen_out; }
 Keyboard& PosixTerminal::keyboard() { return impl_->keys_in; }
 ReportOutput& PosixTerminal::report() { return impl_->report_out; }
 
-}  // namespace console
+}  // namespace terminal

@@ -1,10 +1,10 @@
-#include "console/runtime_error.h"
+#include "base/runtime_error.h"
 
 #include <array>
 #include <cstdio>
 #include <utility>
 
-namespace console {
+namespace base {
 
 namespace {
 
@@ -93,6 +93,4 @@ const char* RuntimeError::what() const noexcept { return error_text(number_).dat
 
 void raise_error(int number, CodePlace where) { throw RuntimeError(number, location_of(where)); }
 
-void end_program() { throw NormalEnding{}; }
-
-}  // namespace console
+}  // namespace base

@@ -1,6 +1,6 @@
-// Run-time errors and the other endings of the program.
+// Run-time errors: the numbered failures of the program and their messages.
 // A failure is thrown where it happens as a RuntimeError carrying its number and a
-// stable location, and is caught only at the program entry (see ending.h), which
+// stable location, and is caught only at the program entry (console/ending.h), which
 // reports it and ends. Bad typed input is never an error.
 #pragma once
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace console {
+namespace base {
 
 // The run-time error numbers the program raises.
 namespace error {
@@ -50,8 +50,7 @@ inline constexpr std::string_view kRedoFromStart = "Redo from start";
 std::string_view error_text(int number);
 
 // A place in the program's code: the caller's file and line when taken as a default argument.
-// (Built on the compiler's builtins, which every supported compiler has, unlike
-// CodePlace.)
+// Built on the compiler's builtins: clang 14 with libstdc++ 12 has no std::source_location.
 class CodePlace {
  public:
   static constexpr CodePlace current(const char* file = __builtin_FILE(),
@@ -93,14 +92,4 @@ class RuntimeError : public std::exception {
 // Raises run-time error `number` at the caller's place in the code.
 [[noreturn]] void raise_error(int number, CodePlace where = CodePlace::current());
 
-// Thrown by prompted entry on Ctrl+C or Ctrl+Break; ends the program with "*Break*".
-struct BreakEnding {};
-// Thrown by end_program: the normal end, reached from anywhere (for example when redirected
-// standard input ends while the menu waits for a key).
-struct NormalEnding {};
-
-// The normal end of the program: unwinds to the program entry, which closes the open files
-// and puts the terminal back, leaving the screen as it is.
-[[noreturn]] void end_program();
-
-}  // namespace console
+}  // namespace base

@@ -1,8 +1,8 @@
-#include "console/open_files.h"
+#include "base/open_files.h"
 
 #include <algorithm>
 
-namespace console {
+namespace base {
 
 void OpenFiles::add(OpenFile* file) { files_.push_back(file); }
 
@@ -23,4 +23,4 @@ void OpenFiles::close_all() noexcept {
   }
 }
 
-}  // namespace console
+}  // namespace base

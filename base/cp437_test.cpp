@@ -1,11 +1,13 @@
-#include "console/cp437.h"
+#include "base/cp437.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <set>
 #include <string>
 
-namespace console {
+namespace base {
 namespace {
 
 TEST(Cp437Glyph, KnownCodes) {
@@ -98,5 +100,23 @@ TEST(Utf8, EncodesEachLength) {
   }
 }
 
+TEST(Cp437FromUnicode, UpperHalfOnly) {
+  struct CodeCase {
+    char32_t ch;
+    std::optional<std::uint8_t> code;
+  };
+  const CodeCase cases[] = {
+      {U'\u00C7', 128},          {U'\u00FC', 129},     {U'\u20A7', 158},
+      {U'\u2591', 176},          {U'\u2510', 191},     {U'\u2514', 192},
+      {U'\u2580', 223},          {U'\u03B1', 224},     {U'\u2229', 239},
+      {U'\u2261', 240},          {U'\u00A0', 255},     {U'\u263A', std::nullopt},
+      {U'\u2302', std::nullopt}, {U'A', std::nullopt}, {U'\u20AC', std::nullopt},
+  };
+  for (const CodeCase& c : cases) {
+    SCOPED_TRACE(static_cast<unsigned>(c.ch));
+    EXPECT_EQ(cp437_from_unicode(c.ch), c.code);
+  }
+}
+
 }  // namespace
-}  // namespace console
+}  // namespace base

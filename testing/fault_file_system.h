@@ -8,11 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "eventfile/file_system.h"
+#include "testing/file_system_wrapper.h"
 
-namespace eventfile {
+namespace test_support {
 
-class FaultFileSystem : public FileSystem {
+using eventfile::Access;
+using eventfile::FileStatus;
+using eventfile::OpenRequest;
+using eventfile::SysResult;
+
+class FaultFileSystem : public FileSystemWrapper {
  public:
   enum class Call {
     kOpen,
@@ -27,7 +32,7 @@ class FaultFileSystem : public FileSystem {
     kSetOwnerAndMode
   };
 
-  explicit FaultFileSystem(FileSystem& real) : real_(real) {}
+  explicit FaultFileSystem(eventfile::FileSystem& real) : FileSystemWrapper(real) {}
 
   // Runs `stop` before the nth call of any kind (from 1), instead of the call.
   void stop_at(int n, std::function<void()> stop);
@@ -60,7 +65,6 @@ class FaultFileSystem : public FileSystem {
   // Counts the call; true when it is the one to fail.
   bool enter(Call call);
 
-  FileSystem& real_;
   std::vector<Call> log_;
   int stop_at_ = 0;
   std::function<void()> stop_;
@@ -74,4 +78,4 @@ class FaultFileSystem : public FileSystem {
 
 const char* call_name(FaultFileSystem::Call call);
 
-}  // namespace eventfile
+}  // namespace test_support

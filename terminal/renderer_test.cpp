@@ -1,4 +1,4 @@
-#include "console/renderer.h"
+#include "terminal/renderer.h"
 
 #include <gtest/gtest.h>
 #include <vterm.h>
@@ -9,10 +9,14 @@
 #include <string_view>
 #include <vector>
 
-#include "console/cp437.h"
+#include "base/cp437.h"
 #include "console/screen.h"
 
-namespace console {
+namespace terminal {
+
+using console::Cell;
+using console::CursorShape;
+using console::Screen;
 namespace {
 
 // A 25x80 terminal emulator fed with the renderer's bytes; it records what a real terminal
@@ -142,7 +146,7 @@ bool colour_is(const VTermColor& got, int pc, bool truecolor) {
 }
 
 char32_t expected_glyph(std::uint8_t code, const RenderOptions& options) {
-  return options.utf8 ? cp437_glyph(code) : static_cast<char32_t>(cp437_ascii(code));
+  return options.utf8 ? base::cp437_glyph(code) : static_cast<char32_t>(base::cp437_ascii(code));
 }
 
 // Every cell of the emulator against the model: glyph, and for anything but a blank (where
@@ -293,7 +297,7 @@ class RendererOracle : public testing::TestWithParam<Mode> {
     return bytes;
   }
   std::string differences() const {
-    return console::differences(emulator, screen, GetParam().options);
+    return terminal::differences(emulator, screen, GetParam().options);
   }
 
   Screen screen;
@@ -737,4 +741,4 @@ TEST(RendererTooSmall, SaysSoAndRedrawsInFullAfterwards) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace terminal

@@ -13,7 +13,7 @@
 #include "console/keyboard.h"
 #include "console/report.h"
 
-namespace console {
+namespace terminal {
 
 class PosixTerminal {
  public:
@@ -22,13 +22,13 @@ class PosixTerminal {
   PosixTerminal(const PosixTerminal&) = delete;
   PosixTerminal& operator=(const PosixTerminal&) = delete;
 
-  Display& display();
-  Keyboard& keyboard();
-  ReportOutput& report();
+  console::Display& display();
+  console::Keyboard& keyboard();
+  console::ReportOutput& report();
 
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace console
+}  // namespace terminal

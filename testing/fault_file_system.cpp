@@ -1,9 +1,9 @@
-#include "eventfile/fake_file_system.h"
+#include "testing/fault_file_system.h"
 
 #include <algorithm>
 #include <utility>
 
-namespace eventfile {
+namespace test_support {
 
 void FaultFileSystem::stop_at(int n, std::function<void()> stop) {
   stop_at_ = n;
@@ -36,62 +36,62 @@ SysResult FaultFileSystem::open(std::string_view name, OpenRequest request) {
   if (write_refusal_ != 0 && request.access != Access::kReadOnly && name == write_refused_name_) {
     return SysResult::failure(write_refusal_);
   }
-  const SysResult result = real_.open(name, request);
+  const SysResult result = target().open(name, request);
   if (result.ok()) ++open_descriptors_;
   return result;
 }
 
 SysResult FaultFileSystem::status(int descriptor, FileStatus& status) {
   if (enter(Call::kStatus)) return SysResult::failure(fail_errno_);
-  return real_.status(descriptor, status);
+  return target().status(descriptor, status);
 }
 
 SysResult FaultFileSystem::read_at(int descriptor, std::span<std::uint8_t> buffer,
                                    std::int64_t offset) {
   if (enter(Call::kRead)) return SysResult::failure(fail_errno_);
-  return real_.read_at(descriptor, buffer, offset);
+  return target().read_at(descriptor, buffer, offset);
 }
 
 SysResult FaultFileSystem::write_at(int descriptor, std::span<const std::uint8_t> bytes,
                                     std::int64_t offset) {
   if (enter(Call::kWrite)) {
     if (fail_errno_ != 0) return SysResult::failure(fail_errno_);
-    return real_.write_at(descriptor, bytes.first(bytes.size() / 2), offset);
+    return target().write_at(descriptor, bytes.first(bytes.size() / 2), offset);
   }
-  return real_.write_at(descriptor, bytes, offset);
+  return target().write_at(descriptor, bytes, offset);
 }
 
 SysResult FaultFileSystem::sync(int descriptor) {
   if (enter(Call::kSync)) return SysResult::failure(fail_errno_);
-  return real_.sync(descriptor);
+  return target().sync(descriptor);
 }
 
 SysResult FaultFileSystem::close(int descriptor) {
   // The descriptor is released even when close fails, so the count drops either way.
   const bool fail = enter(Call::kClose);
-  const SysResult result = real_.close(descriptor);
+  const SysResult result = target().close(descriptor);
   --open_descriptors_;
   return fail ? SysResult::failure(fail_errno_) : result;
 }
 
 SysResult FaultFileSystem::remove(std::string_view name) {
   if (enter(Call::kRemove)) return SysResult::failure(fail_errno_);
-  return real_.remove(name);
+  return target().remove(name);
 }
 
 SysResult FaultFileSystem::rename(std::string_view from, std::string_view to, bool replace) {
   if (enter(Call::kRename)) return SysResult::failure(fail_errno_);
-  return real_.rename(from, to, replace);
+  return target().rename(from, to, replace);
 }
 
 SysResult FaultFileSystem::sync_directory() {
   if (enter(Call::kSyncDirectory)) return SysResult::failure(fail_errno_);
-  return real_.sync_directory();
+  return target().sync_directory();
 }
 
 SysResult FaultFileSystem::set_owner_and_mode(int descriptor, const FileStatus& like) {
   if (enter(Call::kSetOwnerAndMode)) return SysResult::failure(fail_errno_);
-  return real_.set_owner_and_mode(descriptor, like);
+  return target().set_owner_and_mode(descriptor, like);
 }
 
 const char* call_name(FaultFileSystem::Call call) {
@@ -121,4 +121,4 @@ const char* call_name(FaultFileSystem::Call call) {
   return "?";
 }
 
-}  // namespace eventfile
+}  // namespace test_support

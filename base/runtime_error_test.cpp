@@ -1,10 +1,10 @@
-#include "console/runtime_error.h"
+#include "base/runtime_error.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace console {
+namespace base {
 namespace {
 
 TEST(ErrorText, MessagesByNumber) {
@@ -104,4 +104,4 @@ TEST(RaiseError, SegmentNamesTheSourceFileWhereverItWasBuilt) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace base

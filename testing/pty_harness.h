@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-namespace e2e {
+namespace test_support {
 
 using std::chrono::milliseconds;
 
@@ -135,4 +135,4 @@ std::optional<std::uint8_t> cp437_code_of(char32_t ch);
 bool same_modes(const termios& a, const termios& b);
 std::string describe_modes(const termios& modes);
 
-}  // namespace e2e
+}  // namespace test_support

@@ -5,9 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
-namespace console {
+namespace base {
 
 // The Unicode glyph of `code`; never below U+0020, never U+007F-U+009F.
 char32_t cp437_glyph(std::uint8_t code);
@@ -19,4 +20,8 @@ char cp437_ascii(std::uint8_t code);
 // Appends the UTF-8 form of `glyph` (a Unicode scalar value) to `out`.
 void append_utf8(std::string& out, char32_t glyph);
 
-}  // namespace console
+// The code page 437 code of a Unicode character typed as text (codes 128-255 only: the
+// glyphs of the control codes are not typeable, so pasting one never acts as a control key).
+std::optional<std::uint8_t> cp437_from_unicode(char32_t ch);
+
+}  // namespace base

@@ -1,4 +1,4 @@
-#include "tests/pty_harness.h"
+#include "testing/pty_harness.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -17,47 +17,17 @@
 #include <cstring>
 #include <map>
 
-#include "console/cp437.h"
+#include "base/cp437.h"
+#include "testing/vga_palette.h"
 
-namespace e2e {
+namespace test_support {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::array<std::array<int, 3>, 16> kVga = {{{0x00, 0x00, 0x00},
-                                                      {0x00, 0x00, 0xAA},
-                                                      {0x00, 0xAA, 0x00},
-                                                      {0x00, 0xAA, 0xAA},
-                                                      {0xAA, 0x00, 0x00},
-                                                      {0xAA, 0x00, 0xAA},
-                                                      {0xAA, 0x55, 0x00},
-                                                      {0xAA, 0xAA, 0xAA},
-                                                      {0x55, 0x55, 0x55},
-                                                      {0x55, 0x55, 0xFF},
-                                                      {0x55, 0xFF, 0x55},
-                                                      {0x55, 0xFF, 0xFF},
-                                                      {0xFF, 0x55, 0x55},
-                                                      {0xFF, 0x55, 0xFF},
-                                                      {0xFF, 0xFF, 0x55},
-                                                      {0xFF, 0xFF, 0xFF}}};
-
 // ANSI colour order (red before blue) to PC order (blue before red).
 constexpr std::array<int, 8> kAnsiToPc = {0, 4, 2, 6, 1, 5, 3, 7};
-
-int nearest_vga(int red, int green, int blue) {
-  int best = 0;
-  long best_distance = -1;
-  for (int i = 0; i < 16; ++i) {
-    const long dr = red - kVga[i][0], dg = green - kVga[i][1], db = blue - kVga[i][2];
-    const long distance = dr * dr + dg * dg + db * db;
-    if (best_distance < 0 || distance < best_distance) {
-      best = i;
-      best_distance = distance;
-    }
-  }
-  return best;
-}
 
 void set_cloexec(int fd) { fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC); }
 
@@ -72,7 +42,7 @@ void write_fully(int fd, std::string_view bytes) {
 
 std::string utf8_of(char32_t ch) {
   std::string out;
-  console::append_utf8(out, ch);
+  base::append_utf8(out, ch);
   return out;
 }
 
@@ -115,7 +85,7 @@ struct PtySession::Emulator {
       return kAnsiToPc[index % 8] + (index >= 8 ? 8 : 0);
     }
     vterm_screen_convert_color_to_rgb(screen, &colour);
-    return nearest_vga(colour.rgb.red, colour.rgb.green, colour.rgb.blue);
+    return nearest_pc_colour(colour.rgb.red, colour.rgb.green, colour.rgb.blue);
   }
 };
 
@@ -376,7 +346,7 @@ std::optional<std::uint8_t> cp437_code_of(char32_t ch) {
     for (int code = 32; code < 127; ++code)
       m[static_cast<char32_t>(code)] = static_cast<std::uint8_t>(code);
     for (int code = 0; code < 256; ++code) {
-      m.emplace(console::cp437_glyph(static_cast<std::uint8_t>(code)),
+      m.emplace(base::cp437_glyph(static_cast<std::uint8_t>(code)),
                 static_cast<std::uint8_t>(code));
     }
     return m;
@@ -400,4 +370,4 @@ std::string describe_modes(const termios& modes) {
   return text;
 }
 
-}  // namespace e2e
+}  // namespace test_support

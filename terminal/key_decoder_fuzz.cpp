@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "console/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   console::KeyDecoder decoder(size % 2 == 0);

@@ -11,7 +11,7 @@
 
 #include "console/screen.h"
 
-namespace console {
+namespace terminal {
 
 struct RenderOptions {
   bool truecolor = false;  // exact VGA colours as 24-bit SGR; otherwise the 16 ANSI colours
@@ -29,7 +29,7 @@ class Renderer {
   // Taken once at start: clears the whole window and hides the cursor.
   std::string start();
   // From the last frame sent to `screen`, sounding `bells`. Empty when nothing changed.
-  std::string frame(const Screen& screen, int bells);
+  std::string frame(const console::Screen& screen, int bells);
   // The terminal no longer shows the last frame (resize, resume): the next frame is full.
   void invalidate();
   // Shown instead of the screen while the window is smaller than 80x25.
@@ -37,12 +37,12 @@ class Renderer {
   // Before plain text is written over the screen: the frame brought up to date, the cursor
   // at the model's cursor (past the last column as well), colours and autowrap back to the
   // terminal's defaults.
-  std::string before_report(const Screen& screen);
+  std::string before_report(const console::Screen& screen);
   // Hands the terminal back: cursor shape default and shown, colours reset, autowrap on.
   std::string finish();
 
  private:
-  static constexpr int kCells = Screen::kRows * Screen::kColumns;
+  static constexpr int kCells = console::Screen::kRows * console::Screen::kColumns;
 
   // What one terminal cell shows, reduced to what the eye can tell apart: a blank keeps only
   // its background colour. Left unset by default: every frame is filled whole before use.
@@ -53,7 +53,7 @@ class Renderer {
   };
   using Frame = std::array<Shown, kCells>;
   // One hash per row, index 0 unused; equal rows hash alike, so differing hashes prove a change.
-  using RowHashes = std::array<std::uint64_t, Screen::kRows + 1>;
+  using RowHashes = std::array<std::uint64_t, console::Screen::kRows + 1>;
 
   // The terminal's SGR state; -1 where it is not one of ours (the terminal's default).
   struct Pen {
@@ -79,7 +79,7 @@ class Renderer {
     bool needs_clear = false;
   };
 
-  void build_target(const Screen& screen);
+  void build_target(const console::Screen& screen);
   bool row_shown(int row) const;
   void forget();
   void clear(std::string& out);
@@ -97,7 +97,7 @@ class Renderer {
   Horizontal horizontal_move(int row, int from, int to) const;
   void append_horizontal(std::string& out, Horizontal move, int row, int from, int to) const;
   void set_pen(std::string& out, Shown cell);
-  void show_cursor(std::string& out, const Screen& screen);
+  void show_cursor(std::string& out, const console::Screen& screen);
 
   RenderOptions options_;
   std::array<char32_t, 256> glyphs_{};  // of each cell code, in the chosen character set
@@ -106,11 +106,11 @@ class Renderer {
   // as they were is not made again.
   Frame target_;
   RowHashes target_hashes_{};
-  std::array<Cell, kCells> cells_{};  // the screen's cells that target_ was made from
+  std::array<console::Cell, kCells> cells_{};  // the screen's cells that target_ was made from
   bool cells_known_ = false;
   // Rows of target_ equal to the last frame's, which the terminal shows if it shows that frame
   // and nothing has scrolled since.
-  std::array<bool, Screen::kRows + 1> row_as_before_{};
+  std::array<bool, console::Screen::kRows + 1> row_as_before_{};
 };
 
-}  // namespace console
+}  // namespace terminal
