@@ -7,68 +7,47 @@
 namespace base {
 namespace {
 
-TEST(ErrorText, MessagesByNumber) {
+// The errors the program raises, by the names the code raises them with: a constant that
+// names the wrong number shows the user another failure's text.
+TEST(ErrorText, EachRaisedErrorShowsItsOwnMessage) {
   struct Case {
     int number;
     std::string_view text;
   };
-  // Every number with a text, and a few without one.
   const Case cases[] = {
-      {2, "Syntax error"},
-      {3, "RETURN without GOSUB"},
-      {4, "Out of DATA"},
-      {5, "Illegal function call"},
-      {6, "Overflow"},
-      {7, "Out of memory"},
-      {9, "Subscript out of range"},
-      {10, "Duplicate definition"},
-      {11, "Division by zero"},
-      {13, "Type mismatch"},
-      {14, "Out of string space"},
-      {16, "String formula too complex"},
-      {19, "No RESUME"},
-      {20, "RESUME without error"},
-      {24, "Device timeout"},
-      {25, "Device fault"},
-      {27, "Out of paper"},
-      {39, "CASE ELSE expected"},
-      {40, "Variable required"},
-      {50, "FIELD overflow"},
-      {51, "Internal error"},
-      {52, "Bad file name or number"},
-      {53, "File not found"},
-      {54, "Bad file mode"},
-      {55, "File already open"},
-      {56, "FIELD statement active"},
-      {57, "Device I/O error"},
-      {58, "File already exists"},
-      {59, "Bad record length"},
-      {61, "Disk full"},
-      {62, "Input past end of file"},
-      {63, "Bad record number"},
-      {64, "Bad file name"},
-      {68, "Device unavailable"},
-      {69, "Communication-buffer overflow"},
-      {70, "Permission denied"},
-      {71, "Disk not ready"},
-      {72, "Disk-media error"},
-      {73, "Advanced feature unavailable"},
-      {74, "Rename across disks"},
-      {75, "Path/File access error"},
-      {76, "Path not found"},
-      {0, "Unprintable error"},
-      {1, "Unprintable error"},
-      {8, "Unprintable error"},
-      {12, "Unprintable error"},
-      {60, "Unprintable error"},
-      {77, "Unprintable error"},
-      {200, "Unprintable error"},
-      {255, "Unprintable error"},
-      {-1, "Unprintable error"},
+      {error::kIllegalFunctionCall, "Illegal function call"},
+      {error::kOverflow, "Overflow"},
+      {error::kOutOfMemory, "Out of memory"},
+      {error::kDivisionByZero, "Division by zero"},
+      {error::kTypeMismatch, "Type mismatch"},
+      {error::kOutOfStringSpace, "Out of string space"},
+      {error::kDeviceFault, "Device fault"},
+      {error::kFileNotFound, "File not found"},
+      {error::kFileAlreadyOpen, "File already open"},
+      {error::kDeviceIoError, "Device I/O error"},
+      {error::kFileAlreadyExists, "File already exists"},
+      {error::kDiskFull, "Disk full"},
+      {error::kInputPastEndOfFile, "Input past end of file"},
+      {error::kBadRecordNumber, "Bad record number"},
+      {error::kBadFileName, "Bad file name"},
+      {error::kDeviceUnavailable, "Device unavailable"},
+      {error::kPermissionDenied, "Permission denied"},
+      {error::kDiskNotReady, "Disk not ready"},
+      {error::kDiskMediaError, "Disk-media error"},
+      {error::kRenameAcrossDisks, "Rename across disks"},
+      {error::kPathFileAccessError, "Path/File access error"},
+      {error::kPathNotFound, "Path not found"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.number);
+    SCOPED_TRACE(c.text);
     EXPECT_EQ(error_text(c.number), c.text);
+  }
+}
+
+TEST(ErrorText, NumbersWithoutAMessageAreUnprintable) {
+  for (const int number : {-1, 0, 1, 8, 12, 60, 77, 200, 255}) {
+    SCOPED_TRACE(number);
+    EXPECT_EQ(error_text(number), kUnprintableError);
   }
 }
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "console/fake_console.h"
 #include "base/runtime_error.h"
 #include "console/ending.h"
+#include "console/fake_console.h"
 
 namespace console {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <functional>
 
-#include "console/console.h"
 #include "base/open_files.h"
+#include "console/console.h"
 
 namespace console {
 
@@ -21,6 +21,6 @@ struct NormalEnding {};
 [[noreturn]] void end_program();
 
 // Returns the exit status, which is 0 for every ending.
-int run_program(Console& console, base::OpenFiles& open_files, const std::function<void()>& program);
+int run_program(Console& con, base::OpenFiles& open_files, const std::function<void()>& program);
 
 }  // namespace console

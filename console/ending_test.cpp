@@ -5,8 +5,8 @@
 #include <new>
 #include <string>
 
-#include "console/fake_console.h"
 #include "base/runtime_error.h"
+#include "console/fake_console.h"
 
 namespace console {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "console/fake_console.h"
 #include "base/runtime_error.h"
 #include "console/ending.h"
+#include "console/fake_console.h"
 
 namespace console {
 namespace {

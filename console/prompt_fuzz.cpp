@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "base/runtime_error.h"
+#include "console/ending.h"
 #include "console/fake_console.h"
 #include "console/field_reader.h"
 #include "console/line_editor.h"
 #include "console/prompt_input.h"
-#include "base/runtime_error.h"
-#include "console/ending.h"
 
 namespace {
 

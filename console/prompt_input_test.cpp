@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "console/ending.h"
-#include "console/fake_console.h"
 #include "base/open_files.h"
 #include "base/runtime_error.h"
+#include "console/ending.h"
+#include "console/fake_console.h"
 
 namespace console {
 namespace {

@@ -43,7 +43,8 @@ void Screen::clear_screen() {
 void Screen::locate(std::optional<int> row, std::optional<int> column) {
   // Both checked before either moves, so a refused call leaves the cursor where it was.
   if (row && (*row < 1 || *row > kRows)) base::raise_error(base::error::kIllegalFunctionCall);
-  if (column && (*column < 1 || *column > kColumns)) base::raise_error(base::error::kIllegalFunctionCall);
+  if (column && (*column < 1 || *column > kColumns))
+    base::raise_error(base::error::kIllegalFunctionCall);
   if (row) row_ = *row;
   if (column) column_ = *column;
 }

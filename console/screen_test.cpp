@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
-#include "console/fake_console.h"
 #include "base/runtime_error.h"
+#include "console/fake_console.h"
 
 namespace console {
 namespace {
@@ -196,30 +197,33 @@ TEST_F(ScreenTest, OtherCodesAreWrittenAsGlyphsHighBytesIncluded) {
   EXPECT_EQ(screen_.column(), static_cast<int>(std::size(codes)) + 1);
 }
 
-TEST_F(ScreenTest, FormFeedClearsLikeClearScreen) {
-  start_at(10, 10);
-  screen_.set_colors(2, 3);
-  screen_.put_char(12);
-  for (int row = 1; row <= Screen::kRows; ++row) {
-    for (int column = 1; column <= Screen::kColumns; ++column) {
-      ASSERT_EQ(screen_.cell(row, column), (Cell{' ', 0x32}));
+// A form feed printed and clear_screen both blank every cell in the colours then set and
+// home the cursor, wherever it stood (column 81 included).
+TEST_F(ScreenTest, ClearingBlanksEveryCellInTheNewColours) {
+  struct Case {
+    const char* name;
+    int row, column;
+    int foreground, background;
+    std::function<void(Screen&)> clear;
+  };
+  const Case cases[] = {
+      {"form feed", 10, 10, 2, 3, [](Screen& s) { s.put_char(12); }},
+      {"clear_screen", 25, 81, 15, 1, [](Screen& s) { s.clear_screen(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    start_at(c.row, c.column);
+    screen_.set_colors(c.foreground, c.background);
+    c.clear(screen_);
+    const Cell blank{' ', static_cast<std::uint8_t>(c.background << 4 | c.foreground)};
+    for (int row = 1; row <= Screen::kRows; ++row) {
+      for (int column = 1; column <= Screen::kColumns; ++column) {
+        ASSERT_EQ(screen_.cell(row, column), blank) << row << "," << column;
+      }
     }
+    EXPECT_EQ(screen_.row(), 1);
+    EXPECT_EQ(screen_.column(), 1);
   }
-  EXPECT_EQ(screen_.row(), 1);
-  EXPECT_EQ(screen_.column(), 1);
-}
-
-TEST_F(ScreenTest, ClearScreenBlanksAll2000CellsInTheNewColours) {
-  start_at(25, 81);
-  screen_.set_colors(15, 1);
-  screen_.clear_screen();
-  for (int row = 1; row <= Screen::kRows; ++row) {
-    for (int column = 1; column <= Screen::kColumns; ++column) {
-      ASSERT_EQ(screen_.cell(row, column), (Cell{' ', 0x1F})) << row << "," << column;
-    }
-  }
-  EXPECT_EQ(screen_.row(), 1);
-  EXPECT_EQ(screen_.column(), 1);
 }
 
 TEST(SetColors, AttributeFromForegroundAndBackground) {

@@ -13,9 +13,9 @@
 
 #include "base/runtime_error.h"
 #include "eventfile/deletion.h"
+#include "eventfile/insertion.h"
 #include "testing/fault_file_system.h"
 #include "testing/workspace.h"
-#include "eventfile/insertion.h"
 
 namespace eventfile {
 
@@ -259,8 +259,7 @@ TEST(ErrorInjectionTest, EachFailureIsReportedOnceWithNothingLeftOpen) {
       {"no space at a write", Call::kWrite, ENOSPC, base::error::kDiskFull},
       {"short write", Call::kWrite, 0, base::error::kDiskFull},
       {"i/o error at fsync", Call::kSync, EIO, base::error::kDeviceIoError},
-      {"i/o error at the directory fsync", Call::kSyncDirectory, EIO,
-       base::error::kDeviceIoError},
+      {"i/o error at the directory fsync", Call::kSyncDirectory, EIO, base::error::kDeviceIoError},
       {"access refused at open", Call::kOpen, EACCES, base::error::kPathFileAccessError, true},
       {"i/o error at a read", Call::kRead, EIO, base::error::kDeviceIoError},
       {"i/o error at close", Call::kClose, EIO, base::error::kDeviceIoError},

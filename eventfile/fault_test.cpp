@@ -19,9 +19,9 @@
 
 #include "base/runtime_error.h"
 #include "eventfile/deletion.h"
+#include "eventfile/insertion.h"
 #include "testing/fault_file_system.h"
 #include "testing/workspace.h"
-#include "eventfile/insertion.h"
 
 namespace eventfile {
 
@@ -101,8 +101,9 @@ struct Case {
   std::optional<Attributes> attributes_after = std::nullopt;
 };
 
-const Bytes kImage = join({reserved_record_bytes(), event_bytes(1, 1, 0, "A"), event_bytes(2, 2, 0, "B"),
-                           event_bytes(0, 3, 0, "removed"), event_bytes(0, 0, 0, "")});
+const Bytes kImage =
+    join({reserved_record_bytes(), event_bytes(1, 1, 0, "A"), event_bytes(2, 2, 0, "B"),
+          event_bytes(0, 3, 0, "removed"), event_bytes(0, 0, 0, "")});
 // kImage compacted: the records up to the first month-0 record.
 const Bytes kCompacted = join({reserved_record_bytes(), event_bytes(1, 1, 0, "A"),
                                event_bytes(2, 2, 0, "B"), event_bytes(0, 3, 0, "removed")});

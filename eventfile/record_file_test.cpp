@@ -102,7 +102,8 @@ TEST_F(RecordFileTest, WritesLandAtTheirRecordAndExtendTheFile) {
   const Bytes b = event_bytes(3, 2, 1990, "B");
   const Case cases[] = {
       {"record 2 into an empty file", {}, 2, join({Bytes(56, 0), a})},
-      {"over record 2 in place", join({reserved_record_bytes(), b}), 2, join({reserved_record_bytes(), a})},
+      {"over record 2 in place", join({reserved_record_bytes(), b}), 2,
+       join({reserved_record_bytes(), a})},
       {"record 4 past the end", join({reserved_record_bytes(), b}), 4,
        join({reserved_record_bytes(), b, Bytes(56, 0), a})},
       {"record 3 over a partial record", join({reserved_record_bytes(), Bytes(10, 0xEE)}), 3,

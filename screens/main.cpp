@@ -1,15 +1,15 @@
 // kalendro: keeps the yearly dates in reminder.dat in the current directory.
 #include <cstdio>
 
-#include "console/ending.h"
 #include "base/open_files.h"
-#include "terminal/posix_clock.h"
-#include "terminal/posix_terminal.h"
+#include "console/ending.h"
 #include "console/screen.h"
 #include "eventfile/posix_file_system.h"
 #include "eventfile/record_file.h"
 #include "screens/program.h"
 #include "screens/usage.h"
+#include "terminal/posix_clock.h"
+#include "terminal/posix_terminal.h"
 
 int main(int argc, char** argv) {
   // Before the terminal is taken over, so that --help can be read in any shell.

@@ -95,7 +95,8 @@ void append_colour(std::string& out, bool truecolor, bool foreground, int colour
 Renderer::Renderer(RenderOptions options) : options_(options) {
   for (int code = 0; code < 256; ++code) {
     const auto c = static_cast<std::uint8_t>(code);
-    glyphs_[code] = options_.utf8 ? base::cp437_glyph(c) : static_cast<char32_t>(base::cp437_ascii(c));
+    glyphs_[code] =
+        options_.utf8 ? base::cp437_glyph(c) : static_cast<char32_t>(base::cp437_ascii(c));
   }
   invalidate();
 }

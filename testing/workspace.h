@@ -3,9 +3,9 @@
 #pragma once
 
 #include "base/open_files.h"
-#include "testing/temp_directory.h"
 #include "eventfile/posix_file_system.h"
 #include "eventfile/record_file.h"
+#include "testing/temp_directory.h"
 
 namespace test_support {
 
