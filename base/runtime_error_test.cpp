@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "testing/expect_error.h"
+
 namespace base {
 namespace {
 
@@ -58,16 +60,15 @@ TEST(Location, ShownAsTwoGroupsOfFourCapitalHexDigits) {
 }
 
 Location raise_and_catch() {
-  const std::uint_least32_t raise_line = __LINE__ + 2;
-  try {
-    raise_error(63);
-  } catch (const RuntimeError& e) {
-    EXPECT_EQ(e.number(), 63);
-    EXPECT_EQ(e.location().offset, raise_line);
-    return e.location();
+  const std::uint_least32_t raise_line = __LINE__ + 1;
+  const auto error = test_support::error_of([] { raise_error(63); });
+  if (!error) {
+    ADD_FAILURE() << "raise_error returned";
+    return {};
   }
-  ADD_FAILURE() << "raise_error returned";
-  return {};
+  EXPECT_EQ(error->number(), 63);
+  EXPECT_EQ(error->location().offset, raise_line);
+  return error->location();
 }
 
 TEST(RaiseError, CarriesNumberAndTheRaisingLine) {

@@ -8,6 +8,7 @@
 
 #include "base/runtime_error.h"
 #include "console/fake_console.h"
+#include "testing/expect_error.h"
 
 namespace console {
 namespace {
@@ -270,12 +271,8 @@ TEST(SetColors, RefusedCallsChangeNothing) {
                  << c.foreground.value_or(-99) << "," << c.background.value_or(-99));
     Screen screen;
     screen.set_colors(14, 4);
-    try {
-      screen.set_colors(c.foreground, c.background);
-      ADD_FAILURE() << "accepted";
-    } catch (const base::RuntimeError& e) {
-      EXPECT_EQ(e.number(), base::error::kIllegalFunctionCall);
-    }
+    EXPECT_EQ(test_support::error_number_of([&] { screen.set_colors(c.foreground, c.background); }),
+              base::error::kIllegalFunctionCall);
     EXPECT_EQ(screen.foreground(), 14);
     EXPECT_EQ(screen.background(), 4);
     EXPECT_EQ(screen.attribute(), 0x4E);
@@ -323,12 +320,8 @@ TEST_F(ScreenTest, LocateRefusesOutOfRangeAndLeavesTheCursor) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.row.value_or(-99) << "," << c.column.value_or(-99));
     screen_.locate(7, 33);
-    try {
-      screen_.locate(c.row, c.column);
-      ADD_FAILURE() << "accepted";
-    } catch (const base::RuntimeError& e) {
-      EXPECT_EQ(e.number(), base::error::kIllegalFunctionCall);
-    }
+    EXPECT_EQ(test_support::error_number_of([&] { screen_.locate(c.row, c.column); }),
+              base::error::kIllegalFunctionCall);
     EXPECT_EQ(screen_.row(), 7);
     EXPECT_EQ(screen_.column(), 33);
   }

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "base/runtime_error.h"
+#include "testing/expect_error.h"
 
 namespace eventfile {
 namespace {
@@ -112,13 +113,10 @@ TEST(ConversionsTest, OverflowIsRaisedAtTheCallersPlace) {
   // clang-format on
   for (const Where& c : cases) {
     SCOPED_TRACE(c.name);
-    try {
-      c.convert();
-      ADD_FAILURE() << "nothing raised";
-    } catch (const base::RuntimeError& e) {
-      EXPECT_EQ(e.number(), base::error::kOverflow);
-      EXPECT_EQ(e.location(), base::location_of(__FILE__, static_cast<unsigned>(c.line)));
-    }
+    const auto error = test_support::error_of(c.convert);
+    ASSERT_TRUE(error.has_value()) << "nothing raised";
+    EXPECT_EQ(error->number(), base::error::kOverflow);
+    EXPECT_EQ(error->location(), base::location_of(__FILE__, static_cast<unsigned>(c.line)));
   }
 }
 
