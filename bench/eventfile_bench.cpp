@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "console/open_files.h"
+#include "base/open_files.h"
 #include "eventfile/deletion.h"
 #include "eventfile/event_record.h"
 #include "eventfile/insertion.h"
@@ -119,7 +119,7 @@ class Bench {
  private:
   std::string dir_;
   std::vector<std::uint8_t> image_;
-  console::OpenFiles open_files_;
+  base::OpenFiles open_files_;
   std::unique_ptr<eventfile::PosixFileSystem> posix_;
   std::unique_ptr<CountingFileSystem> counting_;
   std::unique_ptr<eventfile::Files> files_;

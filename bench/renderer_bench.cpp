@@ -17,15 +17,15 @@
 #include <vector>
 
 #include "console/fake_console.h"
-#include "console/renderer.h"
 #include "console/screen.h"
 #include "screens/menu.h"
+#include "terminal/renderer.h"
 
 namespace {
 
-using console::Renderer;
-using console::RenderOptions;
 using console::Screen;
+using terminal::Renderer;
+using terminal::RenderOptions;
 
 struct Tally {
   long bytes = 0;

@@ -18,7 +18,7 @@
 #include <string>
 #include <thread>
 
-#include "console/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 namespace {
 
@@ -110,7 +110,7 @@ class Child {
 void BM_DecoderLoneEscapeDelay(benchmark::State& state) {
   int delay = 0;
   for (auto _ : state) {
-    console::KeyDecoder decoder;
+    terminal::KeyDecoder decoder;
     decoder.feed("\x1b");
     delay = 0;
     while (!decoder.next()) decoder.quiet_for(milliseconds(++delay));
@@ -125,7 +125,7 @@ void BM_DecoderSplitSequence(benchmark::State& state) {
   std::int64_t decoded = 0;
   for (auto _ : state) {
     for (std::size_t cut = 1; cut < sequence.size(); ++cut) {
-      console::KeyDecoder decoder;
+      terminal::KeyDecoder decoder;
       decoder.feed(std::string_view(sequence).substr(0, cut));
       decoder.quiet_for(milliseconds(1));
       decoder.feed(std::string_view(sequence).substr(cut));

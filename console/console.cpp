@@ -1,6 +1,7 @@
 #include "console/console.h"
 
-#include "console/runtime_error.h"
+#include "base/runtime_error.h"
+#include "console/ending.h"
 
 namespace console {
 

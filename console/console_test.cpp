@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/runtime_error.h"
+#include "console/ending.h"
 #include "console/fake_console.h"
-#include "console/runtime_error.h"
 
 namespace console {
 namespace {

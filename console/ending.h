@@ -5,12 +5,22 @@
 
 #include <functional>
 
+#include "base/open_files.h"
 #include "console/console.h"
-#include "console/open_files.h"
 
 namespace console {
 
+// Thrown by prompted entry on Ctrl+C or Ctrl+Break; ends the program with "*Break*".
+struct BreakEnding {};
+// Thrown by end_program: the normal end, reached from anywhere (for example when redirected
+// standard input ends while the menu waits for a key).
+struct NormalEnding {};
+
+// The normal end of the program: unwinds to the program entry, which closes the open files
+// and puts the terminal back, leaving the screen as it is.
+[[noreturn]] void end_program();
+
 // Returns the exit status, which is 0 for every ending.
-int run_program(Console& console, OpenFiles& open_files, const std::function<void()>& program);
+int run_program(Console& con, base::OpenFiles& open_files, const std::function<void()>& program);
 
 }  // namespace console

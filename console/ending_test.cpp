@@ -5,13 +5,13 @@
 #include <new>
 #include <string>
 
+#include "base/runtime_error.h"
 #include "console/fake_console.h"
-#include "console/runtime_error.h"
 
 namespace console {
 namespace {
 
-class TrackedFile : public OpenFile {
+class TrackedFile : public base::OpenFile {
  public:
   explicit TrackedFile(std::string name) : name_(std::move(name)) {}
   const std::string& file_name() const override { return name_; }
@@ -30,7 +30,7 @@ class EndingTest : public ::testing::Test {
   }
 
   FakeConsole fake;
-  OpenFiles open_files;
+  base::OpenFiles open_files;
   TrackedFile event_file{"reminder.dat"};
 };
 
@@ -39,9 +39,9 @@ const std::string kHitAnyKeyLines = "\r\nHit any key to return to system\r\n";
 TEST_F(EndingTest, RuntimeErrorReportsOneLineClosesFilesAndWaitsForAFreshKey) {
   fake.keyboard.push("x");  // typed ahead: must not end the wait
   fake.keyboard.push_after_discard("q");
-  const Location where{0x1234, 0x00AB};
+  const base::Location where{0x1234, 0x00AB};
 
-  EXPECT_EQ(run([&] { throw RuntimeError(error::kBadRecordNumber, where); }), 0);
+  EXPECT_EQ(run([&] { throw base::RuntimeError(base::error::kBadRecordNumber, where); }), 0);
 
   EXPECT_EQ(fake.report.text(),
             "\r\nBad record number in module KALENDRO at address 1234:00AB\r\n" + kHitAnyKeyLines);
@@ -54,7 +54,7 @@ TEST_F(EndingTest, RuntimeErrorReportsOneLineClosesFilesAndWaitsForAFreshKey) {
 
 TEST_F(EndingTest, NumberWithoutTextIsUnprintableError) {
   fake.keyboard.push_after_discard("q");
-  run([] { throw RuntimeError(200, {0, 1}); });
+  run([] { throw base::RuntimeError(200, {0, 1}); });
   EXPECT_EQ(fake.report.text(),
             "\r\nUnprintable error in module KALENDRO at address 0000:0001\r\n" + kHitAnyKeyLines);
 }
@@ -65,13 +65,13 @@ TEST_F(EndingTest, NoKeyWaitWhenStandardOutputOrInputIsRedirected) {
     FakeConsole local;
     local.report.set_redirected(output_redirected);
     local.keyboard.set_redirected(!output_redirected);
-    OpenFiles files;
+    base::OpenFiles files;
     TrackedFile file("reminder.dat");
     files.add(&file);
     // No key is queued: waiting would throw from the fake keyboard.
     EXPECT_EQ(run_program(local.console, files,
                           [] {
-                            throw RuntimeError(error::kDiskFull, {0xBEEF, 7});
+                            throw base::RuntimeError(base::error::kDiskFull, {0xBEEF, 7});
                           }),
               0);
     EXPECT_EQ(local.report.text(), "\r\nDisk full in module KALENDRO at address BEEF:0007\r\n");
@@ -104,7 +104,7 @@ TEST_F(EndingTest, ExhaustedMemoryIsReportedAsOutOfMemory) {
 
 TEST_F(EndingTest, EndOfRedirectedInputAtTheKeyWaitStillEnds) {
   fake.keyboard.set_end_when_empty(true);
-  EXPECT_EQ(run([] { throw RuntimeError(error::kOverflow, {1, 2}); }), 0);
+  EXPECT_EQ(run([] { throw base::RuntimeError(base::error::kOverflow, {1, 2}); }), 0);
   EXPECT_EQ(fake.report.text(),
             "\r\nOverflow in module KALENDRO at address 0001:0002\r\n" + kHitAnyKeyLines);
 }

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "console/runtime_error.h"
+#include "base/runtime_error.h"
+#include "console/ending.h"
 
 namespace console {
 
@@ -173,7 +174,7 @@ bool is_word_char(char c) {
 
 }  // namespace
 
-LineEditor::LineEditor(Console& console) : console_(console) {
+LineEditor::LineEditor(Console& con) : console_(con) {
   const Screen& screen = console_.screen();
   if (screen.column() > kWidth) {
     // Past the last column: the first character typed wraps to the next row.
@@ -342,16 +343,16 @@ void LineEditor::move_to_end() {
 
 void LineEditor::bell() { console_.put_char(7); }
 
-std::string edit_line(Console& console) {
-  LineEditor editor(console);
-  const bool redirected = console.input_redirected();
-  Screen& screen = console.screen();
+std::string edit_line(Console& con) {
+  LineEditor editor(con);
+  const bool redirected = con.input_redirected();
+  Screen& screen = con.screen();
   for (;;) {
     editor.show_position();
     screen.set_cursor_shape(editor.insert_mode() ? CursorShape::block : CursorShape::underline);
-    const KeyPoll key = console.next_key();
+    const KeyPoll key = con.next_key();
     screen.set_cursor_shape(CursorShape::hidden);
-    if (key.end_of_input) raise_error(error::kInputPastEndOfFile);
+    if (key.end_of_input) base::raise_error(base::error::kInputPastEndOfFile);
 
     std::string_view text = key.text;
     if (redirected) {

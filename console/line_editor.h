@@ -21,7 +21,7 @@ class LineEditor {
   enum class Result { editing, enter, break_key };
 
   // Starts an empty entry at the console's cursor.
-  explicit LineEditor(Console& console);
+  explicit LineEditor(Console& con);
 
   // One key text as the keyboard gives it.
   Result handle_key(std::string_view key);
@@ -52,6 +52,6 @@ class LineEditor {
 };
 
 // Reads one entry from the keyboard until Enter and returns the line.
-std::string edit_line(Console& console);
+std::string edit_line(Console& con);
 
 }  // namespace console

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "base/runtime_error.h"
+#include "console/ending.h"
 #include "console/fake_console.h"
-#include "console/runtime_error.h"
+#include "testing/expect_error.h"
 
 namespace console {
 namespace {
@@ -356,12 +358,8 @@ TEST(EditLine, RedirectedLineEnds) {
     fake.keyboard.set_end_when_empty(true);
     for (const std::string& expected : c.entries) EXPECT_EQ(edit_line(fake.console), expected);
     // A trailing LF after the last CR is no entry of its own: the input simply ends.
-    try {
-      const std::string extra = edit_line(fake.console);
-      ADD_FAILURE() << "an extra entry [" << extra << "]";
-    } catch (const RuntimeError& e) {
-      EXPECT_EQ(e.number(), error::kInputPastEndOfFile);
-    }
+    EXPECT_EQ(test_support::error_number_of([&] { edit_line(fake.console); }),
+              base::error::kInputPastEndOfFile);
   }
 }
 
@@ -376,12 +374,8 @@ TEST(EditLine, RedirectedInputEndingDuringAnEntryIsAnError) {
   fake.keyboard.set_redirected(true);
   fake.keyboard.push_bytes("abc");
   fake.keyboard.set_end_when_empty(true);
-  try {
-    edit_line(fake.console);
-    FAIL() << "the entry returned";
-  } catch (const RuntimeError& e) {
-    EXPECT_EQ(e.number(), error::kInputPastEndOfFile);
-  }
+  EXPECT_EQ(test_support::error_number_of([&] { edit_line(fake.console); }),
+            base::error::kInputPastEndOfFile);
 }
 
 TEST(EditLine, BreakLeavesTheCursorAfterTheTypedText) {

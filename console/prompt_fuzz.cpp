@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "base/runtime_error.h"
+#include "console/ending.h"
 #include "console/fake_console.h"
 #include "console/field_reader.h"
 #include "console/line_editor.h"
 #include "console/prompt_input.h"
-#include "console/runtime_error.h"
 
 namespace {
 
@@ -70,8 +71,8 @@ void run_prompts(bool redirected, int row, const std::vector<std::string>& keys)
       }
     }
   } catch (const console::BreakEnding&) {
-  } catch (const console::RuntimeError& e) {
-    if (e.number() != console::error::kInputPastEndOfFile) std::abort();
+  } catch (const base::RuntimeError& e) {
+    if (e.number() != base::error::kInputPastEndOfFile) std::abort();
   }
 }
 

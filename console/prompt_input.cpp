@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "base/runtime_error.h"
 #include "console/field_reader.h"
 #include "console/line_editor.h"
-#include "console/runtime_error.h"
 
 namespace console {
 
@@ -23,19 +23,19 @@ struct Store {
 
 }  // namespace
 
-void prompt_input(Console& console, std::string_view prompt, bool show_question_mark,
+void prompt_input(Console& con, std::string_view prompt, bool show_question_mark,
                   std::initializer_list<InputTarget> targets) {
   std::vector<FieldKind> kinds;
   for (const InputTarget& target : targets) kinds.push_back(std::visit(KindOf{}, target));
 
   for (;;) {
-    console.put_text(prompt);
+    con.put_text(prompt);
     if (show_question_mark) {
-      console.put_char('?');
-      console.put_char(' ');
+      con.put_char('?');
+      con.put_char(' ');
     }
-    const std::string line = edit_line(console);
-    console.new_line();
+    const std::string line = edit_line(con);
+    con.new_line();
 
     EntryReading reading = read_entry(line, kinds);
     if (reading.outcome == EntryOutcome::accepted) {
@@ -43,23 +43,23 @@ void prompt_input(Console& console, std::string_view prompt, bool show_question_
       for (const InputTarget& target : targets) std::visit(Store{reading.values[k++]}, target);
       return;
     }
-    console.new_line();
+    con.new_line();
     if (reading.outcome == EntryOutcome::overflow ||
         reading.outcome == EntryOutcome::type_mismatch) {
-      const int number =
-          reading.outcome == EntryOutcome::overflow ? error::kOverflow : error::kTypeMismatch;
-      console.put_text(error_text(number));
-      console.new_line();
+      const int number = reading.outcome == EntryOutcome::overflow ? base::error::kOverflow
+                                                                   : base::error::kTypeMismatch;
+      con.put_text(base::error_text(number));
+      con.new_line();
     }
-    console.put_text(kRedoFromStart);
-    console.new_line();
+    con.put_text(base::kRedoFromStart);
+    con.new_line();
   }
 }
 
-void prompt_line(Console& console, std::string_view prompt, std::string& target) {
-  console.put_text(prompt);
-  std::string line = edit_line(console);
-  console.new_line();
+void prompt_line(Console& con, std::string_view prompt, std::string& target) {
+  con.put_text(prompt);
+  std::string line = edit_line(con);
+  con.new_line();
   target = std::move(line);
 }
 

@@ -16,10 +16,10 @@ namespace console {
 // A single-precision number or a text.
 using InputTarget = std::variant<float*, std::string*>;
 
-void prompt_input(Console& console, std::string_view prompt, bool show_question_mark,
+void prompt_input(Console& con, std::string_view prompt, bool show_question_mark,
                   std::initializer_list<InputTarget> targets);
 
 // The whole typed line, unchanged; never asked again.
-void prompt_line(Console& console, std::string_view prompt, std::string& target);
+void prompt_line(Console& con, std::string_view prompt, std::string& target);
 
 }  // namespace console

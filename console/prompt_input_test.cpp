@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "base/open_files.h"
+#include "base/runtime_error.h"
 #include "console/ending.h"
 #include "console/fake_console.h"
-#include "console/open_files.h"
-#include "console/runtime_error.h"
 
 namespace console {
 namespace {
@@ -251,7 +251,7 @@ TEST_F(PromptTest, LineEndComesAfterTheLastRowOfTheEntry) {
 // The whole break ending from an entry: "*Break*" right after the typed text (the
 // cursor stands there), typeahead dropped, the key wait, and nothing after the entry runs.
 TEST_F(PromptTest, BreakEndsTheProgramFromAnEntry) {
-  OpenFiles files;
+  base::OpenFiles files;
   std::string answer = "before";
   bool went_on = false;
   type("yes");
@@ -276,7 +276,7 @@ TEST_F(PromptTest, BreakEndsTheProgramFromAnEntry) {
 }
 
 TEST_F(PromptTest, RedirectedInputEndingIsInputPastEndOfFile) {
-  OpenFiles files;
+  base::OpenFiles files;
   float number = 0;
   fake_.keyboard.set_redirected(true);
   fake_.report.set_redirected(true);

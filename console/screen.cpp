@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "console/runtime_error.h"
+#include "base/runtime_error.h"
 
 namespace console {
 namespace {
@@ -20,12 +20,12 @@ const Cell& Screen::cell(int row, int column) const { return cells_[row - 1][col
 std::span<const Cell, Screen::kColumns> Screen::row_cells(int row) const { return cells_[row - 1]; }
 
 void Screen::set_colors(std::optional<int> foreground, std::optional<int> background) {
-  if (!foreground && !background) raise_error(error::kIllegalFunctionCall);
+  if (!foreground && !background) base::raise_error(base::error::kIllegalFunctionCall);
   if (foreground && (*foreground < 0 || *foreground > 31)) {
-    raise_error(error::kIllegalFunctionCall);
+    base::raise_error(base::error::kIllegalFunctionCall);
   }
   if (background && (*background < 0 || *background > 15)) {
-    raise_error(error::kIllegalFunctionCall);
+    base::raise_error(base::error::kIllegalFunctionCall);
   }
   if (foreground) foreground_ = *foreground;
   if (background) background_ = *background;
@@ -42,8 +42,9 @@ void Screen::clear_screen() {
 
 void Screen::locate(std::optional<int> row, std::optional<int> column) {
   // Both checked before either moves, so a refused call leaves the cursor where it was.
-  if (row && (*row < 1 || *row > kRows)) raise_error(error::kIllegalFunctionCall);
-  if (column && (*column < 1 || *column > kColumns)) raise_error(error::kIllegalFunctionCall);
+  if (row && (*row < 1 || *row > kRows)) base::raise_error(base::error::kIllegalFunctionCall);
+  if (column && (*column < 1 || *column > kColumns))
+    base::raise_error(base::error::kIllegalFunctionCall);
   if (row) row_ = *row;
   if (column) column_ = *column;
 }

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "base/runtime_error.h"
 #include "console/fake_console.h"
-#include "console/runtime_error.h"
+#include "testing/expect_error.h"
 
 namespace console {
 namespace {
@@ -196,30 +198,33 @@ TEST_F(ScreenTest, OtherCodesAreWrittenAsGlyphsHighBytesIncluded) {
   EXPECT_EQ(screen_.column(), static_cast<int>(std::size(codes)) + 1);
 }
 
-TEST_F(ScreenTest, FormFeedClearsLikeClearScreen) {
-  start_at(10, 10);
-  screen_.set_colors(2, 3);
-  screen_.put_char(12);
-  for (int row = 1; row <= Screen::kRows; ++row) {
-    for (int column = 1; column <= Screen::kColumns; ++column) {
-      ASSERT_EQ(screen_.cell(row, column), (Cell{' ', 0x32}));
+// A form feed printed and clear_screen both blank every cell in the colours then set and
+// home the cursor, wherever it stood (column 81 included).
+TEST_F(ScreenTest, ClearingBlanksEveryCellInTheNewColours) {
+  struct Case {
+    const char* name;
+    int row, column;
+    int foreground, background;
+    std::function<void(Screen&)> clear;
+  };
+  const Case cases[] = {
+      {"form feed", 10, 10, 2, 3, [](Screen& s) { s.put_char(12); }},
+      {"clear_screen", 25, 81, 15, 1, [](Screen& s) { s.clear_screen(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    start_at(c.row, c.column);
+    screen_.set_colors(c.foreground, c.background);
+    c.clear(screen_);
+    const Cell blank{' ', static_cast<std::uint8_t>(c.background << 4 | c.foreground)};
+    for (int row = 1; row <= Screen::kRows; ++row) {
+      for (int column = 1; column <= Screen::kColumns; ++column) {
+        ASSERT_EQ(screen_.cell(row, column), blank) << row << "," << column;
+      }
     }
+    EXPECT_EQ(screen_.row(), 1);
+    EXPECT_EQ(screen_.column(), 1);
   }
-  EXPECT_EQ(screen_.row(), 1);
-  EXPECT_EQ(screen_.column(), 1);
-}
-
-TEST_F(ScreenTest, ClearScreenBlanksAll2000CellsInTheNewColours) {
-  start_at(25, 81);
-  screen_.set_colors(15, 1);
-  screen_.clear_screen();
-  for (int row = 1; row <= Screen::kRows; ++row) {
-    for (int column = 1; column <= Screen::kColumns; ++column) {
-      ASSERT_EQ(screen_.cell(row, column), (Cell{' ', 0x1F})) << row << "," << column;
-    }
-  }
-  EXPECT_EQ(screen_.row(), 1);
-  EXPECT_EQ(screen_.column(), 1);
 }
 
 TEST(SetColors, AttributeFromForegroundAndBackground) {
@@ -266,12 +271,8 @@ TEST(SetColors, RefusedCallsChangeNothing) {
                  << c.foreground.value_or(-99) << "," << c.background.value_or(-99));
     Screen screen;
     screen.set_colors(14, 4);
-    try {
-      screen.set_colors(c.foreground, c.background);
-      ADD_FAILURE() << "accepted";
-    } catch (const RuntimeError& e) {
-      EXPECT_EQ(e.number(), error::kIllegalFunctionCall);
-    }
+    EXPECT_EQ(test_support::error_number_of([&] { screen.set_colors(c.foreground, c.background); }),
+              base::error::kIllegalFunctionCall);
     EXPECT_EQ(screen.foreground(), 14);
     EXPECT_EQ(screen.background(), 4);
     EXPECT_EQ(screen.attribute(), 0x4E);
@@ -319,12 +320,8 @@ TEST_F(ScreenTest, LocateRefusesOutOfRangeAndLeavesTheCursor) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.row.value_or(-99) << "," << c.column.value_or(-99));
     screen_.locate(7, 33);
-    try {
-      screen_.locate(c.row, c.column);
-      ADD_FAILURE() << "accepted";
-    } catch (const RuntimeError& e) {
-      EXPECT_EQ(e.number(), error::kIllegalFunctionCall);
-    }
+    EXPECT_EQ(test_support::error_number_of([&] { screen_.locate(c.row, c.column); }),
+              base::error::kIllegalFunctionCall);
     EXPECT_EQ(screen_.row(), 7);
     EXPECT_EQ(screen_.column(), 33);
   }

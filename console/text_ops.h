@@ -1,6 +1,5 @@
-// The text operations the screens apply to entered texts. Equality is exact (length,
-// characters and case) and the length counts bytes, so std::string's own == and size()
-// serve; only the left part needs a helper, since it must accept n past the end.
+// Operations on entered texts. A text's length counts bytes and equality is exact (length,
+// characters and case), as std::string has them.
 #pragma once
 
 #include <cstddef>

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "console/runtime_error.h"
+#include "base/runtime_error.h"
 
 namespace eventfile {
 
@@ -18,26 +18,26 @@ double round_half_even(float value) {
   return std::fmod(below, 2.0) == 0.0 ? below : below + 1.0;
 }
 
-double checked(double whole, double low, double high, console::CodePlace where) {
-  if (!(whole >= low && whole <= high)) console::raise_error(console::error::kOverflow, where);
+double checked(double whole, double low, double high, base::CodePlace where) {
+  if (!(whole >= low && whole <= high)) base::raise_error(base::error::kOverflow, where);
   return whole;
 }
 
 }  // namespace
 
-std::int16_t to_int16(float value, console::CodePlace where) {
-  if (!std::isfinite(value)) console::raise_error(console::error::kOverflow, where);
+std::int16_t to_int16(float value, base::CodePlace where) {
+  if (!std::isfinite(value)) base::raise_error(base::error::kOverflow, where);
   return static_cast<std::int16_t>(checked(round_half_even(value), -32768.0, 32767.0, where));
 }
 
-std::int32_t to_record_number(float value, console::CodePlace where) {
-  if (!std::isfinite(value)) console::raise_error(console::error::kOverflow, where);
+std::int32_t to_record_number(float value, base::CodePlace where) {
+  if (!std::isfinite(value)) base::raise_error(base::error::kOverflow, where);
   return static_cast<std::int32_t>(
       checked(round_half_even(value), -2147483648.0, 2147483647.0, where));
 }
 
-std::int32_t whole_records(float count, console::CodePlace where) {
-  if (!std::isfinite(count)) console::raise_error(console::error::kOverflow, where);
+std::int32_t whole_records(float count, base::CodePlace where) {
+  if (!std::isfinite(count)) base::raise_error(base::error::kOverflow, where);
   return static_cast<std::int32_t>(
       checked(std::trunc(static_cast<double>(count)), -2147483648.0, 2147483647.0, where));
 }

@@ -7,7 +7,8 @@
 #include <limits>
 #include <optional>
 
-#include "console/runtime_error.h"
+#include "base/runtime_error.h"
+#include "testing/expect_error.h"
 
 namespace eventfile {
 namespace {
@@ -20,8 +21,8 @@ template <typename Convert>
 std::optional<long long> result_of(Convert convert, float value) {
   try {
     return static_cast<long long>(convert(value));
-  } catch (const console::RuntimeError& e) {
-    EXPECT_EQ(e.number(), console::error::kOverflow);
+  } catch (const base::RuntimeError& e) {
+    EXPECT_EQ(e.number(), base::error::kOverflow);
     return std::nullopt;
   }
 }
@@ -112,13 +113,10 @@ TEST(ConversionsTest, OverflowIsRaisedAtTheCallersPlace) {
   // clang-format on
   for (const Where& c : cases) {
     SCOPED_TRACE(c.name);
-    try {
-      c.convert();
-      ADD_FAILURE() << "nothing raised";
-    } catch (const console::RuntimeError& e) {
-      EXPECT_EQ(e.number(), console::error::kOverflow);
-      EXPECT_EQ(e.location(), console::location_of(__FILE__, static_cast<unsigned>(c.line)));
-    }
+    const auto error = test_support::error_of(c.convert);
+    ASSERT_TRUE(error.has_value()) << "nothing raised";
+    EXPECT_EQ(error->number(), base::error::kOverflow);
+    EXPECT_EQ(error->location(), base::location_of(__FILE__, static_cast<unsigned>(c.line)));
   }
 }
 

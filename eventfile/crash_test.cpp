@@ -11,13 +11,15 @@
 #include <optional>
 #include <string>
 
-#include "console/runtime_error.h"
+#include "base/runtime_error.h"
 #include "eventfile/deletion.h"
-#include "eventfile/fake_file_system.h"
-#include "eventfile/fake_workspace.h"
 #include "eventfile/insertion.h"
+#include "testing/fault_file_system.h"
+#include "testing/workspace.h"
 
 namespace eventfile {
+
+using namespace test_support;
 namespace {
 
 using Records = std::vector<Bytes>;
@@ -43,7 +45,7 @@ Bytes with_month0(Bytes record) {
 }
 
 Records events(int n) {
-  Records records = {reserved_record()};
+  Records records = {reserved_record_bytes()};
   for (int i = 0; i < n; ++i) {
     records.push_back(event_bytes(1 + 11 * i / n, i + 1, 1900 + i, "event " + std::to_string(i)));
   }
@@ -194,7 +196,7 @@ int run_stopped_at(const Workspace& ws, const Scenario& s, int n) {
     PosixFileSystem real(ws.dir.path());
     FaultFileSystem fault(real);
     fault.stop_at(n, [] { ::_exit(kStopped); });
-    console::OpenFiles open_files;
+    base::OpenFiles open_files;
     Files files(fault, open_files, kSmallBlock);
     try {
       run(s, files);
@@ -221,7 +223,7 @@ TEST(CrashTest, AStopBeforeAnyCallLosesNoEvent) {
       prepare(ws, s);
       const int ending = run_stopped_at(ws, s, n);
       ASSERT_TRUE(ending == kStopped || ending == kCompleted) << "child ended with " << ending;
-      const std::optional<Bytes> image = read_file(ws.event_path());
+      const std::optional<Bytes> image = read_file_bytes(ws.event_path());
       const Seen seen = classify(s, image);
       if (ending == kCompleted) {
         EXPECT_EQ(image, join(s.after));
@@ -256,19 +258,18 @@ TEST(ErrorInjectionTest, EachFailureIsReportedOnceWithNothingLeftOpen) {
     bool before_any_change = false;  // comes before the event file is written or replaced
   };
   const Fault faults[] = {
-      {"no space at a write", Call::kWrite, ENOSPC, console::error::kDiskFull},
-      {"short write", Call::kWrite, 0, console::error::kDiskFull},
-      {"i/o error at fsync", Call::kSync, EIO, console::error::kDeviceIoError},
-      {"i/o error at the directory fsync", Call::kSyncDirectory, EIO,
-       console::error::kDeviceIoError},
-      {"access refused at open", Call::kOpen, EACCES, console::error::kPathFileAccessError, true},
-      {"i/o error at a read", Call::kRead, EIO, console::error::kDeviceIoError},
-      {"i/o error at close", Call::kClose, EIO, console::error::kDeviceIoError},
-      {"rename across file systems", Call::kRename, EXDEV, console::error::kRenameAcrossDisks},
+      {"no space at a write", Call::kWrite, ENOSPC, base::error::kDiskFull},
+      {"short write", Call::kWrite, 0, base::error::kDiskFull},
+      {"i/o error at fsync", Call::kSync, EIO, base::error::kDeviceIoError},
+      {"i/o error at the directory fsync", Call::kSyncDirectory, EIO, base::error::kDeviceIoError},
+      {"access refused at open", Call::kOpen, EACCES, base::error::kPathFileAccessError, true},
+      {"i/o error at a read", Call::kRead, EIO, base::error::kDeviceIoError},
+      {"i/o error at close", Call::kClose, EIO, base::error::kDeviceIoError},
+      {"rename across file systems", Call::kRename, EXDEV, base::error::kRenameAcrossDisks},
       {"removal of the old temp.dat refused", Call::kRemove, EACCES,
-       console::error::kPathFileAccessError, false, true},
+       base::error::kPathFileAccessError, false, true},
       {"i/o error giving temp.dat its mode", Call::kSetOwnerAndMode, EIO,
-       console::error::kDeviceIoError, false, true},
+       base::error::kDeviceIoError, false, true},
   };
   int points = 0;
   int torn_lost = 0;
@@ -287,7 +288,7 @@ TEST(ErrorInjectionTest, EachFailureIsReportedOnceWithNothingLeftOpen) {
         std::optional<int> reported;
         try {
           run(s, files);
-        } catch (const console::RuntimeError& e) {
+        } catch (const base::RuntimeError& e) {
           reported = e.number();
         }
         if (fs.calls_of(fault.call) < k) {
@@ -297,7 +298,7 @@ TEST(ErrorInjectionTest, EachFailureIsReportedOnceWithNothingLeftOpen) {
         ++points;
         EXPECT_EQ(fs.open_descriptors(), 0);
         EXPECT_TRUE(ws.open_files.empty());
-        const std::optional<Bytes> image = read_file(ws.event_path());
+        const std::optional<Bytes> image = read_file_bytes(ws.event_path());
         ASSERT_TRUE(image.has_value());
         if (fault.fallback && !reported) {
           // Opened for writing only, and nothing needed reading: the work is done.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "console/runtime_error.h"
+#include "base/runtime_error.h"
 #include "eventfile/conversions.h"
 #include "eventfile/file_errors.h"
 
@@ -34,7 +34,7 @@ void remove_record(RecordFile& event_file, float record_number) {
 
 void compact_file(Files& files) {
   if (files.open_files().holds(kEventFileName) || files.open_files().holds(kScratchFileName)) {
-    console::raise_error(console::error::kFileAlreadyOpen);
+    base::raise_error(base::error::kFileAlreadyOpen);
   }
   RecordFile event_file = open_record_file(files, kEventFileName);
   // Replacing a file that may not be written would undo its protection: the rename needs

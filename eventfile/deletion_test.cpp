@@ -8,11 +8,13 @@
 #include <optional>
 #include <string>
 
-#include "console/runtime_error.h"
-#include "eventfile/fake_file_system.h"
-#include "eventfile/fake_workspace.h"
+#include "base/runtime_error.h"
+#include "testing/fault_file_system.h"
+#include "testing/workspace.h"
 
 namespace eventfile {
+
+using namespace test_support;
 namespace {
 
 const Bytes kZero(56, 0);
@@ -41,13 +43,13 @@ void run_removals(const std::vector<RemoveCase>& cases) {
       remove_record(file, c.record_number);
       EXPECT_TRUE(ws.open_files.holds(kEventFileName));  // the caller closes it
       close_record_file(file);
-      EXPECT_EQ(read_file(ws.event_path()), c.after);
+      EXPECT_EQ(read_file_bytes(ws.event_path()), c.after);
     }
   }
 }
 
 TEST(RemoveRecordTest, LaterRecordsMoveDownAndTheLastBecomesMonthZero) {
-  const Bytes r1 = reserved_record();
+  const Bytes r1 = reserved_record_bytes();
   const Bytes a = event_bytes(1, 1, 0, "A");
   const Bytes b = event_bytes(2, 2, 0, "B");
   const Bytes c = event_bytes(3, 3, 1990, "C");
@@ -63,7 +65,7 @@ TEST(RemoveRecordTest, LaterRecordsMoveDownAndTheLastBecomesMonthZero) {
 }
 
 TEST(RemoveRecordTest, EveryPlaceInALongFileMatchesAListRemoval) {
-  std::vector<Bytes> records = {reserved_record()};
+  std::vector<Bytes> records = {reserved_record_bytes()};
   for (int i = 0; i < 20; ++i) records.push_back(event_bytes(1 + i / 2, i, i, "e"));
   std::vector<RemoveCase> cases;
   for (std::size_t place = 1; place <= 20; ++place) {
@@ -77,16 +79,16 @@ TEST(RemoveRecordTest, EveryPlaceInALongFileMatchesAListRemoval) {
 }
 
 TEST(RemoveRecordTest, ARecordNumberOutOfRangeWritesNothing) {
-  const Bytes image = join({reserved_record(), event_bytes(1, 1, 0, "A")});
+  const Bytes image = join({reserved_record_bytes(), event_bytes(1, 1, 0, "A")});
   struct Case {
     const char* name;
     float number;
     int expected;
   };
   const Case cases[] = {
-      {"0", 0, console::error::kBadRecordNumber},
-      {"-1", -1, console::error::kBadRecordNumber},
-      {"3e9", 3e9f, console::error::kOverflow},
+      {"0", 0, base::error::kBadRecordNumber},
+      {"-1", -1, base::error::kBadRecordNumber},
+      {"3e9", 3e9f, base::error::kOverflow},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -96,11 +98,11 @@ TEST(RemoveRecordTest, ARecordNumberOutOfRangeWritesNothing) {
     try {
       remove_record(file, c.number);
       ADD_FAILURE() << "nothing raised";
-    } catch (const console::RuntimeError& e) {
+    } catch (const base::RuntimeError& e) {
       EXPECT_EQ(e.number(), c.expected);
     }
     close_record_file(file);
-    EXPECT_EQ(read_file(ws.event_path()), image);
+    EXPECT_EQ(read_file_bytes(ws.event_path()), image);
   }
 }
 
@@ -116,12 +118,12 @@ TEST(RemoveRecordTest, TheRemovalIsSyncedBeforeItReturns) {
   };
   const Case cases[] = {
       {"sync succeeds", 0, std::nullopt},
-      {"sync fails", EIO, console::error::kDeviceIoError},
+      {"sync fails", EIO, base::error::kDeviceIoError},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Workspace ws;
-    write_file(ws.event_path(), join({reserved_record(), a, b}));
+    write_file(ws.event_path(), join({reserved_record_bytes(), a, b}));
     FaultFileSystem fault(ws.fs);
     if (c.sync_errno != 0) fault.fail_at(FaultFileSystem::Call::kSync, 1, c.sync_errno);
     Files files(fault, ws.open_files);
@@ -129,7 +131,7 @@ TEST(RemoveRecordTest, TheRemovalIsSyncedBeforeItReturns) {
     std::optional<int> error;
     try {
       remove_record(file, 2);
-    } catch (const console::RuntimeError& e) {
+    } catch (const base::RuntimeError& e) {
       error = e.number();
     }
     EXPECT_EQ(error, c.expected);
@@ -139,7 +141,7 @@ TEST(RemoveRecordTest, TheRemovalIsSyncedBeforeItReturns) {
     EXPECT_EQ(fault.calls_of(FaultFileSystem::Call::kSync), 1);  // nothing new to sync
     EXPECT_EQ(fault.open_descriptors(), 0);
     EXPECT_TRUE(ws.open_files.empty());
-    EXPECT_EQ(read_file(ws.event_path()), join({reserved_record(), b, with_month0(b)}));
+    EXPECT_EQ(read_file_bytes(ws.event_path()), join({reserved_record_bytes(), b, with_month0(b)}));
   }
 }
 
@@ -158,15 +160,15 @@ void run_compactions(const std::vector<CompactCase>& cases) {
       if (c.before) write_file(ws.event_path(), *c.before);
       if (c.prepare) c.prepare(ws);
       compact_file(ws.files);
-      EXPECT_EQ(read_file(ws.event_path()), c.after);
-      EXPECT_FALSE(read_file(ws.scratch_path()).has_value());
+      EXPECT_EQ(read_file_bytes(ws.event_path()), c.after);
+      EXPECT_FALSE(read_file_bytes(ws.scratch_path()).has_value());
       EXPECT_TRUE(ws.open_files.empty());
     }
   }
 }
 
 TEST(CompactFileTest, KeepsRecordOneAndTheListUpToTheFirstMonthZeroRecord) {
-  const Bytes r1 = reserved_record();
+  const Bytes r1 = reserved_record_bytes();
   const Bytes a = event_bytes(1, 1, 0, "A");
   const Bytes c = event_bytes(3, 3, 0, "C");
   const Bytes m0 = with_month0(event_bytes(4, 4, 0, "removed"));
@@ -186,7 +188,7 @@ TEST(CompactFileTest, KeepsRecordOneAndTheListUpToTheFirstMonthZeroRecord) {
 }
 
 TEST(CompactFileTest, AnOldTempFileNeverReachesTheResult) {
-  const Bytes r1 = reserved_record();
+  const Bytes r1 = reserved_record_bytes();
   const Bytes a = event_bytes(1, 1, 0, "A");
   const Bytes junk = join({event_bytes(5, 5, 0, "old 1"), event_bytes(6, 6, 0, "old 2"),
                            event_bytes(7, 7, 0, "old 3"), event_bytes(8, 8, 0, "old 4")});
@@ -222,11 +224,11 @@ TEST(CompactFileTest, NothingIsWrittenThroughATempSymlink) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Workspace ws;
-    write_file(ws.event_path(), join({reserved_record(), event_bytes(1, 1, 0, "A")}));
+    write_file(ws.event_path(), join({reserved_record_bytes(), event_bytes(1, 1, 0, "A")}));
     if (c.target) write_file(ws.dir.file("target.dat"), *c.target);
     ASSERT_EQ(::symlink("target.dat", ws.scratch_path().c_str()), 0);
     compact_file(ws.files);
-    EXPECT_EQ(read_file(ws.dir.file("target.dat")), c.target);
+    EXPECT_EQ(read_file_bytes(ws.dir.file("target.dat")), c.target);
   }
 }
 
@@ -234,7 +236,7 @@ TEST(CompactFileTest, NothingIsWrittenThroughATempSymlink) {
 // read through that descriptor once the events are in it.
 TEST(CompactFileTest, TheCopyIsPrivateUntilItIsGivenTheEventFilesMode) {
   Workspace ws;
-  const Bytes image = join({reserved_record(), event_bytes(1, 1, 0, "A"), kZero});
+  const Bytes image = join({reserved_record_bytes(), event_bytes(1, 1, 0, "A"), kZero});
   write_file(ws.event_path(), image);
   ASSERT_EQ(::chmod(ws.event_path().c_str(), 0600), 0);
   FaultFileSystem fs(ws.fs);
@@ -244,36 +246,36 @@ TEST(CompactFileTest, TheCopyIsPrivateUntilItIsGivenTheEventFilesMode) {
   std::optional<int> reported;
   try {
     compact_file(files);
-  } catch (const console::RuntimeError& e) {
+  } catch (const base::RuntimeError& e) {
     reported = e.number();
   }
   ::umask(old_mask);
-  EXPECT_EQ(reported, console::error::kDeviceIoError);
+  EXPECT_EQ(reported, base::error::kDeviceIoError);
   struct stat st {};
   ASSERT_EQ(::stat(ws.scratch_path().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
   EXPECT_EQ(st.st_size, 0);
-  EXPECT_EQ(read_file(ws.event_path()), image);
+  EXPECT_EQ(read_file_bytes(ws.event_path()), image);
   EXPECT_EQ(fs.open_descriptors(), 0);
 }
 
 TEST(CompactFileTest, RefusedWhileTheEventFileIsOpen) {
   Workspace ws;
-  const Bytes image = join({reserved_record(), event_bytes(1, 1, 0, "A"), kZero, kZero});
+  const Bytes image = join({reserved_record_bytes(), event_bytes(1, 1, 0, "A"), kZero, kZero});
   write_file(ws.event_path(), image);
   RecordFile open = open_record_file(ws.files, kEventFileName);
   try {
     compact_file(ws.files);
     ADD_FAILURE() << "nothing raised";
-  } catch (const console::RuntimeError& e) {
-    EXPECT_EQ(e.number(), console::error::kFileAlreadyOpen);
+  } catch (const base::RuntimeError& e) {
+    EXPECT_EQ(e.number(), base::error::kFileAlreadyOpen);
   }
   close_record_file(open);
-  EXPECT_EQ(read_file(ws.event_path()), image);
+  EXPECT_EQ(read_file_bytes(ws.event_path()), image);
 }
 
 TEST(CompactFileTest, EveryEndInALongFileMatchesAListCut) {
-  std::vector<Bytes> records = {reserved_record()};
+  std::vector<Bytes> records = {reserved_record_bytes()};
   for (int i = 0; i < 20; ++i) records.push_back(event_bytes(1 + i / 2, i, 0, "e"));
   std::vector<CompactCase> cases;
   for (std::size_t end = 1; end <= 20; ++end) {

@@ -19,13 +19,15 @@
 #include <sstream>
 #include <string>
 
-#include "console/runtime_error.h"
+#include "base/runtime_error.h"
 #include "eventfile/deletion.h"
-#include "eventfile/fake_file_system.h"
-#include "eventfile/fake_workspace.h"
 #include "eventfile/insertion.h"
+#include "testing/fault_file_system.h"
+#include "testing/workspace.h"
 
 namespace eventfile {
+
+using namespace test_support;
 namespace {
 
 constexpr uid_t kNobody = 65534;
@@ -34,7 +36,7 @@ constexpr uid_t kNobody = 65534;
 std::string outcome(const std::function<void()>& action) {
   try {
     action();
-  } catch (const console::RuntimeError& e) {
+  } catch (const base::RuntimeError& e) {
     return "error " + std::to_string(e.number());
   }
   return "done";
@@ -101,10 +103,11 @@ struct Case {
   std::optional<Attributes> attributes_after = std::nullopt;
 };
 
-const Bytes kImage = join({reserved_record(), event_bytes(1, 1, 0, "A"), event_bytes(2, 2, 0, "B"),
-                           event_bytes(0, 3, 0, "removed"), event_bytes(0, 0, 0, "")});
+const Bytes kImage =
+    join({reserved_record_bytes(), event_bytes(1, 1, 0, "A"), event_bytes(2, 2, 0, "B"),
+          event_bytes(0, 3, 0, "removed"), event_bytes(0, 0, 0, "")});
 // kImage compacted: the records up to the first month-0 record.
-const Bytes kCompacted = join({reserved_record(), event_bytes(1, 1, 0, "A"),
+const Bytes kCompacted = join({reserved_record_bytes(), event_bytes(1, 1, 0, "A"),
                                event_bytes(2, 2, 0, "B"), event_bytes(0, 3, 0, "removed")});
 
 Bytes first_bytes(const Bytes& bytes, std::size_t count) {
@@ -134,7 +137,7 @@ std::vector<Case> cases() {
   const auto open_only = [](Workspace& ws) {
     return outcome([&] { RecordFile f = open_record_file(ws.files, kEventFileName); });
   };
-  const Bytes one_event = join({reserved_record(), event_bytes(1, 1, 0, "A")});
+  const Bytes one_event = join({reserved_record_bytes(), event_bytes(1, 1, 0, "A")});
   const Bytes three_events =
       join({one_event, event_bytes(2, 2, 0, "B"), event_bytes(3, 3, 0, "C")});
   // A strict umask, so that a file made with the umask's mode shows it.
@@ -192,7 +195,7 @@ std::vector<Case> cases() {
   const std::vector<Case> earlier = {
       {"file size limit cuts the growing write short",
        [](const Workspace& ws) {
-         write_file(ws.event_path(), join({reserved_record(), event_bytes(1, 1, 0, "A")}));
+         write_file(ws.event_path(), join({reserved_record_bytes(), event_bytes(1, 1, 0, "A")}));
        },
        [=](Workspace& ws) {
          limit_size(112 + 20);
@@ -202,7 +205,7 @@ std::vector<Case> cases() {
        "error 61, closed", join({one_event, first_bytes(event_bytes(12, 31, 0, "late"), 20)})},
       {"file size limit refuses the growing write",
        [](const Workspace& ws) {
-         write_file(ws.event_path(), join({reserved_record(), event_bytes(1, 1, 0, "A")}));
+         write_file(ws.event_path(), join({reserved_record_bytes(), event_bytes(1, 1, 0, "A")}));
        },
        [=](Workspace& ws) {
          limit_size(112);
@@ -255,7 +258,7 @@ std::vector<Case> cases() {
          if (::chdir(ws.dir.file("gone").c_str()) != 0 || ::rmdir(ws.dir.file("gone").c_str()))
            return std::string("setup failed");
          PosixFileSystem here;  // the current directory, as the program uses it
-         console::OpenFiles open_files;
+         base::OpenFiles open_files;
          Files files(here, open_files);
          return outcome([&] { insert_sorted(files, 1, 1, 0, "x"); });
        },
@@ -289,12 +292,12 @@ TEST_P(RealFaultTest, EndsWithItsError) {
   if (result.rfind("skip:", 0) == 0) GTEST_SKIP() << result;
   EXPECT_EQ(result, c.expected);
   if (c.event_file_after) {
-    EXPECT_EQ(read_file(ws.event_path()), c.event_file_after);
+    EXPECT_EQ(read_file_bytes(ws.event_path()), c.event_file_after);
   }
   if (c.attributes_after) {
     EXPECT_EQ(attributes_of(ws.event_path()), c.attributes_after);
   }
-  EXPECT_FALSE(read_file(ws.scratch_path()).has_value());
+  EXPECT_FALSE(read_file_bytes(ws.scratch_path()).has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, RealFaultTest, ::testing::ValuesIn(cases()),
@@ -315,9 +318,9 @@ TEST(RefusedWriteAccessTest, TheOpensRefusalIsTheErrorOfWritesAndOfCompaction) {
     int expected;
   };
   const Refusal refusals[] = {
-      {"read-only file system", EROFS, console::error::kPermissionDenied},
-      {"operation not permitted", EPERM, console::error::kPermissionDenied},
-      {"access denied", EACCES, console::error::kPathFileAccessError},
+      {"read-only file system", EROFS, base::error::kPermissionDenied},
+      {"operation not permitted", EPERM, base::error::kPermissionDenied},
+      {"access denied", EACCES, base::error::kPathFileAccessError},
   };
   for (const Refusal& r : refusals) {
     SCOPED_TRACE(r.name);
@@ -346,8 +349,8 @@ TEST(RefusedWriteAccessTest, TheOpensRefusalIsTheErrorOfWritesAndOfCompaction) {
     EXPECT_EQ(fs.calls_of(FaultFileSystem::Call::kRename), 0);
     EXPECT_EQ(fs.open_descriptors(), 0);
     EXPECT_TRUE(ws.open_files.empty());
-    EXPECT_EQ(read_file(ws.event_path()), kImage);
-    EXPECT_FALSE(read_file(ws.scratch_path()).has_value());
+    EXPECT_EQ(read_file_bytes(ws.event_path()), kImage);
+    EXPECT_FALSE(read_file_bytes(ws.scratch_path()).has_value());
   }
 }
 

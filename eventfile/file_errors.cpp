@@ -2,13 +2,13 @@
 
 #include <cerrno>
 
-#include "console/runtime_error.h"
+#include "base/runtime_error.h"
 
 namespace eventfile {
 
 namespace {
 
-namespace e = console::error;
+namespace e = base::error;
 
 struct Mapping {
   int errno_value;
@@ -79,8 +79,8 @@ int file_error_number(FileOperation operation, int errno_value) {
   return unlisted(operation);
 }
 
-void raise_file_error(FileOperation operation, int errno_value, console::CodePlace where) {
-  console::raise_error(file_error_number(operation, errno_value), where);
+void raise_file_error(FileOperation operation, int errno_value, base::CodePlace where) {
+  base::raise_error(file_error_number(operation, errno_value), where);
 }
 
 }  // namespace eventfile

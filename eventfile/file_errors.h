@@ -3,16 +3,16 @@
 // raise_file_error throws at once; it is the only way a file failure leaves this folder.
 #pragma once
 
-#include "console/runtime_error.h"
+#include "base/runtime_error.h"
 
 namespace eventfile {
 
 enum class FileOperation { kOpen, kRead, kWrite, kSync, kClose, kStatus, kDelete, kRename };
 
-// The run-time error number (console::error::k...) for `errno_value` refused at `operation`.
+// The run-time error number (base::error::k...) for `errno_value` refused at `operation`.
 int file_error_number(FileOperation operation, int errno_value);
 
 [[noreturn]] void raise_file_error(FileOperation operation, int errno_value,
-                                   console::CodePlace where = console::CodePlace::current());
+                                   base::CodePlace where = base::CodePlace::current());
 
 }  // namespace eventfile

@@ -4,12 +4,13 @@
 
 #include <cerrno>
 
-#include "console/runtime_error.h"
+#include "base/runtime_error.h"
+#include "testing/expect_error.h"
 
 namespace eventfile {
 namespace {
 
-namespace e = console::error;
+namespace e = base::error;
 using Op = FileOperation;
 
 TEST(FileErrorsTest, ErrnoMapsToTheRunTimeError) {
@@ -57,16 +58,11 @@ TEST(FileErrorsTest, ErrnoMapsToTheRunTimeError) {
 }
 
 TEST(FileErrorsTest, RaisingCarriesTheNumberAndTheCallersPlace) {
-  int line = 0;
-  try {
-    line = __LINE__ + 1;
-    raise_file_error(Op::kWrite, ENOSPC);
-  } catch (const console::RuntimeError& error) {
-    EXPECT_EQ(error.number(), e::kDiskFull);
-    EXPECT_EQ(error.location().offset, line);
-    return;
-  }
-  FAIL() << "nothing was raised";
+  const unsigned line = __LINE__ + 1;
+  const auto error = test_support::error_of([] { raise_file_error(Op::kWrite, ENOSPC); });
+  ASSERT_TRUE(error.has_value()) << "nothing was raised";
+  EXPECT_EQ(error->number(), e::kDiskFull);
+  EXPECT_EQ(error->location().offset, line);
 }
 
 }  // namespace

@@ -5,10 +5,12 @@
 #include <optional>
 #include <string>
 
-#include "console/runtime_error.h"
-#include "eventfile/fake_workspace.h"
+#include "base/runtime_error.h"
+#include "testing/workspace.h"
 
 namespace eventfile {
+
+using namespace test_support;
 namespace {
 
 const Bytes kZero(56, 0);
@@ -36,18 +38,18 @@ void run(const std::vector<Case>& cases) {
       std::optional<int> error;
       try {
         insert_sorted(ws.files, c.month, c.day, c.year, c.description);
-      } catch (const console::RuntimeError& e) {
+      } catch (const base::RuntimeError& e) {
         error = e.number();
       }
       EXPECT_EQ(error, c.error);
-      EXPECT_EQ(read_file(ws.event_path()), c.after);
+      EXPECT_EQ(read_file_bytes(ws.event_path()), c.after);
       EXPECT_TRUE(ws.open_files.empty());
     }
   }
 }
 
 TEST(InsertSortedTest, PlacesTheEventInMonthDayOrder) {
-  const Bytes r1 = reserved_record();
+  const Bytes r1 = reserved_record_bytes();
   const Bytes a = event_bytes(1, 5, 0, "A");
   const Bytes c3 = event_bytes(3, 2, 0, "C");
   const Bytes m0 = month0(9, 1999, "gone");
@@ -69,7 +71,7 @@ TEST(InsertSortedTest, PlacesTheEventInMonthDayOrder) {
 }
 
 TEST(InsertSortedTest, MonthZeroRecordTwoMeansAnEmptyList) {
-  const Bytes r1 = reserved_record();
+  const Bytes r1 = reserved_record_bytes();
   const Bytes later = event_bytes(1, 1, 0, "still here");
   run({
       // The event after the month-0 record 2 is neither compared nor moved.
@@ -81,7 +83,7 @@ TEST(InsertSortedTest, MonthZeroRecordTwoMeansAnEmptyList) {
 }
 
 TEST(InsertSortedTest, SameMonthComparesTheUnroundedDay) {
-  const Bytes r1 = reserved_record();
+  const Bytes r1 = reserved_record_bytes();
   const Bytes d4 = event_bytes(3, 4, 0, "four");
   const Bytes d5 = event_bytes(3, 5, 0, "five");
   const Bytes july4 = event_bytes(7, 4, 1776, "first");
@@ -102,7 +104,7 @@ TEST(InsertSortedTest, SameMonthComparesTheUnroundedDay) {
 }
 
 TEST(InsertSortedTest, TheFirstMonthZeroRecordEndsTheList) {
-  const Bytes r1 = reserved_record();
+  const Bytes r1 = reserved_record_bytes();
   const Bytes a = event_bytes(1, 5, 0, "A");
   const Bytes stray = event_bytes(2, 1, 0, "after the end");
   const Bytes m0 = month0(1, 1, "m0");
@@ -118,8 +120,8 @@ TEST(InsertSortedTest, TheFirstMonthZeroRecordEndsTheList) {
 }
 
 TEST(InsertSortedTest, OverflowLeavesTheFileUnchanged) {
-  const Bytes image = join({reserved_record(), event_bytes(1, 5, 0, "A")});
-  const int overflow = console::error::kOverflow;
+  const Bytes image = join({reserved_record_bytes(), event_bytes(1, 5, 0, "A")});
+  const int overflow = base::error::kOverflow;
   run({
       {"year 40000", image, 2, 1, 40000, "x", image, overflow},
       {"day -40000", image, 2, -40000, 0, "x", image, overflow},
@@ -131,7 +133,7 @@ TEST(InsertSortedTest, OverflowLeavesTheFileUnchanged) {
 
 // Every place in a longer file, against inserting into a list.
 TEST(InsertSortedTest, EveryPlaceInALongFileMatchesAListInsertion) {
-  std::vector<Bytes> records = {reserved_record()};
+  std::vector<Bytes> records = {reserved_record_bytes()};
   for (int i = 0; i < 20; ++i) records.push_back(event_bytes(1 + i / 2, 10 * (i % 2) + 5, i, "e"));
   std::vector<Case> cases;
   for (std::size_t place = 1; place <= 21; ++place) {

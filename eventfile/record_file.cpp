@@ -4,15 +4,15 @@
 #include <cerrno>
 #include <utility>
 
-#include "console/runtime_error.h"
+#include "base/runtime_error.h"
 #include "eventfile/conversions.h"
 #include "eventfile/file_errors.h"
 
 namespace eventfile {
 
-struct RecordFile::Handle : console::OpenFile {
+struct RecordFile::Handle : base::OpenFile {
   FileSystem* fs = nullptr;
-  console::OpenFiles* list = nullptr;
+  base::OpenFiles* list = nullptr;
   std::string name;
   int descriptor = -1;
   bool written = false;
@@ -54,15 +54,15 @@ std::int64_t offset_of(std::int64_t record_number) {
   return (record_number - 1) * static_cast<std::int64_t>(kRecordSize);
 }
 
-std::int32_t checked_record_number(float value, console::CodePlace where) {
+std::int32_t checked_record_number(float value, base::CodePlace where) {
   const std::int32_t number = to_record_number(value, where);
-  if (number <= 0) console::raise_error(console::error::kBadRecordNumber, where);
+  if (number <= 0) base::raise_error(base::error::kBadRecordNumber, where);
   return number;
 }
 
 }  // namespace
 
-Files::Files(FileSystem& fs, console::OpenFiles& open_files, int block_records)
+Files::Files(FileSystem& fs, base::OpenFiles& open_files, int block_records)
     : fs_(fs), open_files_(open_files), block_records_(std::max(1, block_records)) {}
 
 RecordFile::RecordFile() = default;
@@ -99,7 +99,7 @@ bool RecordFile::is_open() const { return handle_ && handle_->descriptor >= 0; }
 int RecordFile::block_records() const { return handle_ ? handle_->block_records : 1; }
 
 RecordFile::Handle& RecordFile::handle() const {
-  if (!is_open()) console::raise_error(console::error::kIllegalFunctionCall);
+  if (!is_open()) base::raise_error(base::error::kIllegalFunctionCall);
   return *handle_;
 }
 
@@ -122,7 +122,7 @@ RecordFile open_record_file(Files& files, std::string_view name) {
     fs.close(descriptor);
     if (!looked.ok()) raise_file_error(FileOperation::kStatus, looked.error);
     // A directory, FIFO or device is no event file, not even an empty one.
-    console::raise_error(console::error::kPathFileAccessError);
+    base::raise_error(base::error::kPathFileAccessError);
   }
   RecordFile file = RecordFile::adopt(files, name, descriptor);
   file.handle_->status_at_open = status;
@@ -133,7 +133,7 @@ RecordFile open_record_file(Files& files, std::string_view name) {
 int write_refusal(const RecordFile& file) { return file.handle().write_refusal; }
 
 RecordFile create_scratch_file(Files& files, std::string_view name, const RecordFile& like) {
-  if (files.open_files().holds(name)) console::raise_error(console::error::kFileAlreadyOpen);
+  if (files.open_files().holds(name)) base::raise_error(base::error::kFileAlreadyOpen);
   const FileStatus& model = like.handle().status_at_open;
   FileSystem& fs = files.file_system();
   const SysResult removed = fs.remove(name);
@@ -161,7 +161,7 @@ float record_count(const RecordFile& file) {
 std::int32_t last_whole_record(const RecordFile& file) { return whole_records(record_count(file)); }
 
 std::size_t read_records(RecordFile& file, std::int64_t first, std::span<std::uint8_t> bytes) {
-  if (first <= 0) console::raise_error(console::error::kBadRecordNumber);
+  if (first <= 0) base::raise_error(base::error::kBadRecordNumber);
   RecordFile::Handle& h = file.handle();
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -176,14 +176,14 @@ std::size_t read_records(RecordFile& file, std::int64_t first, std::span<std::ui
 }
 
 void write_records(RecordFile& file, std::int64_t first, std::span<const std::uint8_t> bytes) {
-  if (first <= 0) console::raise_error(console::error::kBadRecordNumber);
+  if (first <= 0) base::raise_error(base::error::kBadRecordNumber);
   RecordFile::Handle& h = file.handle();
   h.written = true;
   const SysResult put = h.fs->write_at(h.descriptor, bytes, offset_of(first));
   if (put.ok() && static_cast<std::size_t>(put.value) == bytes.size()) return;
   if (put.ok() || is_disk_full(put.error)) {
     h.close_at_ending();
-    console::raise_error(console::error::kDiskFull);
+    base::raise_error(base::error::kDiskFull);
   }
   // A descriptor opened for reading only says nothing of why: the open's refusal does.
   if (put.error == EBADF && h.write_refusal != 0) {
@@ -193,14 +193,14 @@ void write_records(RecordFile& file, std::int64_t first, std::span<const std::ui
 }
 
 void read_record(RecordFile& file, float record_number, EventRecord& record) {
-  const std::int32_t n = checked_record_number(record_number, console::CodePlace::current());
+  const std::int32_t n = checked_record_number(record_number, base::CodePlace::current());
   std::array<std::uint8_t, kRecordSize> bytes;
   read_records(file, n, bytes);
   record = decode(bytes);
 }
 
 void write_record(RecordFile& file, float record_number, const EventRecord& record) {
-  const std::int32_t n = checked_record_number(record_number, console::CodePlace::current());
+  const std::int32_t n = checked_record_number(record_number, base::CodePlace::current());
   write_records(file, n, encode(record));
 }
 
@@ -223,14 +223,14 @@ void close_record_file(RecordFile& file) {
 }
 
 void delete_file(Files& files, std::string_view name) {
-  if (files.open_files().holds(name)) console::raise_error(console::error::kFileAlreadyOpen);
+  if (files.open_files().holds(name)) base::raise_error(base::error::kFileAlreadyOpen);
   const SysResult removed = files.file_system().remove(name);
   if (!removed.ok()) raise_file_error(FileOperation::kDelete, removed.error);
 }
 
 void rename_file(Files& files, std::string_view old_name, std::string_view new_name) {
   if (files.open_files().holds(old_name) || files.open_files().holds(new_name)) {
-    console::raise_error(console::error::kFileAlreadyOpen);
+    base::raise_error(base::error::kFileAlreadyOpen);
   }
   const SysResult renamed = files.file_system().rename(old_name, new_name, false);
   if (!renamed.ok()) raise_file_error(FileOperation::kRename, renamed.error);
@@ -238,7 +238,7 @@ void rename_file(Files& files, std::string_view old_name, std::string_view new_n
 
 void replace_file(Files& files, std::string_view from, std::string_view to) {
   if (files.open_files().holds(from) || files.open_files().holds(to)) {
-    console::raise_error(console::error::kFileAlreadyOpen);
+    base::raise_error(base::error::kFileAlreadyOpen);
   }
   const SysResult renamed = files.file_system().rename(from, to, true);
   if (!renamed.ok()) raise_file_error(FileOperation::kRename, renamed.error);

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/open_files.h"
+#include "base/open_files.h"
 #include "eventfile/event_record.h"
 #include "eventfile/file_system.h"
 
@@ -26,14 +26,14 @@ inline constexpr int kDefaultBlockRecords = (256 * 1024 + kRecordSize - 1) / kRe
 // files, and how many records a block move takes at a time.
 class Files {
  public:
-  Files(FileSystem& fs, console::OpenFiles& open_files, int block_records = kDefaultBlockRecords);
+  Files(FileSystem& fs, base::OpenFiles& open_files, int block_records = kDefaultBlockRecords);
   FileSystem& file_system() const { return fs_; }
-  console::OpenFiles& open_files() const { return open_files_; }
+  base::OpenFiles& open_files() const { return open_files_; }
   int block_records() const { return block_records_; }
 
  private:
   FileSystem& fs_;
-  console::OpenFiles& open_files_;
+  base::OpenFiles& open_files_;
   int block_records_;
 };
 

@@ -7,20 +7,22 @@
 #include <functional>
 #include <optional>
 
-#include "console/runtime_error.h"
-#include "eventfile/fake_file_system.h"
-#include "eventfile/fake_workspace.h"
+#include "base/runtime_error.h"
+#include "testing/fault_file_system.h"
+#include "testing/workspace.h"
 
 namespace eventfile {
+
+using namespace test_support;
 namespace {
 
-namespace e = console::error;
+namespace e = base::error;
 
 // The run-time error that `action` raised, or nothing.
 std::optional<int> error_of(const std::function<void()>& action) {
   try {
     action();
-  } catch (const console::RuntimeError& error) {
+  } catch (const base::RuntimeError& error) {
     return error.number();
   }
   return std::nullopt;
@@ -44,16 +46,16 @@ TEST_F(RecordFileTest, OpeningAMissingFileCreatesItEmpty) {
   read_record(file, 2, record);
   EXPECT_EQ(record_bytes(record), Bytes(56, 0));
   close_record_file(file);
-  EXPECT_EQ(read_file(ws.event_path()), Bytes{});
+  EXPECT_EQ(read_file_bytes(ws.event_path()), Bytes{});
 }
 
 TEST_F(RecordFileTest, OpeningNeverTruncates) {
-  const Bytes image = join({reserved_record(), event_bytes(1, 2, 3, "kept")});
+  const Bytes image = join({reserved_record_bytes(), event_bytes(1, 2, 3, "kept")});
   write_file(ws.event_path(), image);
   RecordFile file = open_record_file(ws.files, kEventFileName);
   EXPECT_EQ(record_count(file), 2.0f);
   close_record_file(file);
-  EXPECT_EQ(read_file(ws.event_path()), image);
+  EXPECT_EQ(read_file_bytes(ws.event_path()), image);
 }
 
 TEST_F(RecordFileTest, ReadsOfAPartialFileAreZeroFilledAndChangeNothing) {
@@ -86,7 +88,7 @@ TEST_F(RecordFileTest, ReadsOfAPartialFileAreZeroFilledAndChangeNothing) {
     EXPECT_FLOAT_EQ(record_count(file), 150.0f / 56.0f);
   }
   close_record_file(file);
-  EXPECT_EQ(read_file(ws.event_path()), image);
+  EXPECT_EQ(read_file_bytes(ws.event_path()), image);
 }
 
 TEST_F(RecordFileTest, WritesLandAtTheirRecordAndExtendTheFile) {
@@ -100,11 +102,12 @@ TEST_F(RecordFileTest, WritesLandAtTheirRecordAndExtendTheFile) {
   const Bytes b = event_bytes(3, 2, 1990, "B");
   const Case cases[] = {
       {"record 2 into an empty file", {}, 2, join({Bytes(56, 0), a})},
-      {"over record 2 in place", join({reserved_record(), b}), 2, join({reserved_record(), a})},
-      {"record 4 past the end", join({reserved_record(), b}), 4,
-       join({reserved_record(), b, Bytes(56, 0), a})},
-      {"record 3 over a partial record", join({reserved_record(), Bytes(10, 0xEE)}), 3,
-       join({reserved_record(), Bytes(10, 0xEE), Bytes(46, 0), a})},
+      {"over record 2 in place", join({reserved_record_bytes(), b}), 2,
+       join({reserved_record_bytes(), a})},
+      {"record 4 past the end", join({reserved_record_bytes(), b}), 4,
+       join({reserved_record_bytes(), b, Bytes(56, 0), a})},
+      {"record 3 over a partial record", join({reserved_record_bytes(), Bytes(10, 0xEE)}), 3,
+       join({reserved_record_bytes(), Bytes(10, 0xEE), Bytes(46, 0), a})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -117,12 +120,12 @@ TEST_F(RecordFileTest, WritesLandAtTheirRecordAndExtendTheFile) {
     EXPECT_EQ(record_bytes(back), a);
     EXPECT_FLOAT_EQ(record_count(file), static_cast<float>(c.after.size()) / 56.0f);
     close_record_file(file);
-    EXPECT_EQ(read_file(ws.event_path()), c.after);
+    EXPECT_EQ(read_file_bytes(ws.event_path()), c.after);
   }
 }
 
 TEST_F(RecordFileTest, RecordNumbersOutOfRangeAreRefusedAndChangeNothing) {
-  const Bytes image = join({reserved_record(), event_bytes(2, 2, 0, "B")});
+  const Bytes image = join({reserved_record_bytes(), event_bytes(2, 2, 0, "B")});
   write_file(ws.event_path(), image);
   struct Case {
     const char* name;
@@ -146,11 +149,11 @@ TEST_F(RecordFileTest, RecordNumbersOutOfRangeAreRefusedAndChangeNothing) {
     EXPECT_EQ(error_of([&] { write_record(file, c.number, record); }), c.expected);
   }
   close_record_file(file);
-  EXPECT_EQ(read_file(ws.event_path()), image);
+  EXPECT_EQ(read_file_bytes(ws.event_path()), image);
 }
 
 TEST_F(RecordFileTest, OpenRefusalsMapToTheirErrors) {
-  write_file(ws.dir.file("plain"), {});
+  write_file(ws.dir.file("plain"), std::string_view());
   ASSERT_EQ(::mkdir(ws.dir.file("folder.dat").c_str(), 0755), 0);
   struct Case {
     const char* name;
@@ -219,8 +222,8 @@ TEST_F(RecordFileTest, DeleteAndRenameFollowTheirRules) {
     write_file(w.dir.file("old.dat"), old_bytes);
     write_file(w.dir.file("new.dat"), new_bytes);
     EXPECT_EQ(error_of([&] { c.action(w.files); }), c.expected);
-    EXPECT_EQ(read_file(w.dir.file("old.dat")).has_value(), c.old_left);
-    EXPECT_EQ(read_file(w.dir.file("new.dat")), c.new_is_old ? old_bytes : new_bytes);
+    EXPECT_EQ(read_file_bytes(w.dir.file("old.dat")).has_value(), c.old_left);
+    EXPECT_EQ(read_file_bytes(w.dir.file("new.dat")), c.new_is_old ? old_bytes : new_bytes);
     EXPECT_TRUE(w.open_files.empty());
   }
 }

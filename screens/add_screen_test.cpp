@@ -5,8 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "console/runtime_error.h"
+#include "base/runtime_error.h"
 #include "screens/screen_test_support.h"
+#include "testing/expect_error.h"
 
 namespace screens {
 namespace {
@@ -256,12 +257,8 @@ TEST_F(AddScreenTest, ConfirmationShowsOnlyTheFirst50Characters) {
 TEST_F(AddScreenTest, AYearTooLargeForItsFieldEndsWithOverflowAndTheFileUnchanged) {
   write_event_file(kStored);
   type("6\r1\r40000\rToo late\ry\r");
-  try {
-    add_event(con_, files_);
-    ADD_FAILURE() << "no run-time error";
-  } catch (const console::RuntimeError& e) {
-    EXPECT_EQ(e.number(), console::error::kOverflow);
-  }
+  EXPECT_EQ(test_support::error_number_of([&] { add_event(con_, files_); }),
+            base::error::kOverflow);
   EXPECT_EQ(event_file(), kStored);
   EXPECT_EQ(row(22), std::string(80, ' ')) << "EVENT ADDED must not be shown";
   EXPECT_TRUE(open_files_.empty());

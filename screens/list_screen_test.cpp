@@ -4,8 +4,9 @@
 
 #include <string>
 
-#include "console/runtime_error.h"
+#include "base/runtime_error.h"
 #include "screens/screen_test_support.h"
+#include "testing/expect_error.h"
 
 namespace screens {
 namespace {
@@ -266,12 +267,8 @@ TEST_F(ListScreenTest, AFileLongerThanAFloatCountsEndsAfterTheLastCountableRecor
 
 TEST_F(ListScreenTest, AnEventFileThatCannotBeOpenedIsARunTimeError) {
   std::filesystem::create_directory(event_path());
-  try {
-    list_events(con_, files_);
-    ADD_FAILURE() << "no run-time error";
-  } catch (const console::RuntimeError& e) {
-    EXPECT_EQ(e.number(), console::error::kPathFileAccessError);
-  }
+  EXPECT_EQ(test_support::error_number_of([&] { list_events(con_, files_); }),
+            base::error::kPathFileAccessError);
   // The header was drawn before the file was opened.
   EXPECT_EQ(row(3).substr(0, 10), "   Events:");
   EXPECT_TRUE(open_files_.empty());

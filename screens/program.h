@@ -7,6 +7,6 @@
 
 namespace screens {
 
-[[noreturn]] void run_kalendro(console::Console& console, eventfile::Files& files);
+[[noreturn]] void run_kalendro(console::Console& con, eventfile::Files& files);
 
 }  // namespace screens

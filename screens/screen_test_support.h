@@ -4,63 +4,37 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "base/open_files.h"
 #include "console/fake_console.h"
-#include "console/open_files.h"
 #include "eventfile/file_system.h"
 #include "eventfile/posix_file_system.h"
 #include "eventfile/record_file.h"
+#include "testing/file_system_wrapper.h"
+#include "testing/records.h"
+#include "testing/temp_directory.h"
 
 namespace screens::testing {
 
 inline constexpr std::uint8_t kBrightWhiteOnBlue = 0x1F;
 
-// One 56-byte record: month, day, year little-endian, the description blank-filled to 50.
-inline std::string record_bytes(std::int16_t month, std::int16_t day, std::int16_t year,
-                                std::string_view description) {
-  std::string bytes;
-  for (const std::int16_t field : {month, day, year}) {
-    const auto value = static_cast<std::uint16_t>(field);
-    bytes += static_cast<char>(value & 0xFF);
-    bytes += static_cast<char>(value >> 8);
-  }
-  bytes += description.substr(0, 50);
-  bytes.resize(56, ' ');
-  return bytes;
-}
-
-inline std::string zero_record() { return std::string(56, '\0'); }
-
-// The reserved first record as tests write it: recognisable, so a test sees it kept.
-inline std::string first_record() { return record_bytes(0, 0, 0, "reserved record one"); }
-
-// Event i (from 1) of a generated list: month/day rising, year 1990 + i, "Event i".
-inline std::string numbered_event(int i) {
-  return record_bytes(static_cast<std::int16_t>(1 + (i - 1) / 28),
-                      static_cast<std::int16_t>(1 + (i - 1) % 28),
-                      static_cast<std::int16_t>(1990 + i), "Event " + std::to_string(i));
-}
-
-// Record 1 followed by events 1 to n.
-inline std::string numbered_events(int n) {
-  std::string bytes = first_record();
-  for (int i = 1; i <= n; ++i) bytes += numbered_event(i);
-  return bytes;
-}
+using test_support::numbered_event;
+using test_support::numbered_events;
+using test_support::record_bytes;
+using test_support::zero_record;
+// The reserved first record: recognisable, so a test sees it kept.
+inline std::string first_record() { return test_support::reserved_record(); }
 
 // Three events, one with day and year 0, after record 1: the small list the screens share.
 inline std::string three_events() {
@@ -68,37 +42,16 @@ inline std::string three_events() {
          record_bytes(3, 0, 0, "Day zero, no year") + record_bytes(12, 31, 1999, "Party");
 }
 
-// A fresh directory under /tmp for one test, removed with everything in it afterwards.
-class TempDirectory {
- public:
-  TempDirectory() {
-    char name[] = "/tmp/kalendro-screens-XXXXXX";
-    if (mkdtemp(name) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = name;
-  }
-  ~TempDirectory() { std::filesystem::remove_all(path_); }
-  TempDirectory(const TempDirectory&) = delete;
-  TempDirectory& operator=(const TempDirectory&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
 class ScreenTest : public ::testing::Test {
  protected:
   void SetUp() override { con_.set_colors(15, 1); }  // as the menu leaves them for every screen
 
-  std::filesystem::path event_path() const { return directory_.path() / "reminder.dat"; }
+  std::string event_path() const { return directory_.file("reminder.dat"); }
   void write_event_file(const std::string& bytes) const {
-    std::ofstream out(event_path(), std::ios::binary | std::ios::trunc);
-    out << bytes;
+    test_support::write_file(event_path(), bytes);
   }
   bool event_file_exists() const { return std::filesystem::exists(event_path()); }
-  std::string event_file() const {
-    std::ifstream in(event_path(), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  std::string event_file() const { return test_support::read_file(event_path()).value_or(""); }
 
   void type(std::string_view keys) { fake_.keyboard.push_bytes(keys); }
   std::string dump() const { return console::text_dump(fake_.screen); }
@@ -120,11 +73,11 @@ class ScreenTest : public ::testing::Test {
     EXPECT_THROW(screen(), std::logic_error) << "the screen returned before waiting for a key";
   }
 
-  TempDirectory directory_;
+  test_support::TempDirectory directory_;
   console::FakeConsole fake_;
   console::Console& con_ = fake_.console;
-  console::OpenFiles open_files_;
-  eventfile::PosixFileSystem file_system_{directory_.path().string()};
+  base::OpenFiles open_files_;
+  eventfile::PosixFileSystem file_system_{directory_.path()};
   eventfile::Files files_{file_system_, open_files_};
 };
 
@@ -132,26 +85,26 @@ class ScreenTest : public ::testing::Test {
 // there, every other record reads as zeros, so a file of millions of records costs nothing.
 // Other names go to `real`. Past `read_limit` reads it throws std::logic_error, so that a
 // screen whose loop never ends fails instead of hanging.
-class LongEventFile : public eventfile::FileSystem {
+class LongEventFile : public test_support::FileSystemWrapper {
  public:
   LongEventFile(eventfile::FileSystem& real, std::int64_t length, std::int64_t read_limit)
-      : real_(real), length_(length), read_limit_(read_limit) {}
+      : FileSystemWrapper(real), length_(length), read_limit_(read_limit) {}
   void put_record(std::int64_t number, const std::string& bytes) { records_[number] = bytes; }
   std::int64_t writes() const { return writes_; }
 
   eventfile::SysResult open(std::string_view name, eventfile::OpenRequest request) override {
-    if (name != "reminder.dat") return real_.open(name, request);
+    if (name != "reminder.dat") return target().open(name, request);
     return eventfile::SysResult::success(kDescriptor);
   }
   eventfile::SysResult status(int descriptor, eventfile::FileStatus& status) override {
-    if (descriptor != kDescriptor) return real_.status(descriptor, status);
+    if (descriptor != kDescriptor) return target().status(descriptor, status);
     status = {
         .size = length_, .regular = true, .mode = 0644, .owner = ::getuid(), .group = ::getgid()};
     return eventfile::SysResult::success();
   }
   eventfile::SysResult read_at(int descriptor, std::span<std::uint8_t> buffer,
                                std::int64_t offset) override {
-    if (descriptor != kDescriptor) return real_.read_at(descriptor, buffer, offset);
+    if (descriptor != kDescriptor) return target().read_at(descriptor, buffer, offset);
     if (++reads_ > read_limit_) throw std::logic_error("the screen reads without end");
     if (offset >= length_) return eventfile::SysResult::success(0);
     const auto size = static_cast<std::int64_t>(buffer.size());
@@ -168,29 +121,19 @@ class LongEventFile : public eventfile::FileSystem {
   }
   eventfile::SysResult write_at(int descriptor, std::span<const std::uint8_t> bytes,
                                 std::int64_t offset) override {
-    if (descriptor != kDescriptor) return real_.write_at(descriptor, bytes, offset);
+    if (descriptor != kDescriptor) return target().write_at(descriptor, bytes, offset);
     ++writes_;
     return eventfile::SysResult::failure(EROFS);
   }
   eventfile::SysResult sync(int descriptor) override {
-    return descriptor == kDescriptor ? eventfile::SysResult::success() : real_.sync(descriptor);
+    return descriptor == kDescriptor ? eventfile::SysResult::success() : target().sync(descriptor);
   }
   eventfile::SysResult close(int descriptor) override {
-    return descriptor == kDescriptor ? eventfile::SysResult::success() : real_.close(descriptor);
-  }
-  eventfile::SysResult remove(std::string_view name) override { return real_.remove(name); }
-  eventfile::SysResult rename(std::string_view from, std::string_view to, bool replace) override {
-    return real_.rename(from, to, replace);
-  }
-  eventfile::SysResult sync_directory() override { return real_.sync_directory(); }
-  eventfile::SysResult set_owner_and_mode(int descriptor,
-                                          const eventfile::FileStatus& like) override {
-    return real_.set_owner_and_mode(descriptor, like);
+    return descriptor == kDescriptor ? eventfile::SysResult::success() : target().close(descriptor);
   }
 
  private:
   static constexpr int kDescriptor = 1000000;
-  eventfile::FileSystem& real_;
   std::int64_t length_;
   std::int64_t read_limit_;
   std::int64_t reads_ = 0;

@@ -14,25 +14,15 @@
 #include <string>
 #include <string_view>
 
-#include "tests/pty_harness.h"
+#include "testing/pty_harness.h"
+#include "testing/records.h"
 
 namespace e2e {
 
+using namespace test_support;
+
 inline constexpr std::chrono::milliseconds kTimeout(5000);
 inline constexpr std::string_view kMenuPrompt = "Type the number of your choice";
-
-// One 56-byte record: month, day and year little-endian, the description blank-filled.
-inline std::string record_bytes(int month, int day, int year, std::string_view description) {
-  std::string bytes;
-  for (const int field : {month, day, year}) {
-    const auto value = static_cast<std::uint16_t>(field);
-    bytes += static_cast<char>(value & 0xFF);
-    bytes += static_cast<char>(value >> 8);
-  }
-  bytes += description;
-  bytes.resize(56, ' ');
-  return bytes;
-}
 
 class ProgramTest : public ::testing::Test {
  protected:

@@ -135,10 +135,11 @@ TEST_F(MenuTest, EveryKeyButOneTwoThreeEndsWithAClearedScreen) {
     const char* name;
     std::string key;
   };
+  // The plain keys are covered in-process; these are the forms that only a real terminal's
+  // bytes and raw mode give (Ctrl+C must not become SIGINT).
   const Case cases[] = {
       {"4", "4"},         {"escape", "\x1b"}, {"up arrow", "\x1b[A"}, {"F1", "\x1bOP"},
-      {"letter", "q"},    {"enter", "\r"},    {"blank", " "},         {"ctrl+c", "\x03"},
-      {"alt+x", "\x1bx"}, {"delete", "\x7f"},
+      {"ctrl+c", "\x03"}, {"alt+x", "\x1bx"}, {"delete", "\x7f"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -11,7 +11,7 @@ namespace {
 
 using std::chrono::milliseconds;
 
-using e2e::record_bytes;
+using test_support::record_bytes;
 constexpr std::string_view kFinalPause = "(End of events, press enter to continue)";
 constexpr std::string_view kHitAnyKey = "Hit any key to return to system";
 

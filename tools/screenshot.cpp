@@ -15,7 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/pty_harness.h"
+#include "testing/pty_harness.h"
+#include "testing/records.h"
 #include "tools/svg_screen.h"
 
 namespace {
@@ -59,24 +60,14 @@ std::vector<Shot> shots() {
   };
 }
 
-// One 56-byte record: month, day, year as little-endian 16-bit integers, then the
-// description blank-filled to 50 bytes (code page 437).
-std::string record(int month, int day, int year, std::string_view description) {
-  std::string bytes;
-  for (int field : {month, day, year}) {
-    bytes += static_cast<char>(field & 0xFF);
-    bytes += static_cast<char>((field >> 8) & 0xFF);
-  }
-  std::string text(description.substr(0, 50));
-  text.resize(50, ' ');
-  return bytes + text;
-}
-
 std::string sample_file() {
-  return std::string(56, '\0') + record(1, 1, 0, "New Year's Day") +
-         record(2, 14, 1987, "Wedding anniversary") + record(3, 7, 1990, "First day at the mill") +
-         record(5, 1, 0, "Market day") + record(7, 4, 0, "Summer f\x88te") +
-         record(9, 23, 1958, "Aunt Hilda's birthday") + record(12, 24, 0, "Lights in the square");
+  return test_support::zero_record() + test_support::record_bytes(1, 1, 0, "New Year's Day") +
+         test_support::record_bytes(2, 14, 1987, "Wedding anniversary") +
+         test_support::record_bytes(3, 7, 1990, "First day at the mill") +
+         test_support::record_bytes(5, 1, 0, "Market day") +
+         test_support::record_bytes(7, 4, 0, "Summer f\x88te") +
+         test_support::record_bytes(9, 23, 1958, "Aunt Hilda's birthday") +
+         test_support::record_bytes(12, 24, 0, "Lights in the square");
 }
 
 class TempDir {
@@ -112,11 +103,11 @@ std::string read_file(const fs::path& path) {
   return bytes.str();
 }
 
-tools::ScreenGrid capture(const e2e::PtySession& session) {
+tools::ScreenGrid capture(const test_support::PtySession& session) {
   tools::ScreenGrid grid;
   for (int row = 1; row <= grid.rows; ++row) {
     for (int column = 1; column <= grid.columns; ++column) {
-      const e2e::Cell cell = session.cell(row, column);
+      const test_support::Cell cell = session.cell(row, column);
       tools::ScreenCell& out = grid.at(row, column);
       out.glyph = cell.glyph.empty() ? " " : cell.glyph;
       out.foreground = cell.foreground;
@@ -134,8 +125,8 @@ tools::ScreenGrid capture(const e2e::PtySession& session) {
 tools::ScreenGrid take(const std::string& binary, const Shot& shot) {
   TempDir dir;
   write_file(dir.path() / "reminder.dat", sample_file());
-  e2e::PtySession session;
-  e2e::RunOptions options;
+  test_support::PtySession session;
+  test_support::RunOptions options;
   options.cwd = dir.path().string();
   if (!session.start(binary, options)) throw std::runtime_error(session.error());
   for (const Step& step : shot.steps) {

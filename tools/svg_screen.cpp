@@ -2,6 +2,9 @@
 
 #include <array>
 #include <cctype>
+#include <cstdio>
+
+#include "testing/vga_palette.h"
 
 namespace tools {
 
@@ -11,10 +14,6 @@ constexpr int kCellWidth = 9;
 constexpr int kCellHeight = 16;
 constexpr int kBaseline = 12;
 constexpr int kFontSize = 15;
-
-constexpr std::array<std::string_view, 16> kPalette = {
-    "#000000", "#0000AA", "#00AA00", "#00AAAA", "#AA0000", "#AA00AA", "#AA5500", "#AAAAAA",
-    "#555555", "#5555FF", "#55FF55", "#55FFFF", "#FF5555", "#FF55FF", "#FFFF55", "#FFFFFF"};
 
 bool is_digit(const ScreenCell& cell) {
   return cell.glyph.size() == 1 && std::isdigit(static_cast<unsigned char>(cell.glyph[0]));
@@ -65,7 +64,7 @@ void append_backgrounds(std::string& out, const ScreenGrid& grid, int screen_bac
         out += "<rect x=\"" + number((column - 1) * kCellWidth) + "\" y=\"" +
                number((row - 1) * kCellHeight) + "\" width=\"" +
                number((end - column + 1) * kCellWidth) + "\" height=\"" + number(kCellHeight) +
-               "\" fill=\"" + std::string(pc_colour(bg)) + "\"/>\n";
+               "\" fill=\"" + (pc_colour(bg)) + "\"/>\n";
       }
       column = end + 1;
     }
@@ -93,7 +92,7 @@ void append_texts(std::string& out, const ScreenGrid& grid) {
       out += "<text x=\"" + number((column - 1) * kCellWidth) + "\" y=\"" +
              number((row - 1) * kCellHeight + kBaseline) + "\" textLength=\"" +
              number((end - column + 1) * kCellWidth) + "\" fill=\"" +
-             std::string(pc_colour(first.foreground)) + "\" lengthAdjust=\"spacingAndGlyphs\">";
+             (pc_colour(first.foreground)) + "\" lengthAdjust=\"spacingAndGlyphs\">";
       append_escaped(out, text);
       out += "</text>\n";
       column = end + 1;
@@ -133,7 +132,12 @@ int mask_dates(ScreenGrid& grid, std::string_view fixed_date) {
   return replaced;
 }
 
-std::string_view pc_colour(int index) { return kPalette[static_cast<std::size_t>(index & 15)]; }
+std::string pc_colour(int index) {
+  const test_support::Rgb& c = test_support::kVgaPalette[static_cast<std::size_t>(index & 15)];
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02X%02X%02X", c.red, c.green, c.blue);
+  return text;
+}
 
 std::string to_svg(const ScreenGrid& grid, std::string_view title) {
   const int width = grid.columns * kCellWidth;
@@ -145,8 +149,7 @@ std::string to_svg(const ScreenGrid& grid, std::string_view title) {
   out += "<title>";
   append_escaped(out, title);
   out += "</title>\n";
-  out += "<rect width=\"100%\" height=\"100%\" fill=\"" +
-         std::string(pc_colour(screen_background)) + "\"/>\n";
+  out += "<rect width=\"100%\" height=\"100%\" fill=\"" + (pc_colour(screen_background)) + "\"/>\n";
   append_backgrounds(out, grid, screen_background);
   out +=
       "<g font-family=\"'DejaVu Sans Mono', 'Liberation Mono', Consolas, monospace\" "
@@ -160,7 +163,7 @@ std::string to_svg(const ScreenGrid& grid, std::string_view title) {
     const ScreenCell& under = grid.at(grid.cursor_row, column);
     out += "<rect x=\"" + number((column - 1) * kCellWidth) + "\" y=\"" +
            number(grid.cursor_row * kCellHeight - 3) + "\" width=\"" + number(kCellWidth) +
-           "\" height=\"2\" fill=\"" + std::string(pc_colour(under.foreground)) + "\"/>\n";
+           "\" height=\"2\" fill=\"" + (pc_colour(under.foreground)) + "\"/>\n";
   }
   out += "</svg>\n";
   return out;

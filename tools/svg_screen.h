@@ -39,6 +39,6 @@ int mask_dates(ScreenGrid& grid, std::string_view fixed_date);
 std::string to_svg(const ScreenGrid& grid, std::string_view title);
 
 // "#RRGGBB" of a PC colour 0-15 (the VGA palette).
-std::string_view pc_colour(int index);
+std::string pc_colour(int index);
 
 }  // namespace tools

@@ -1,0 +1,45 @@
+// The key decoder: turns the bytes a terminal sends for key presses into key texts (one
+// character code, or code 0 and a PC scan code). xterm, VT220, rxvt and Linux-console forms
+// are understood; keys the PC keyboard has no code for, and sequences it cannot place, are
+// dropped and give nothing. Pure: it is fed bytes and told how long the input has been quiet,
+// so a lone Escape becomes Esc only once kEscapeDelay has passed with nothing after it.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace terminal {
+
+class KeyDecoder {
+ public:
+  // A sequence split across reads arrives well within this; a human cannot type Esc and a
+  // second key this fast.
+  static constexpr std::chrono::milliseconds kEscapeDelay{25};
+
+  // `utf8`: bytes from 0x80 up are UTF-8; otherwise each is one Latin-1 character.
+  explicit KeyDecoder(bool utf8 = true) : utf8_(utf8) {}
+
+  void feed(std::string_view bytes);
+  // The oldest decoded key text, or nothing when no complete key has arrived.
+  std::optional<std::string> next();
+  // Bytes are held that may still grow into a longer sequence.
+  bool pending() const { return !held_.empty(); }
+  // Nothing has arrived for `quiet` since the last feed. From kEscapeDelay on, the held bytes
+  // are taken as complete: a lone ESC is Esc, ESC O is Alt+O, anything else held is dropped.
+  void quiet_for(std::chrono::milliseconds quiet);
+  // Forgets the held bytes and the decoded keys not yet taken.
+  void clear();
+
+ private:
+  void decode(bool final);
+
+  bool utf8_;
+  std::string held_;
+  std::deque<std::string> keys_;
+};
+
+}  // namespace terminal

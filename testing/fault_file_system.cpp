@@ -1,0 +1,124 @@
+#include "testing/fault_file_system.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace test_support {
+
+void FaultFileSystem::stop_at(int n, std::function<void()> stop) {
+  stop_at_ = n;
+  stop_ = std::move(stop);
+}
+
+void FaultFileSystem::fail_at(Call call, int n, int errno_value) {
+  fail_call_ = call;
+  fail_at_ = n;
+  fail_errno_ = errno_value;
+}
+
+void FaultFileSystem::refuse_write_access(std::string name, int errno_value) {
+  write_refused_name_ = std::move(name);
+  write_refusal_ = errno_value;
+}
+
+int FaultFileSystem::calls_of(Call call) const {
+  return static_cast<int>(std::count(log_.begin(), log_.end(), call));
+}
+
+bool FaultFileSystem::enter(Call call) {
+  log_.push_back(call);
+  if (stop_at_ > 0 && calls() == stop_at_ && stop_) stop_();
+  return fail_at_ > 0 && call == fail_call_ && calls_of(call) == fail_at_;
+}
+
+SysResult FaultFileSystem::open(std::string_view name, OpenRequest request) {
+  if (enter(Call::kOpen)) return SysResult::failure(fail_errno_);
+  if (write_refusal_ != 0 && request.access != Access::kReadOnly && name == write_refused_name_) {
+    return SysResult::failure(write_refusal_);
+  }
+  const SysResult result = target().open(name, request);
+  if (result.ok()) ++open_descriptors_;
+  return result;
+}
+
+SysResult FaultFileSystem::status(int descriptor, FileStatus& status) {
+  if (enter(Call::kStatus)) return SysResult::failure(fail_errno_);
+  return target().status(descriptor, status);
+}
+
+SysResult FaultFileSystem::read_at(int descriptor, std::span<std::uint8_t> buffer,
+                                   std::int64_t offset) {
+  if (enter(Call::kRead)) return SysResult::failure(fail_errno_);
+  return target().read_at(descriptor, buffer, offset);
+}
+
+SysResult FaultFileSystem::write_at(int descriptor, std::span<const std::uint8_t> bytes,
+                                    std::int64_t offset) {
+  if (enter(Call::kWrite)) {
+    if (fail_errno_ != 0) return SysResult::failure(fail_errno_);
+    return target().write_at(descriptor, bytes.first(bytes.size() / 2), offset);
+  }
+  return target().write_at(descriptor, bytes, offset);
+}
+
+SysResult FaultFileSystem::sync(int descriptor) {
+  if (enter(Call::kSync)) return SysResult::failure(fail_errno_);
+  return target().sync(descriptor);
+}
+
+SysResult FaultFileSystem::close(int descriptor) {
+  // The descriptor is released even when close fails, so the count drops either way.
+  const bool fail = enter(Call::kClose);
+  const SysResult result = target().close(descriptor);
+  --open_descriptors_;
+  return fail ? SysResult::failure(fail_errno_) : result;
+}
+
+SysResult FaultFileSystem::remove(std::string_view name) {
+  if (enter(Call::kRemove)) return SysResult::failure(fail_errno_);
+  return target().remove(name);
+}
+
+SysResult FaultFileSystem::rename(std::string_view from, std::string_view to, bool replace) {
+  if (enter(Call::kRename)) return SysResult::failure(fail_errno_);
+  return target().rename(from, to, replace);
+}
+
+SysResult FaultFileSystem::sync_directory() {
+  if (enter(Call::kSyncDirectory)) return SysResult::failure(fail_errno_);
+  return target().sync_directory();
+}
+
+SysResult FaultFileSystem::set_owner_and_mode(int descriptor, const FileStatus& like) {
+  if (enter(Call::kSetOwnerAndMode)) return SysResult::failure(fail_errno_);
+  return target().set_owner_and_mode(descriptor, like);
+}
+
+const char* call_name(FaultFileSystem::Call call) {
+  using C = FaultFileSystem::Call;
+  switch (call) {
+    case C::kOpen:
+      return "open";
+    case C::kStatus:
+      return "status";
+    case C::kRead:
+      return "read";
+    case C::kWrite:
+      return "write";
+    case C::kSync:
+      return "sync";
+    case C::kClose:
+      return "close";
+    case C::kRemove:
+      return "remove";
+    case C::kRename:
+      return "rename";
+    case C::kSyncDirectory:
+      return "sync_directory";
+    case C::kSetOwnerAndMode:
+      return "set_owner_and_mode";
+  }
+  return "?";
+}
+
+}  // namespace test_support

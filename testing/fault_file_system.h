@@ -1,0 +1,81 @@
+// A FileSystem wrapper for fault tests: it passes every call on to a real FileSystem,
+// counts the calls, and at a chosen call either stops (as a killed process would: the
+// callback does not return) or answers with a failure instead of making the call. It can
+// also refuse every writing open of one name, as a read-only file system would.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "testing/file_system_wrapper.h"
+
+namespace test_support {
+
+using eventfile::Access;
+using eventfile::FileStatus;
+using eventfile::OpenRequest;
+using eventfile::SysResult;
+
+class FaultFileSystem : public FileSystemWrapper {
+ public:
+  enum class Call {
+    kOpen,
+    kStatus,
+    kRead,
+    kWrite,
+    kSync,
+    kClose,
+    kRemove,
+    kRename,
+    kSyncDirectory,
+    kSetOwnerAndMode
+  };
+
+  explicit FaultFileSystem(eventfile::FileSystem& real) : FileSystemWrapper(real) {}
+
+  // Runs `stop` before the nth call of any kind (from 1), instead of the call.
+  void stop_at(int n, std::function<void()> stop);
+  // Fails the nth call of kind `call` (from 1) with `errno_value`; for a write, an
+  // errno_value of 0 means a short write of half the bytes instead.
+  void fail_at(Call call, int n, int errno_value);
+  // Answers every open of `name` that asks for writing with `errno_value`; an open for reading
+  // only reaches the real file, which then refuses writes through that descriptor itself.
+  void refuse_write_access(std::string name, int errno_value);
+
+  int calls() const { return static_cast<int>(log_.size()); }
+  int calls_of(Call call) const;
+  const std::vector<Call>& log() const { return log_; }
+  // Descriptors opened through this wrapper and not yet closed.
+  int open_descriptors() const { return open_descriptors_; }
+
+  SysResult open(std::string_view name, OpenRequest request) override;
+  SysResult status(int descriptor, FileStatus& status) override;
+  SysResult read_at(int descriptor, std::span<std::uint8_t> buffer, std::int64_t offset) override;
+  SysResult write_at(int descriptor, std::span<const std::uint8_t> bytes,
+                     std::int64_t offset) override;
+  SysResult sync(int descriptor) override;
+  SysResult close(int descriptor) override;
+  SysResult remove(std::string_view name) override;
+  SysResult rename(std::string_view from, std::string_view to, bool replace) override;
+  SysResult sync_directory() override;
+  SysResult set_owner_and_mode(int descriptor, const FileStatus& like) override;
+
+ private:
+  // Counts the call; true when it is the one to fail.
+  bool enter(Call call);
+
+  std::vector<Call> log_;
+  int stop_at_ = 0;
+  std::function<void()> stop_;
+  Call fail_call_ = Call::kOpen;
+  int fail_at_ = 0;
+  int fail_errno_ = 0;
+  int open_descriptors_ = 0;
+  std::string write_refused_name_;
+  int write_refusal_ = 0;
+};
+
+const char* call_name(FaultFileSystem::Call call);
+
+}  // namespace test_support

@@ -1,0 +1,44 @@
+// A FileSystem that passes every call on to another, so that a test double overrides only
+// the calls it changes and forwards the rest unchanged.
+#pragma once
+
+#include "eventfile/file_system.h"
+
+namespace test_support {
+
+class FileSystemWrapper : public eventfile::FileSystem {
+ public:
+  explicit FileSystemWrapper(eventfile::FileSystem& target) : target_(target) {}
+  eventfile::FileSystem& target() const { return target_; }
+
+  eventfile::SysResult open(std::string_view name, eventfile::OpenRequest request) override {
+    return target_.open(name, request);
+  }
+  eventfile::SysResult status(int descriptor, eventfile::FileStatus& status) override {
+    return target_.status(descriptor, status);
+  }
+  eventfile::SysResult read_at(int descriptor, std::span<std::uint8_t> buffer,
+                               std::int64_t offset) override {
+    return target_.read_at(descriptor, buffer, offset);
+  }
+  eventfile::SysResult write_at(int descriptor, std::span<const std::uint8_t> bytes,
+                                std::int64_t offset) override {
+    return target_.write_at(descriptor, bytes, offset);
+  }
+  eventfile::SysResult sync(int descriptor) override { return target_.sync(descriptor); }
+  eventfile::SysResult close(int descriptor) override { return target_.close(descriptor); }
+  eventfile::SysResult remove(std::string_view name) override { return target_.remove(name); }
+  eventfile::SysResult rename(std::string_view from, std::string_view to, bool replace) override {
+    return target_.rename(from, to, replace);
+  }
+  eventfile::SysResult sync_directory() override { return target_.sync_directory(); }
+  eventfile::SysResult set_owner_and_mode(int descriptor,
+                                          const eventfile::FileStatus& like) override {
+    return target_.set_owner_and_mode(descriptor, like);
+  }
+
+ private:
+  eventfile::FileSystem& target_;
+};
+
+}  // namespace test_support

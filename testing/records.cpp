@@ -1,0 +1,43 @@
+#include "testing/records.h"
+
+namespace test_support {
+
+std::string record_bytes(int month, int day, int year, std::string_view description) {
+  std::string bytes;
+  for (const int field : {month, day, year}) {
+    const auto value = static_cast<std::uint16_t>(field);
+    bytes += static_cast<char>(value & 0xFF);
+    bytes += static_cast<char>(value >> 8);
+  }
+  bytes += description.substr(0, 50);
+  bytes.resize(kRecordBytes, ' ');
+  return bytes;
+}
+
+std::string reserved_record() {
+  std::string record(kRecordBytes, '\0');
+  for (int i = 0; i < kRecordBytes; ++i) record[i] = static_cast<char>(0xA0 + i);
+  return record;
+}
+
+Bytes to_bytes(std::string_view image) { return Bytes(image.begin(), image.end()); }
+
+std::string to_string(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+Bytes join(const std::vector<Bytes>& records) {
+  Bytes all;
+  for (const Bytes& r : records) all.insert(all.end(), r.begin(), r.end());
+  return all;
+}
+
+std::string numbered_event(int i) {
+  return record_bytes(1 + (i - 1) / 28, 1 + (i - 1) % 28, 1990 + i, "Event " + std::to_string(i));
+}
+
+std::string numbered_events(int n) {
+  std::string bytes = reserved_record();
+  for (int i = 1; i <= n; ++i) bytes += numbered_event(i);
+  return bytes;
+}
+
+}  // namespace test_support
