@@ -1,6 +1,7 @@
 # Installing and packaging: the program in bin/, its manual page (gzipped, as Debian
-# ships them) in share/man/man1/, the file-format notes in share/doc/kalendro/, and a
-# Debian package whose dependencies are computed from what the binary links.
+# ships them) in share/man/man1/, the file-format notes, the copyright and the changelog in
+# share/doc/kalendro/, and a Debian package whose dependencies are computed from what the
+# binary links and which passes lintian.
 # The version that --version shows is the project's, so the two never drift apart.
 include(GNUInstallDirs)
 
@@ -36,8 +37,8 @@ add_custom_target(kalendro_changelog ALL DEPENDS ${kalendro_changelog_gz})
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 install(FILES ${kalendro_man_gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${PROJECT_SOURCE_DIR}/docs/file-format.md ${PROJECT_SOURCE_DIR}/packaging/debian/copyright
-              ${kalendro_changelog_gz}
+install(FILES ${PROJECT_SOURCE_DIR}/docs/file-format.md
+              ${PROJECT_SOURCE_DIR}/packaging/debian/copyright ${kalendro_changelog_gz}
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # A stripped install (cpack's) also drops the compiler's notes, as Debian's own stripping does.
 install(CODE "set(kalendro_strip \"${CMAKE_STRIP}\")")
