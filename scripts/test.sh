@@ -59,10 +59,10 @@ ctest_stage() {
   printf ' (%d s)\n' $((SECONDS - start))
   local test
   for test in "${bad[@]}"; do failures+=("$build $test"); done
-  if ((ok + ${#bad[@]} == 0)) || { [[ $status -ne 0 ]] && ((${#bad[@]} == 0)); }; then
-    failures+=("$name")
-    printf '    ctest exited with %d and ran no test that failed; log: %s\n' "$status" \
-      "${file#"$here"/}"
+  if ((ok + ${#bad[@]} == 0)); then
+    failures+=("$name ran no test")
+  elif [[ $status -ne 0 ]] && ((${#bad[@]} == 0)); then
+    failures+=("$name exited with $status")
   fi
   # What each failed test printed (ctest puts it under the test's line), else the log's end.
   if ((${#bad[@]} > 0)); then
