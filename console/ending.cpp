@@ -60,6 +60,8 @@ int run_program(Console& console, OpenFiles& open_files, const std::function<voi
     open_files.close_all();
   } catch (const RuntimeError& e) {
     report_error(console, open_files, e.number(), e.location());
+    // A script must be able to tell "Disk full" from success; every number fits a status.
+    return e.number();
   } catch (const BreakEnding&) {
     // The keys typed ahead go with the discard before the key wait.
     console.display().prepare_for_report(console.screen());
@@ -68,6 +70,7 @@ int run_program(Console& console, OpenFiles& open_files, const std::function<voi
   } catch (const std::bad_alloc&) {
     reserve.reset();
     report_error(console, open_files, error::kOutOfMemory, location_of(CodePlace::current()));
+    return error::kOutOfMemory;
   }
   return 0;
 }
