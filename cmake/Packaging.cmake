@@ -4,8 +4,8 @@
 # The version that --version shows is the project's, so the two never drift apart.
 include(GNUInstallDirs)
 
-if(TARGET screens)
-  target_compile_definitions(screens PRIVATE KALENDRO_VERSION="${PROJECT_VERSION}")
+if(TARGET commands)
+  target_compile_definitions(commands PRIVATE KALENDRO_VERSION="${PROJECT_VERSION}")
 endif()
 
 find_program(KALENDRO_GZIP gzip REQUIRED)
