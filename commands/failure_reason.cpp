@@ -52,6 +52,8 @@ SysResult FailureReason::write_at(int descriptor, std::span<const std::uint8_t> 
     note(SysResult::failure(ENOSPC), Kind::kOther);
     return put;
   }
+  // A write through a descriptor opened for reading only: the refused open says why.
+  if (put.error == EBADF && kind_ == Kind::kOpenForWriting) return put;
   return note(put, Kind::kOther);
 }
 
