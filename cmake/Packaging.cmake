@@ -22,6 +22,9 @@ add_custom_target(kalendro_man ALL DEPENDS ${kalendro_man_gz})
 
 install(FILES ${kalendro_man_gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/file-format.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# Where bash-completion looks for a command's completion when it is first completed.
+install(FILES ${PROJECT_SOURCE_DIR}/completion/kalendro
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 
 set(CPACK_PACKAGE_NAME kalendro)
 set(CPACK_PACKAGE_VENDOR "Kalendro")

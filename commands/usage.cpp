@@ -57,7 +57,8 @@ constexpr std::string_view kUpcomingUsage =
     "February 28 in a common year); a day below 1 is never due.\n"
     "\n"
     "  -d, --days N          look N days ahead, 0 to 366 (default 7)\n"
-    "      --date YYYY-MM-DD start from that date instead of today\n";
+    "      --date YYYY-MM-DD start from that date instead of today\n"
+    "  -h, --help            show this help\n";
 
 constexpr std::string_view kListUsage =
     "Usage: kalendro list [--format text|tsv|json]\n"
@@ -66,7 +67,8 @@ constexpr std::string_view kListUsage =
     "date as the list screen writes it and the description.\n"
     "\n"
     "  -f, --format FORMAT   text (default), tsv (number, month, day, year, date,\n"
-    "                        description) or json (an array of objects)\n";
+    "                        description) or json (an array of objects)\n"
+    "  -h, --help            show this help\n";
 
 constexpr std::string_view kAddUsage =
     "Usage: kalendro add DATE DESCRIPTION...\n"
@@ -74,7 +76,10 @@ constexpr std::string_view kAddUsage =
     "Adds an event at its place in month/day order, as the add screen does.\n"
     "DATE is MM/DD, MM/DD/YYYY or YYYY-MM-DD; the day must exist in its month.\n"
     "The words of the description are joined by blanks: 1 to 50 characters of\n"
-    "the event file's character set (code page 437).\n";
+    "the event file's character set (code page 437). Put \"--\" before a\n"
+    "description that starts with \"-\".\n"
+    "\n"
+    "  -h, --help            show this help\n";
 
 constexpr std::string_view kDeleteUsage =
     "Usage: kalendro delete NUMBER [--yes]\n"
@@ -83,7 +88,8 @@ constexpr std::string_view kDeleteUsage =
     "the file as the delete screen would. On a terminal it shows the event and\n"
     "asks first; elsewhere it needs --yes.\n"
     "\n"
-    "  -y, --yes             delete without asking\n";
+    "  -y, --yes             delete without asking\n"
+    "  -h, --help            show this help\n";
 
 constexpr std::string_view kHelpUsage =
     "Usage: kalendro help [COMMAND]\n"
