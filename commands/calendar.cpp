@@ -75,10 +75,19 @@ std::string_view weekday_name(const console::Date& date) {
 }
 
 std::string iso_text(const console::Date& date) {
-  std::array<char, 32> text{};
-  const int length =
-      std::snprintf(text.data(), text.size(), "%04d-%02d-%02d", date.year, date.month, date.day);
-  return std::string(text.data(), static_cast<std::size_t>(length));
+  std::string text;
+  if (date.year < 0 || date.year > 9999) {
+    text = std::to_string(date.year);
+  } else {
+    text = {static_cast<char>('0' + date.year / 1000), static_cast<char>('0' + date.year / 100 % 10),
+            static_cast<char>('0' + date.year / 10 % 10), static_cast<char>('0' + date.year % 10)};
+  }
+  for (const int part : {date.month, date.day}) {
+    text += '-';
+    text += static_cast<char>('0' + part / 10);
+    text += static_cast<char>('0' + part % 10);
+  }
+  return text;
 }
 
 std::optional<console::Date> next_yearly_date(int month, int day, const console::Date& from) {

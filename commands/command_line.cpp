@@ -79,8 +79,9 @@ int upcoming(const Invocation& invocation, Environment& env, eventfile::Files& f
                    [](const Due& a, const Due& b) { return a.days < b.days; });
   Output out(env.output);
   for (const Due& d : due) {
-    append_upcoming_line(out.buffer(), table.date_in(d.days), d.days, d.record);
-    out.maybe_flush();
+    LineWriter line = out.line();
+    put_upcoming_line(line, table.date_in(d.days), d.days, d.record);
+    out.commit(line);
   }
   return out.flush() ? kDone : kFailed;
 }
@@ -89,14 +90,15 @@ int list(const Invocation& invocation, Environment& env, eventfile::Files& files
   Output out(env.output);
   const bool json = invocation.format == ListFormat::kJson;
   bool first = true;
-  if (json) out.buffer() += "[\n";
+  if (json) out.write("[\n");
   for_each_event(files, [&](std::int64_t number, const eventfile::EventRecord& record) {
-    if (json && !first) out.buffer() += ",\n";
+    LineWriter line = out.line();
+    if (json && !first) line.put(",\n");
     first = false;
-    append_list_line(out.buffer(), invocation.format, number, record);
-    out.maybe_flush();
+    put_list_line(line, invocation.format, number, record);
+    out.commit(line);
   });
-  if (json) out.buffer() += first ? "]\n" : "\n]\n";
+  if (json) out.write(first ? "]\n" : "\n]\n");
   return out.flush() ? kDone : kFailed;
 }
 
@@ -118,8 +120,8 @@ int add(const Invocation& invocation, Environment& env, eventfile::Files& files)
 
 // The user's answer to the question on the terminal: yes only for "y" or "yes".
 bool confirmed(Environment& env, std::int64_t number, const eventfile::EventRecord& record) {
-  std::string question;
-  append_list_line(question, ListFormat::kText, number, record);
+  std::string question = line_text(
+      [&](LineWriter& line) { put_list_line(line, ListFormat::kText, number, record); });
   question += "Delete this event (y/N)? ";
   say(env.error, question);
   std::string answer;

@@ -41,17 +41,14 @@ std::optional<eventfile::RecordFile> open_existing(eventfile::Files& files) {
 
 // Records `first` to `last` (record numbers), block by block, zero-filled past the end.
 template <typename Each>
-void for_each_record(eventfile::RecordFile& file, std::int64_t first, std::int64_t last,
-                     Each each) {
+void read_blocks(eventfile::RecordFile& file, std::int64_t first, std::int64_t last, Each each) {
   const std::int64_t block = file.block_records();
   std::vector<std::uint8_t> bytes;
   for (std::int64_t start = first; start <= last; start += block) {
     const std::int64_t count = std::min(block, last - start + 1);
     bytes.resize(static_cast<std::size_t>(count * kRecordSize));
     eventfile::read_records(file, start, bytes);
-    for (std::int64_t i = 0; i < count; ++i) {
-      each(start + i, eventfile::record_at(bytes, static_cast<std::size_t>(i)));
-    }
+    each(start, std::span<const std::uint8_t>(bytes));
   }
 }
 
@@ -74,14 +71,10 @@ bool DeleteScreenWalk::next_month(std::int16_t month) {
   return false;
 }
 
-void for_each_event(eventfile::Files& files, const EachEvent& each) {
+void for_each_block(eventfile::Files& files, const EachBlock& each) {
   std::optional<eventfile::RecordFile> file = open_existing(files);
   if (!file) return;
-  for_each_record(*file, 2, eventfile::last_whole_record(*file),
-                  [&](std::int64_t record, std::span<const std::uint8_t, kRecordSize> bytes) {
-                    if (eventfile::record_month(bytes) == 0) return;
-                    each(record - 1, eventfile::decode(bytes));
-                  });
+  read_blocks(*file, 2, eventfile::last_whole_record(*file), each);
   eventfile::close_record_file(*file);
 }
 
@@ -116,10 +109,11 @@ bool delete_event(eventfile::Files& files, std::int64_t number,
   DeleteScreenWalk walk(target);
   bool known = false;
   // One record past the last: its zeros end the listing as the screen's look-ahead does.
-  for_each_record(file, 2, last + 1,
-                  [&](std::int64_t, std::span<const std::uint8_t, kRecordSize> bytes) {
-                    if (!known) known = walk.next_month(eventfile::record_month(bytes));
-                  });
+  read_blocks(file, 2, last + 1, [&](std::int64_t, std::span<const std::uint8_t> block) {
+    for (std::size_t i = 0; !known && i < block.size() / kRecordSize; ++i) {
+      known = walk.next_month(eventfile::record_month(eventfile::record_at(block, i)));
+    }
+  });
   eventfile::remove_record(file, static_cast<float>(target));
   eventfile::close_record_file(file);
   if (walk.compacts()) eventfile::compact_file(files);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "eventfile/event_record.h"
@@ -15,10 +16,23 @@
 
 namespace commands {
 
-using EachEvent = std::function<void(std::int64_t number, const eventfile::EventRecord& record)>;
+// Every whole record from record 2 on, a block at a time: `first` is the record number of
+// the block's first record. Memory stays one block whatever the size of the file.
+using EachBlock = std::function<void(std::int64_t first, std::span<const std::uint8_t> block)>;
+void for_each_block(eventfile::Files& files, const EachBlock& each);
 
-// Every event in file order, read block by block: memory stays one block whatever the size.
-void for_each_event(eventfile::Files& files, const EachEvent& each);
+// Every event in file order: each(number, record) for the records whose month is not 0.
+template <typename Each>
+void for_each_event(eventfile::Files& files, Each each) {
+  for_each_block(files, [&](std::int64_t first, std::span<const std::uint8_t> block) {
+    const std::size_t count = block.size() / eventfile::kRecordSize;
+    for (std::size_t i = 0; i < count; ++i) {
+      const auto bytes = eventfile::record_at(block, i);
+      if (eventfile::record_month(bytes) == 0) continue;
+      each(first + static_cast<std::int64_t>(i) - 1, eventfile::decode(bytes));
+    }
+  });
+}
 
 // The event with delete-screen number `number`, or nullopt when it names none.
 std::optional<eventfile::EventRecord> find_event(eventfile::Files& files, std::int64_t number);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "console/cp437.h"
@@ -11,9 +12,11 @@ namespace commands {
 
 namespace {
 
-constexpr std::array<std::string_view, 12> kMonthNames = {
-    "January", "February", "March",     "April",   "May",      "June",
-    "July",    "August",   "September", "October", "November", "December"};
+// Each in a slot of 16 bytes, so that writing one is a fixed copy.
+constexpr char kMonthNames[12][16] = {"January", "February", "March",     "April",
+                                      "May",     "June",     "July",      "August",
+                                      "September", "October", "November", "December"};
+constexpr std::uint8_t kMonthLengths[12] = {7, 8, 5, 5, 3, 4, 4, 6, 9, 7, 8, 8};
 
 // Each code's glyph in UTF-8, made once: the listing of a large file converts every byte.
 struct Utf8Glyphs {
@@ -88,33 +91,75 @@ std::string scalar_name(char32_t c) {
   return name + code.data();
 }
 
-}  // namespace
+// True when all eight bytes of `word` are printable ASCII (0x20 to 0x7E).
+bool printable_ascii(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHigh = 0x8080808080808080u;
+  const std::uint64_t below_blank = (word - 0x20 * kOnes) & ~word;
+  const std::uint64_t del = word ^ (0x7F * kOnes);
+  const std::uint64_t is_del = (del - kOnes) & ~del;
+  return ((word | below_blank | is_del) & kHigh) == 0;
+}
 
-void append_cp437_as_utf8(std::string& out, std::string_view bytes) {
+void put_glyphs(LineWriter& line, std::string_view bytes) {
   const Utf8Glyphs& glyphs = utf8_glyphs();
-  for (const char c : bytes) {
-    const auto code = static_cast<unsigned char>(c);
-    if (code >= 0x20 && code < 0x7F) {
-      out += c;
-    } else {
-      out.append(glyphs.bytes[code].data(), glyphs.length[code]);
-    }
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    // Printable ASCII is its own UTF-8: copy each run of it in one piece.
+    std::size_t end = at;
+    while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) - 0x20u < 0x5Fu) ++end;
+    line.put(bytes.substr(at, end - at));
+    if (end == bytes.size()) break;
+    const auto code = static_cast<unsigned char>(bytes[end]);
+    line.put_fixed<4>(glyphs.bytes[code].data(), glyphs.length[code]);
+    at = end + 1;
   }
 }
 
-std::string_view trimmed_description(const eventfile::EventRecord& record) {
-  std::size_t length = record.description.size();
-  while (length > 0 &&
-         (record.description[length - 1] == ' ' || record.description[length - 1] == 0)) {
-    --length;
+}  // namespace
+
+void put_cp437_as_utf8(LineWriter& line, std::string_view bytes) {
+  std::size_t words = 0;
+  while (words + 8 <= bytes.size()) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + words, 8);
+    if (!printable_ascii(word)) break;
+    words += 8;
   }
-  return {reinterpret_cast<const char*>(record.description.data()), length};
+  std::size_t at = words;
+  while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) - 0x20u < 0x5Fu) ++at;
+  if (at == bytes.size()) {
+    // The usual description: plain ASCII, copied in one piece.
+    if (bytes.size() <= eventfile::kDescriptionSize) {
+      std::array<char, eventfile::kDescriptionSize> field;
+      std::memcpy(field.data(), bytes.data(), bytes.size());
+      line.put_fixed<eventfile::kDescriptionSize>(field.data(), bytes.size());
+    } else {
+      line.put(bytes);
+    }
+    return;
+  }
+  put_glyphs(line, bytes);
+}
+
+
+std::string_view trimmed_description(const eventfile::EventRecord& record) {
+  const auto* bytes = reinterpret_cast<const char*>(record.description.data());
+  std::size_t length = record.description.size();
+  // Most descriptions end in many blanks: skip them eight at a time.
+  constexpr std::uint64_t kBlanks = 0x2020202020202020u;
+  while (length >= 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes + length - 8, 8);
+    if (word != kBlanks && word != 0) break;
+    length -= 8;
+  }
+  while (length > 0 && (bytes[length - 1] == ' ' || bytes[length - 1] == 0)) --length;
+  return {bytes, length};
 }
 
 std::string description_utf8(const eventfile::EventRecord& record) {
-  std::string out;
-  append_cp437_as_utf8(out, trimmed_description(record));
-  return out;
+  return line_text([&](LineWriter& line) { put_cp437_as_utf8(line, trimmed_description(record)); });
 }
 
 std::optional<std::string> utf8_to_cp437(std::string_view text, std::string& error) {
@@ -136,20 +181,34 @@ std::optional<std::string> utf8_to_cp437(std::string_view text, std::string& err
 }
 
 std::string_view month_name(int month) {
-  return month >= 1 && month <= 12 ? kMonthNames[month - 1] : std::string_view(" ");
+  return month >= 1 && month <= 12 ? std::string_view(kMonthNames[month - 1])
+                                   : std::string_view(" ");
+}
+
+void put_list_date(LineWriter& line, const eventfile::EventRecord& record) {
+  // The screen prints each number with a sign place (blank or '-') before it and a blank
+  // after; of that text the outer blanks are left out.
+  const bool named = record.month >= 1 && record.month <= 12;
+  if (named) {
+    line.put_fixed<16>(kMonthNames[record.month - 1], kMonthLengths[record.month - 1]);
+  }
+  const auto number = [&](int value, bool first) {
+    if (value < 0) {
+      line.put('-');
+    } else if (!first) {
+      line.put(' ');
+    }
+    line.put_number(value < 0 ? -static_cast<std::int64_t>(value) : value);
+  };
+  number(record.day, !named);
+  if (record.year != 0) {
+    line.put(' ');
+    number(record.year, false);
+  }
 }
 
 std::string list_date_text(const eventfile::EventRecord& record) {
-  // The screen prints each number with a sign place (blank or '-') before it and a blank after.
-  const auto number = [](int value) {
-    return (value < 0 ? "-" : " ") + std::to_string(value < 0 ? -value : value) + " ";
-  };
-  std::string text(month_name(record.month));
-  text += number(record.day);
-  if (record.year != 0) text += number(record.year);
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+  return line_text([&](LineWriter& line) { put_list_date(line, record); });
 }
 
 }  // namespace commands

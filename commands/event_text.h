@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "commands/line_writer.h"
 #include "eventfile/event_record.h"
 
 namespace commands {
@@ -14,8 +15,8 @@ namespace commands {
 std::string_view trimmed_description(const eventfile::EventRecord& record);
 // The same in UTF-8.
 std::string description_utf8(const eventfile::EventRecord& record);
-// Appends the UTF-8 form of code page 437 `bytes` to `out`; every byte has a glyph.
-void append_cp437_as_utf8(std::string& out, std::string_view bytes);
+// The UTF-8 form of code page 437 `bytes`; every byte has a glyph.
+void put_cp437_as_utf8(LineWriter& line, std::string_view bytes);
 
 // UTF-8 `text` as code page 437 bytes. On failure, nullopt and `error` names the first
 // character that the character set lacks, or says that the text is not UTF-8.
@@ -26,5 +27,6 @@ std::string_view month_name(int month);
 // The date as the list screen writes it, without its outer blanks: "January 5  1990",
 // "March 7" (no year), "January-1" (a negative day, as the screen prints it).
 std::string list_date_text(const eventfile::EventRecord& record);
+void put_list_date(LineWriter& line, const eventfile::EventRecord& record);
 
 }  // namespace commands

@@ -3,18 +3,28 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace commands {
 
+Output::Output(int descriptor)
+    : descriptor_(descriptor),
+      buffer_(std::make_unique_for_overwrite<char[]>(kFlushSize + LineWriter::kCapacity)) {}
+
 void Output::write(std::string_view text) {
-  buffer_ += text;
-  maybe_flush();
+  while (!text.empty()) {
+    if (size_ > kFlushSize) flush();
+    const std::size_t n = std::min(text.size(), kFlushSize + LineWriter::kCapacity - size_);
+    std::memcpy(buffer_.get() + size_, text.data(), n);
+    size_ += n;
+    text.remove_prefix(n);
+  }
 }
 
 bool Output::flush() {
   std::size_t done = 0;
-  while (!failed_ && done < buffer_.size()) {
-    const ssize_t put = ::write(descriptor_, buffer_.data() + done, buffer_.size() - done);
+  while (!failed_ && done < size_) {
+    const ssize_t put = ::write(descriptor_, buffer_.get() + done, size_ - done);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) {
       failed_ = true;
@@ -22,7 +32,7 @@ bool Output::flush() {
     }
     done += static_cast<std::size_t>(put);
   }
-  buffer_.clear();
+  size_ = 0;
   return !failed_;
 }
 

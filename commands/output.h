@@ -1,34 +1,39 @@
-// Buffered output to a descriptor for the commands: lines are gathered and written in large
-// pieces, and a failed write (a closed pipe, a full disk) is remembered, so that the command
-// can end with a failure status instead of reporting success.
+// Buffered output to a descriptor for the commands: lines are written in place into a large
+// buffer and sent in large pieces, and a failed write (a closed pipe, a full disk) is
+// remembered, so that the command can end with a failure status instead of success.
 #pragma once
 
-#include <string>
+#include <memory>
 #include <string_view>
+
+#include "commands/line_writer.h"
 
 namespace commands {
 
 class Output {
  public:
-  explicit Output(int descriptor) : descriptor_(descriptor) {}
+  explicit Output(int descriptor);
   ~Output() { flush(); }
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
 
-  // Where lines are built; flushed when it grows past the buffer size.
-  std::string& buffer() { return buffer_; }
-  void write(std::string_view text);
-  void maybe_flush() {
-    if (buffer_.size() >= kFlushSize) flush();
+  // Room for one line, to be handed back through commit with the line's end.
+  LineWriter line() {
+    if (size_ > kFlushSize) flush();
+    return LineWriter(buffer_.get() + size_);
   }
+  void commit(const LineWriter& line) {
+    size_ = static_cast<std::size_t>(line.end() - buffer_.get());
+  }
+  void write(std::string_view text);
   // Writes what is buffered; false when any write so far has failed.
   bool flush();
-  int descriptor() const { return descriptor_; }
 
  private:
-  static constexpr std::size_t kFlushSize = std::size_t{64} * 1024;
+  static constexpr std::size_t kFlushSize = std::size_t{256} * 1024;
   int descriptor_;
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t size_ = 0;
   bool failed_ = false;
 };
 
