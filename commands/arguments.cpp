@@ -119,7 +119,8 @@ Invocation parse_command(Invocation invocation, int argc, char** argv) {
           invocation.from = console::Date{date.year, date.month, date.day};
           return "";
         });
-    if (!stop && !operands.empty()) stop = usage_error(name, operand_count_error(operands.size(), 0));
+    if (!stop && !operands.empty())
+      stop = usage_error(name, operand_count_error(operands.size(), 0));
   } else if (name == "list") {
     invocation.command = Command::kList;
     stop = command_options(name, argc, argv, {{"format", required_argument, kFormat}}, operands,
@@ -136,12 +137,14 @@ Invocation parse_command(Invocation invocation, int argc, char** argv) {
                              }
                              return "";
                            });
-    if (!stop && !operands.empty()) stop = usage_error(name, operand_count_error(operands.size(), 0));
+    if (!stop && !operands.empty())
+      stop = usage_error(name, operand_count_error(operands.size(), 0));
   } else if (name == "add") {
     invocation.command = Command::kAdd;
     stop = command_options(name, argc, argv, {}, operands,
                            [](int, std::string_view) { return std::string(); });
-    if (!stop && operands.size() < 2) stop = usage_error(name, operand_count_error(operands.size(), 2));
+    if (!stop && operands.size() < 2)
+      stop = usage_error(name, operand_count_error(operands.size(), 2));
     if (!stop) {
       invocation.date = operands[0];
       for (std::size_t i = 1; i < operands.size(); ++i) {
@@ -156,7 +159,8 @@ Invocation parse_command(Invocation invocation, int argc, char** argv) {
                              invocation.yes = true;
                              return std::string();
                            });
-    if (!stop && operands.size() != 1) stop = usage_error(name, operand_count_error(operands.size(), 1));
+    if (!stop && operands.size() != 1)
+      stop = usage_error(name, operand_count_error(operands.size(), 1));
     if (!stop) {
       const auto number = whole_number(operands[0]);
       if (!number) return usage_error(name, "'" + operands[0] + "' is not an event number");
@@ -165,7 +169,8 @@ Invocation parse_command(Invocation invocation, int argc, char** argv) {
   } else if (name == "help") {
     stop = command_options(name, argc, argv, {}, operands,
                            [](int, std::string_view) { return std::string(); });
-    if (!stop && operands.size() > 1) stop = usage_error(name, operand_count_error(operands.size(), 1));
+    if (!stop && operands.size() > 1)
+      stop = usage_error(name, operand_count_error(operands.size(), 1));
     if (!stop) {
       invocation.command = Command::kHelp;
       invocation.topic = operands.empty() ? "" : operands[0];

@@ -22,7 +22,7 @@ struct Invocation {
   // kHelp: the command whose usage to show, empty for the program's; kUsageError: the
   // command the mistake is in, empty for the program's own options.
   std::string topic;
-  std::string error;  // kUsageError: one line, without "kalendro: "
+  std::string error;                      // kUsageError: one line, without "kalendro: "
   int days = 7;                           // upcoming --days
   std::optional<console::Date> from;      // upcoming --date
   ListFormat format = ListFormat::kText;  // list --format

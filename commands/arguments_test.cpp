@@ -23,12 +23,14 @@ TEST(ParseArguments, ReadsTheCommandsAndTheirOptions) {
   EXPECT_EQ(in_dir.command, Command::kScreen) << "-C alone still starts the screen";
   EXPECT_EQ(in_dir.directory, "/tmp/dates");
 
-  const Invocation upcoming = parse({"--directory=d", "upcoming", "--days", "30", "--date", "2026-12-28"});
+  const Invocation upcoming =
+      parse({"--directory=d", "upcoming", "--days", "30", "--date", "2026-12-28"});
   EXPECT_EQ(upcoming.command, Command::kUpcoming);
   EXPECT_EQ(upcoming.directory, "d");
   EXPECT_EQ(upcoming.days, 30);
   ASSERT_TRUE(upcoming.from.has_value());
-  EXPECT_EQ(upcoming.from->year * 10000 + upcoming.from->month * 100 + upcoming.from->day, 20261228);
+  EXPECT_EQ(upcoming.from->year * 10000 + upcoming.from->month * 100 + upcoming.from->day,
+            20261228);
   EXPECT_EQ(parse({"upcoming"}).days, 7);
   EXPECT_FALSE(parse({"upcoming"}).from.has_value());
 
@@ -91,11 +93,21 @@ TEST(ParseArguments, MistakesAreUsageErrorsThatNameWhatIsWrong) {
       {{"frob"}, "", "unknown command 'frob'"},
       {{"help", "frob"}, "", "unknown command 'frob'"},
       {{"upcoming", "--weeks", "2"}, "upcoming", "unknown option '--weeks'"},
-      {{"upcoming", "--days", "x"}, "upcoming", "--days takes a whole number from 0 to 366, not 'x'"},
-      {{"upcoming", "--days", "367"}, "upcoming", "--days takes a whole number from 0 to 366, not '367'"},
-      {{"upcoming", "--days", "-1"}, "upcoming", "--days takes a whole number from 0 to 366, not '-1'"},
-      {{"upcoming", "--date", "12/28/2026"}, "upcoming", "--date takes a date as YYYY-MM-DD, not '12/28/2026'"},
-      {{"upcoming", "--date", "2026-02-30"}, "upcoming", "--date takes a date as YYYY-MM-DD, not '2026-02-30'"},
+      {{"upcoming", "--days", "x"},
+       "upcoming",
+       "--days takes a whole number from 0 to 366, not 'x'"},
+      {{"upcoming", "--days", "367"},
+       "upcoming",
+       "--days takes a whole number from 0 to 366, not '367'"},
+      {{"upcoming", "--days", "-1"},
+       "upcoming",
+       "--days takes a whole number from 0 to 366, not '-1'"},
+      {{"upcoming", "--date", "12/28/2026"},
+       "upcoming",
+       "--date takes a date as YYYY-MM-DD, not '12/28/2026'"},
+      {{"upcoming", "--date", "2026-02-30"},
+       "upcoming",
+       "--date takes a date as YYYY-MM-DD, not '2026-02-30'"},
       {{"upcoming", "soon"}, "upcoming", "too many arguments"},
       {{"list", "--format", "xml"}, "list", "--format takes text, tsv or json, not 'xml'"},
       {{"list", "--format"}, "list", "option '--format' needs a value"},

@@ -63,8 +63,8 @@ console::Date date_of_day(std::int64_t day_number) {
       day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
   const std::int64_t month_from_march = (5 * day_of_year + 2) / 153;
   const int day = static_cast<int>(day_of_year - (153 * month_from_march + 2) / 5 + 1);
-  const int month = static_cast<int>(month_from_march < 10 ? month_from_march + 3
-                                                           : month_from_march - 9);
+  const int month =
+      static_cast<int>(month_from_march < 10 ? month_from_march + 3 : month_from_march - 9);
   const int year = static_cast<int>(year_of_era + era * 400 + (month <= 2 ? 1 : 0));
   return {year, month, day};
 }
@@ -79,7 +79,8 @@ std::string iso_text(const console::Date& date) {
   if (date.year < 0 || date.year > 9999) {
     text = std::to_string(date.year);
   } else {
-    text = {static_cast<char>('0' + date.year / 1000), static_cast<char>('0' + date.year / 100 % 10),
+    text = {static_cast<char>('0' + date.year / 1000),
+            static_cast<char>('0' + date.year / 100 % 10),
             static_cast<char>('0' + date.year / 10 % 10), static_cast<char>('0' + date.year % 10)};
   }
   for (const int part : {date.month, date.day}) {

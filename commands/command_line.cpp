@@ -120,8 +120,8 @@ int add(const Invocation& invocation, Environment& env, eventfile::Files& files)
 
 // The user's answer to the question on the terminal: yes only for "y" or "yes".
 bool confirmed(Environment& env, std::int64_t number, const eventfile::EventRecord& record) {
-  std::string question = line_text(
-      [&](LineWriter& line) { put_list_line(line, ListFormat::kText, number, record); });
+  std::string question =
+      line_text([&](LineWriter& line) { put_list_line(line, ListFormat::kText, number, record); });
   question += "Delete this event (y/N)? ";
   say(env.error, question);
   std::string answer;

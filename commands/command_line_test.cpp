@@ -1,7 +1,7 @@
 #include "commands/command_line.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -56,8 +56,8 @@ class CommandTest : public ::testing::Test {
     argv.push_back(nullptr);
     const Invocation invocation = parse_arguments(static_cast<int>(args.size()), argv.data());
     Capture out, err;
-    Environment env{fs ? *fs : ws.fs, clock, input_, out.descriptor(), err.descriptor(),
-                    interactive_};
+    Environment env{fs ? *fs : ws.fs, clock,       input_, out.descriptor(),
+                    err.descriptor(), interactive_};
     Result result;
     result.status = run_command(invocation, env);
     result.out = out.text();
@@ -106,7 +106,9 @@ TEST_F(CommandTest, UpcomingShowsTheWindowInDateOrder) {
         event_bytes(12, 23, 0, "later")},
        "Mon 2026-12-21  today        today\n"
        "Tue 2026-12-22  tomorrow     tomorrow\n"},
-      {"--days 0 is today only", {2026, 12, 21}, {"--days", "0"},
+      {"--days 0 is today only",
+       {2026, 12, 21},
+       {"--days", "0"},
        {event_bytes(12, 21, 0, "today"), event_bytes(12, 22, 0, "tomorrow")},
        "Mon 2026-12-21  today        today\n"},
       {"the turn of the year: January after December",
@@ -125,10 +127,16 @@ TEST_F(CommandTest, UpcomingShowsTheWindowInDateOrder) {
        "Tue 2026-12-29  tomorrow     this year\n"
        "Wed 2026-12-30  in 2 days    not yet\n"
        "Sat 2027-01-02  in 5 days    last year (1 year)\n"},
-      {"February 29 on the 28th in a common year", {2026, 2, 25}, {},
-       {event_bytes(2, 29, 2000, "leap day")}, "Sat 2026-02-28  in 3 days    leap day (26 years)\n"},
-      {"February 29 on the 29th in a leap year", {2028, 2, 25}, {},
-       {event_bytes(2, 29, 2000, "leap day")}, "Tue 2028-02-29  in 4 days    leap day (28 years)\n"},
+      {"February 29 on the 28th in a common year",
+       {2026, 2, 25},
+       {},
+       {event_bytes(2, 29, 2000, "leap day")},
+       "Sat 2026-02-28  in 3 days    leap day (26 years)\n"},
+      {"February 29 on the 29th in a leap year",
+       {2028, 2, 25},
+       {},
+       {event_bytes(2, 29, 2000, "leap day")},
+       "Tue 2028-02-29  in 4 days    leap day (28 years)\n"},
       {"impossible days: past the end on the last day, below 1 never",
        {2026, 4, 28},
        {},
@@ -143,7 +151,9 @@ TEST_F(CommandTest, UpcomingShowsTheWindowInDateOrder) {
        {event_bytes(12, 22, 0, "before"), month0(23, "removed"), event_bytes(12, 21, 0, "after")},
        "Mon 2026-12-21  today        after\n"
        "Tue 2026-12-22  tomorrow     before\n"},
-      {"--date instead of today", {2026, 12, 21}, {"--date", "2027-07-03"},
+      {"--date instead of today",
+       {2026, 12, 21},
+       {"--date", "2027-07-03"},
        {event_bytes(7, 4, 1776, "Independence Day")},
        "Sun 2027-07-04  tomorrow     Independence Day (251 years)\n"},
       {"nothing due prints nothing", {2026, 12, 21}, {}, {event_bytes(6, 1, 0, "June")}, ""},
@@ -204,10 +214,10 @@ TEST_F(CommandTest, AddPutsTheEventAtItsPlaceAndConvertsTheDescription) {
   write_events({event_bytes(1, 5, 0, "Jan"), event_bytes(3, 2, 0, "Mar")});
   EXPECT_EQ(run({"add", "2/10/1999", "Caf\u00e9", "day"}).status, 0);
   EXPECT_EQ(run({"add", "1999-03-02", "same date, added last"}).status, 0);
-  EXPECT_EQ(file(), join({eventfile::reserved_record(), event_bytes(1, 5, 0, "Jan"),
-                          event_bytes(2, 10, 1999, "Caf\x82 day"),
-                          event_bytes(3, 2, 1999, "same date, added last"),
-                          event_bytes(3, 2, 0, "Mar")}));
+  EXPECT_EQ(file(),
+            join({eventfile::reserved_record(), event_bytes(1, 5, 0, "Jan"),
+                  event_bytes(2, 10, 1999, "Caf\x82 day"),
+                  event_bytes(3, 2, 1999, "same date, added last"), event_bytes(3, 2, 0, "Mar")}));
 }
 
 TEST_F(CommandTest, DeleteRemovesAndCompactsAsTheDeleteScreenWould) {
@@ -250,16 +260,15 @@ TEST_F(CommandTest, DeleteRemovesAndCompactsAsTheDeleteScreenWould) {
     write_events({event_bytes(1, 1, 0, "A"), event_bytes(1, 2, 0, "B"), month0(0, "old"),
                   event_bytes(2, 2, 0, "after")});
     EXPECT_EQ(run({"delete", "1", "--yes"}).status, 0);
-    EXPECT_EQ(file(), join({eventfile::reserved_record(), event_bytes(1, 2, 0, "B"),
-                            month0(0, "old")}));
+    EXPECT_EQ(file(),
+              join({eventfile::reserved_record(), event_bytes(1, 2, 0, "B"), month0(0, "old")}));
   }
 }
 
 TEST_F(CommandTest, DeleteOnATerminalAsksFirst) {
   interactive_ = true;
-  for (const auto& [answer, deleted] :
-       std::vector<std::pair<std::string, bool>>{{"y\n", true}, {"n\n", false}, {"\n", false},
-                                                 {"", false}}) {
+  for (const auto& [answer, deleted] : std::vector<std::pair<std::string, bool>>{
+           {"y\n", true}, {"n\n", false}, {"\n", false}, {"", false}}) {
     SCOPED_TRACE("answer '" + answer + "'");
     write_events({event_bytes(3, 7, 1990, "Anna")});
     Capture typed;
@@ -283,33 +292,44 @@ TEST_F(CommandTest, FailuresSayWhatWentWrongAndLeaveTheFileAlone) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {{"--verison"}, 2,
+      {{"--verison"},
+       2,
        "kalendro: unknown option '--verison'\nTry 'kalendro --help' for more information.\n"},
-      {{"add", "--when", "1/1", "x"}, 2,
+      {{"add", "--when", "1/1", "x"},
+       2,
        "kalendro: add: unknown option '--when'\nTry 'kalendro help add' for more information.\n"},
-      {{"add", "13/01", "x"}, 1,
+      {{"add", "13/01", "x"},
+       1,
        "kalendro: add: the date '13/01' has no month 13 (the months are 1 to 12)\n"},
-      {{"add", "02/30", "x"}, 1,
+      {{"add", "02/30", "x"},
+       1,
        "kalendro: add: the date '02/30' has no day 30 (its month has days 1 to 29)\n"},
-      {{"add", "00/10", "x"}, 1,
+      {{"add", "00/10", "x"},
+       1,
        "kalendro: add: the date '00/10' has no month 0 (the months are 1 to 12)\n"},
-      {{"add", "1/1/0", "x"}, 1,
+      {{"add", "1/1/0", "x"},
+       1,
        "kalendro: add: the date '1/1/0' has the year 0 (the years are 1 to 32767)\n"},
-      {{"add", "1/1/40000", "x"}, 1,
+      {{"add", "1/1/40000", "x"},
+       1,
        "kalendro: add: the date '1/1/40000' has the year 40000 (the years are 1 to 32767)\n"},
-      {{"add", "1/1", fifty_one}, 1,
+      {{"add", "1/1", fifty_one},
+       1,
        "kalendro: add: the description has 51 characters (1 to 50 fit)\n"},
       {{"add", "1/1", ""}, 1, "kalendro: add: the description has 0 characters (1 to 50 fit)\n"},
-      {{"add", "1/1", "5 \u20ac"}, 1,
+      {{"add", "1/1", "5 \u20ac"},
+       1,
        "kalendro: add: the description holds '\u20ac' (U+20AC), which the event file's "
        "character set lacks\n"},
       {{"delete", "3", "--yes"}, 1, "kalendro: reminder.dat: no event has the number 3\n"},
       {{"delete", "2", "--yes"}, 1, "kalendro: reminder.dat: no event has the number 2\n"},
       {{"delete", "0", "--yes"}, 1, "kalendro: reminder.dat: no event has the number 0\n"},
-      {{"delete", "1"}, 2,
+      {{"delete", "1"},
+       2,
        "kalendro: delete: not deleting without --yes when not asked on a terminal\n"
        "Try 'kalendro help delete' for more information.\n"},
-      {{"list", "--format", "xml"}, 2,
+      {{"list", "--format", "xml"},
+       2,
        "kalendro: list: --format takes text, tsv or json, not 'xml'\n"
        "Try 'kalendro help list' for more information.\n"},
   };

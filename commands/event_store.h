@@ -38,8 +38,7 @@ void for_each_event(eventfile::Files& files, Each each) {
 std::optional<eventfile::EventRecord> find_event(eventfile::Files& files, std::int64_t number);
 
 // `description` is code page 437, 1 to 50 bytes; month 1-12 (the caller checks).
-void add_event(eventfile::Files& files, int month, int day, int year,
-               std::string_view description);
+void add_event(eventfile::Files& files, int month, int day, int year, std::string_view description);
 
 // Removes event `number` if its record still holds `confirmed`, then compacts the file when
 // the delete screen would: when the record after the last event on the screen at the pause

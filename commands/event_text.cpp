@@ -13,9 +13,9 @@ namespace commands {
 namespace {
 
 // Each in a slot of 16 bytes, so that writing one is a fixed copy.
-constexpr char kMonthNames[12][16] = {"January", "February", "March",     "April",
-                                      "May",     "June",     "July",      "August",
-                                      "September", "October", "November", "December"};
+constexpr char kMonthNames[12][16] = {"January",   "February", "March",    "April",
+                                      "May",       "June",     "July",     "August",
+                                      "September", "October",  "November", "December"};
 constexpr std::uint8_t kMonthLengths[12] = {7, 8, 5, 5, 3, 4, 4, 6, 9, 7, 8, 8};
 
 // Each code's glyph in UTF-8, made once: the listing of a large file converts every byte.
@@ -141,7 +141,6 @@ void put_cp437_as_utf8(LineWriter& line, std::string_view bytes) {
   }
   put_glyphs(line, bytes);
 }
-
 
 std::string_view trimmed_description(const eventfile::EventRecord& record) {
   const auto* bytes = reinterpret_cast<const char*>(record.description.data());

@@ -20,9 +20,9 @@ int main(int argc, char** argv) {
   console::PosixClock clock;
   eventfile::PosixFileSystem file_system;
   if (invocation.command != commands::Command::kScreen) {
-    commands::Environment environment{file_system, clock, STDIN_FILENO, STDOUT_FILENO,
-                                      STDERR_FILENO,
-                                      ::isatty(STDIN_FILENO) == 1 && ::isatty(STDERR_FILENO) == 1};
+    commands::Environment environment{
+        file_system,   clock,         STDIN_FILENO,
+        STDOUT_FILENO, STDERR_FILENO, ::isatty(STDIN_FILENO) == 1 && ::isatty(STDERR_FILENO) == 1};
     return commands::run_command(invocation, environment);
   }
   console::PosixTerminal terminal;

@@ -69,8 +69,8 @@ std::string add_keys(const std::string& month, const std::string& day, const std
 
 TEST_F(CommandRun, AddGivesTheBytesOfTheAddScreen) {
   struct Event {
-    std::string date;         // for the command
-    std::string utf8;         // the description as typed in a shell
+    std::string date;                     // for the command
+    std::string utf8;                     // the description as typed in a shell
     std::string month, day, year, cp437;  // as typed on the add screen
   };
   struct Case {
@@ -121,7 +121,8 @@ TEST_F(CommandRun, AddGivesTheBytesOfTheAddScreen) {
 
 TEST_F(CommandRun, DeleteGivesTheBytesOfTheDeleteScreen) {
   std::string twenty;
-  for (int day = 1; day <= 20; ++day) twenty += record_bytes(5, day, 0, "May " + std::to_string(day));
+  for (int day = 1; day <= 20; ++day)
+    twenty += record_bytes(5, day, 0, "May " + std::to_string(day));
   const std::string reserved(56, 'R');
   struct Case {
     const char* name;
@@ -130,8 +131,9 @@ TEST_F(CommandRun, DeleteGivesTheBytesOfTheDeleteScreen) {
     std::string screen_keys;  // from the menu's 3 to the screen's end
   };
   const std::vector<Case> cases = {
-      {"one of three", reserved + record_bytes(1, 1, 0, "A") + record_bytes(2, 2, 0, "B") +
-                           record_bytes(3, 3, 0, "C") + kZeroRecord + kZeroRecord,
+      {"one of three",
+       reserved + record_bytes(1, 1, 0, "A") + record_bytes(2, 2, 0, "B") +
+           record_bytes(3, 3, 0, "C") + kZeroRecord + kZeroRecord,
        2, "32\ry\r\r"},
       {"on a full first page", reserved + twenty + kZeroRecord, 3, "33\ry\r\r"},
       {"on the second page", reserved + twenty + kZeroRecord, 17, "3\r17\ry\r\r"},
@@ -181,21 +183,27 @@ TEST_F(CommandRun, MistakesAndCommandsLeaveTheTerminalAlone) {
     std::string out;
   };
   const std::vector<Case> cases = {
-      {{"--verison"}, 2,
+      {{"--verison"},
+       2,
        "kalendro: unknown option '--verison'\r\nTry 'kalendro --help' for more information.\r\n",
        ""},
-      {{"-x"}, 2,
-       "kalendro: unknown option '-x'\r\nTry 'kalendro --help' for more information.\r\n", ""},
-      {{"--list"}, 2,
+      {{"-x"},
+       2,
+       "kalendro: unknown option '-x'\r\nTry 'kalendro --help' for more information.\r\n",
+       ""},
+      {{"--list"},
+       2,
        "kalendro: unknown option '--list'\r\nTry 'kalendro --help' for more information.\r\n",
        ""},
-      {{"lsit"}, 2,
+      {{"lsit"},
+       2,
        "kalendro: unknown command 'lsit'\r\nTry 'kalendro --help' for more information.\r\n",
        ""},
       {{"list"}, 0, "", "   1  December 25         Christmas\n"},
       {{"upcoming", "--date", "2026-12-20"}, 0, "", "Fri 2026-12-25  in 5 days    Christmas\n"},
       {{"upcoming", "--date", "2026-06-01"}, 0, "", ""},
-      {{"delete", "1"}, 2,
+      {{"delete", "1"},
+       2,
        "kalendro: delete: not deleting without --yes when not asked on a terminal\r\n"
        "Try 'kalendro help delete' for more information.\r\n",
        ""},

@@ -64,7 +64,8 @@ class PtySession {
   PtySession(const PtySession&) = delete;
   PtySession& operator=(const PtySession&) = delete;
 
-  // Starts `binary` with `options.args`; a session may be started again after its child. Returns false, with the reason in error(), on failure.
+  // Starts `binary` with `options.args`; a session may be started again after its child. Returns
+  // false, with the reason in error(), on failure.
   bool start(const std::string& binary, const RunOptions& options = {});
   const std::string& error() const { return error_; }
   pid_t pid() const { return pid_; }
