@@ -9,11 +9,12 @@ using eventfile::SysResult;
 
 std::string FailureReason::text() const {
   if (kind_ == Kind::kNone) return "";
+  // The system's own words for a held lock ("Resource temporarily unavailable") say nothing.
+  if (error_ == EWOULDBLOCK || error_ == EAGAIN) return "the file is locked by another program";
   std::string text = std::strerror(error_);
   const bool refused = error_ == EACCES || error_ == EPERM;
   if (refused && kind_ == Kind::kOpenForWriting) text += " (the file is read-only)";
   if (refused && kind_ == Kind::kCreateInDirectory) text += " (the directory is read-only)";
-  if (error_ == EWOULDBLOCK || error_ == EAGAIN) text += " (the file is locked by another program)";
   return text;
 }
 
