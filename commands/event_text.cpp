@@ -187,10 +187,6 @@ std::string_view month_name(int month) {
 void put_list_date(LineWriter& line, const eventfile::EventRecord& record) {
   // The screen prints each number with a sign place (blank or '-') before it and a blank
   // after; of that text the outer blanks are left out.
-  const bool named = record.month >= 1 && record.month <= 12;
-  if (named) {
-    line.put_fixed<16>(kMonthNames[record.month - 1], kMonthLengths[record.month - 1]);
-  }
   const auto number = [&](int value, bool first) {
     if (value < 0) {
       line.put('-');
@@ -199,7 +195,33 @@ void put_list_date(LineWriter& line, const eventfile::EventRecord& record) {
     }
     line.put_number(value < 0 ? -static_cast<std::int64_t>(value) : value);
   };
-  number(record.day, !named);
+  const bool named = record.month >= 1 && record.month <= 12;
+  if (named && record.day >= 0 && record.day <= 31) {
+    // Every real date's "January 5" made once: a large file repeats them all the time.
+    struct MonthDays {
+      std::array<std::array<char, 16>, 12 * 32> text{};
+      std::array<std::uint8_t, 12 * 32> length{};
+    };
+    static const MonthDays month_days = [] {
+      MonthDays table;
+      for (int month = 1; month <= 12; ++month) {
+        for (int day = 0; day <= 31; ++day) {
+          const std::string text = std::string(kMonthNames[month - 1]) + " " + std::to_string(day);
+          const std::size_t at = static_cast<std::size_t>((month - 1) * 32 + day);
+          std::copy(text.begin(), text.end(), table.text[at].begin());
+          table.length[at] = static_cast<std::uint8_t>(text.size());
+        }
+      }
+      return table;
+    }();
+    const std::size_t at = static_cast<std::size_t>((record.month - 1) * 32 + record.day);
+    line.put_fixed<16>(month_days.text[at].data(), month_days.length[at]);
+  } else {
+    if (named) {
+      line.put_fixed<16>(kMonthNames[record.month - 1], kMonthLengths[record.month - 1]);
+    }
+    number(record.day, !named);
+  }
   if (record.year != 0) {
     line.put(' ');
     number(record.year, false);
