@@ -5,8 +5,8 @@
 # The version that --version shows is the project's, so the two never drift apart.
 include(GNUInstallDirs)
 
-if(TARGET screens)
-  target_compile_definitions(screens PRIVATE KALENDRO_VERSION="${PROJECT_VERSION}")
+if(TARGET commands)
+  target_compile_definitions(commands PRIVATE KALENDRO_VERSION="${PROJECT_VERSION}")
 endif()
 
 find_program(KALENDRO_GZIP gzip REQUIRED)
@@ -49,6 +49,9 @@ install(CODE [[
                     COMMAND_ERROR_IS_FATAL ANY)
   endif()
 ]])
+# Where bash-completion looks for a command's completion when it is first completed.
+install(FILES ${PROJECT_SOURCE_DIR}/completion/kalendro
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 
 set(CPACK_PACKAGE_NAME kalendro)
 set(CPACK_PACKAGE_VENDOR "Kalendro")

@@ -10,7 +10,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 build_deb "$build"
 
 contents=$(dpkg-deb --contents "$deb" | awk '{ print $NF }')
-for path in ./usr/bin/kalendro ./usr/share/man/man1/kalendro.1.gz; do
+for path in ./usr/bin/kalendro ./usr/share/man/man1/kalendro.1.gz \
+            ./usr/share/bash-completion/completions/kalendro; do
   grep -qx -- "$path" <<<"$contents" || fail "$path not in the package:"$'\n'"$contents"
 done
 

@@ -4,11 +4,11 @@
 # install and fails.
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+packages=(cmake g++ make pkg-config nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
           libvterm-dev libncurses-dev clang libclang-rt-14-dev groff-base man-db
-          dpkg-dev file lintian tmux strace valgrind)
+          dpkg-dev file lintian tmux strace valgrind bash-completion)
 if [[ "${1:-}" == "--run-only" ]]; then
-  packages=(cmake g++ make)
+  packages=(cmake g++ make nlohmann-json3-dev)
 fi
 
 missing=()
