@@ -14,6 +14,10 @@
 int main(int argc, char** argv) {
   // Before the terminal is taken over, so that --help can be read in any shell.
   if (const auto status = screens::handle_arguments(argc, argv, stdout)) return *status;
+  if (const auto refusal = terminal::PosixTerminal::refusal()) {
+    std::fprintf(stderr, "kalendro: %s\n", refusal->c_str());
+    return 1;
+  }
   terminal::PosixTerminal terminal;
   terminal::PosixClock clock;
   console::Screen screen;
