@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "testing/terminal_emulator.h"
+
 namespace test_support {
 
 using std::chrono::milliseconds;
@@ -38,15 +40,6 @@ struct RunOptions {
   int columns = 80;
 };
 
-struct Cell {
-  std::string glyph;  // UTF-8; a blank for an empty cell
-  char32_t codepoint = ' ';
-  int foreground = 7;  // PC colour index 0-15
-  int background = 0;  // PC colour index 0-7 (0-15 if the terminal was given more)
-  bool blink = false;
-  bool bold = false;
-  bool reverse = false;
-};
 
 struct ExitStatus {
   bool exited = false;  // true: ended with `code`; false: killed by `signal`
@@ -114,22 +107,17 @@ class PtySession {
   void resize(int rows, int columns);
 
  private:
-  struct Emulator;
-
   pid_t pid_ = -1;
   int master_ = -1;
   int slave_ = -1;
   int stdin_write_ = -1;
   std::optional<ExitStatus> exit_;
-  std::unique_ptr<Emulator> emulator_;
+  std::unique_ptr<TerminalEmulator> emulator_;
   std::string output_;
   std::uint64_t bytes_received_ = 0;
   termios modes_before_{};
   std::string error_;
 };
-
-// The code page 437 code whose glyph is `ch`, if any.
-std::optional<std::uint8_t> cp437_code_of(char32_t ch);
 
 // True when two sets of terminal modes agree in everything a program may change.
 bool same_modes(const termios& a, const termios& b);
