@@ -48,7 +48,7 @@ class MemoryTty : public Tty {
   TtySize size_;
   std::deque<std::string> typed_;
   bool ended_ = false;
-  TimePoint now_{};
+  TimePoint now_ = TimePoint{} + std::chrono::hours(1);  // any time but the clock's epoch
   TtyChanges changes_;
   bool screen_ = true;
   bool redirected_ = false;
