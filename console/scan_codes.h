@@ -39,6 +39,10 @@ inline constexpr std::uint8_t kAltF10 = 113;
 inline constexpr std::uint8_t kF11 = 133;
 inline constexpr std::uint8_t kF12 = 134;
 inline constexpr std::uint8_t kShiftF11 = 135;
+inline constexpr std::uint8_t kShiftF12 = 136;
+inline constexpr std::uint8_t kCtrlF11 = 137;
+inline constexpr std::uint8_t kCtrlF12 = 138;
+inline constexpr std::uint8_t kAltF11 = 139;
 inline constexpr std::uint8_t kAltF12 = 140;
 
 inline constexpr std::uint8_t kHome = 71;

@@ -10,7 +10,7 @@
 #include "terminal/key_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  console::KeyDecoder decoder(size % 2 == 0);
+  terminal::KeyDecoder decoder(size % 2 == 0);
   std::size_t at = 0;
   while (at < size) {
     // Each piece: a control byte (length and quiet time), then that many input bytes.
@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!well_formed) std::abort();
     }
   }
-  decoder.quiet_for(console::KeyDecoder::kEscapeDelay);
+  decoder.quiet_for(terminal::KeyDecoder::kEscapeDelay);
   while (decoder.next()) {
   }
   if (decoder.pending()) std::abort();
