@@ -24,9 +24,9 @@ inline constexpr std::uint8_t kAltL = 38;
 inline constexpr std::uint8_t kAltZ = 44;
 inline constexpr std::uint8_t kAltM = 50;
 // Of each letter a to z.
-inline constexpr std::array<std::uint8_t, 26> kAltLetter = {
-    30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+inline constexpr std::array<std::uint8_t, 26> kAltLetter = {30, 48, 46, 32, 18, 33, 34, 35, 23,
+                                                            36, 37, 38, 50, 49, 24, 25, 16, 19,
+                                                            31, 20, 22, 47, 17, 45, 21, 44};
 
 // F1 to F10 in order from each of these.
 inline constexpr std::uint8_t kF1 = 59;

@@ -69,13 +69,28 @@ enum class Nav { home, up, page_up, left, right, end, down, page_down, insert, d
 
 std::optional<std::string> nav_key(Nav nav, unsigned mods) {
   // In the order of Nav; 0: no PC key.
-  constexpr std::array<int, 11> kPlain = {scan::kHome,  scan::kUp,     scan::kPageUp,
-                                          scan::kLeft,  scan::kRight,  scan::kEnd,
-                                          scan::kDown,  scan::kPageDown, scan::kInsert,
-                                          scan::kDelete, 0};
-  constexpr std::array<int, 11> kCtrlCodes = {
-      scan::kCtrlHome, 0, scan::kCtrlPageUp, scan::kCtrlLeft, scan::kCtrlRight, scan::kCtrlEnd,
-      0,               scan::kCtrlPageDown, 0, 0, 0};
+  constexpr std::array<int, 11> kPlain = {scan::kHome,
+                                          scan::kUp,
+                                          scan::kPageUp,
+                                          scan::kLeft,
+                                          scan::kRight,
+                                          scan::kEnd,
+                                          scan::kDown,
+                                          scan::kPageDown,
+                                          scan::kInsert,
+                                          scan::kDelete,
+                                          0};
+  constexpr std::array<int, 11> kCtrlCodes = {scan::kCtrlHome,
+                                              0,
+                                              scan::kCtrlPageUp,
+                                              scan::kCtrlLeft,
+                                              scan::kCtrlRight,
+                                              scan::kCtrlEnd,
+                                              0,
+                                              scan::kCtrlPageDown,
+                                              0,
+                                              0,
+                                              0};
   const int level = modifier_level(mods);
   const auto i = static_cast<std::size_t>(nav);
   int code = 0;
@@ -238,7 +253,8 @@ std::optional<std::string> csi_key(std::string_view params, char final, unsigned
     if ((*values)[0] > 1) return std::nullopt;
     return function_key(final - 'P' + 1, mods);
   }
-  if (final == 'Z') return extra ? std::nullopt : std::optional<std::string>(extended(scan::kShiftTab));
+  if (final == 'Z')
+    return extra ? std::nullopt : std::optional<std::string>(extended(scan::kShiftTab));
   switch (final) {
     case '~':
       return tilde_key((*values)[0], mods);

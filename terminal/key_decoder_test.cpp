@@ -18,7 +18,9 @@ using Keys = std::vector<std::string>;
 std::string esc(std::string_view rest) { return "\x1b" + std::string(rest); }
 std::string csi(std::string_view rest) { return "\x1b[" + std::string(rest); }
 std::string ss3(std::string_view rest) { return "\x1bO" + std::string(rest); }
-std::string ext(int scan_code) { return console::extended_key(static_cast<std::uint8_t>(scan_code)); }
+std::string ext(int scan_code) {
+  return console::extended_key(static_cast<std::uint8_t>(scan_code));
+}
 int alt_letter(char letter) { return scan::kAltLetter[static_cast<std::size_t>(letter - 'a')]; }
 
 Keys take_all(KeyDecoder& decoder) {
@@ -339,7 +341,8 @@ TEST(KeyDecoder, OverlongStringsAndSequencesAreSkippedToTheirEnd) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (const std::size_t chunk : {std::size_t{1}, std::size_t{7}, std::size_t{256}, c.bytes.size()}) {
+    for (const std::size_t chunk :
+         {std::size_t{1}, std::size_t{7}, std::size_t{256}, c.bytes.size()}) {
       SCOPED_TRACE("chunk " + std::to_string(chunk));
       EXPECT_EQ(show(decode_in_chunks(c.bytes, chunk)), show(c.expected));
     }

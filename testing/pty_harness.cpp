@@ -16,7 +16,6 @@
 #include <cstring>
 #include <map>
 
-
 namespace test_support {
 
 namespace {
@@ -224,7 +223,6 @@ void PtySession::resize(int rows, int columns) {
   ioctl(master_, TIOCSWINSZ, &size);
   emulator_->resize(rows, columns);
 }
-
 
 bool same_modes(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&

@@ -40,7 +40,6 @@ struct RunOptions {
   int columns = 80;
 };
 
-
 struct ExitStatus {
   bool exited = false;  // true: ended with `code`; false: killed by `signal`
   int code = 0;

@@ -2,6 +2,8 @@
 // through the terminal session as the program runs: typed into an entry they add nothing to
 // it, and at the menu they neither open a screen nor end the program. In-process, against
 // the in-memory tty.
+#include "testing/terminal_replies.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -19,7 +21,6 @@
 #include "terminal/terminal_session.h"
 #include "testing/temp_directory.h"
 #include "testing/terminal_emulator.h"
-#include "testing/terminal_replies.h"
 
 namespace e2e {
 namespace {
