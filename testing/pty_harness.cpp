@@ -33,6 +33,37 @@ void write_fully(int fd, std::string_view bytes) {
   }
 }
 
+// In the forked child, the session leader of the terminal `tty`: forks again and stays
+// behind as the shell, putting the new process in a group of its own in the foreground and
+// passing on its exit or its deadly signal; returns 0 in the new process once it is in the
+// foreground. Async-signal-safe calls only.
+int run_as_job(int tty) {
+  int ready[2];
+  if (pipe(ready) != 0) return -1;
+  const pid_t job = fork();
+  if (job < 0) return -1;
+  if (job == 0) {
+    setpgid(0, 0);
+    ::close(ready[1]);
+    char byte = 0;
+    while (::read(ready[0], &byte, 1) < 0 && errno == EINTR) {
+    }
+    ::close(ready[0]);
+    return 0;
+  }
+  setpgid(job, job);
+  tcsetpgrp(tty, job);
+  ::close(ready[0]);
+  ::close(ready[1]);  // the job reads the end of the pipe: it may go on
+  int status = 0;
+  while (waitpid(job, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) _exit(WEXITSTATUS(status));
+  signal(WTERMSIG(status), SIG_DFL);
+  ::kill(getpid(), WTERMSIG(status));
+  _exit(128);
+}
+
 }  // namespace
 
 PtySession::PtySession() = default;
@@ -90,6 +121,7 @@ bool PtySession::start(const std::string& binary, const RunOptions& options) {
   std::string program = binary;
   char* argv[] = {program.data(), nullptr};
 
+  job_ = options.job;
   pid_ = fork();
   if (pid_ < 0) {
     error_ = std::string("fork: ") + std::strerror(errno);
@@ -109,6 +141,7 @@ bool PtySession::start(const std::string& binary, const RunOptions& options) {
     // Only now, or the stdout file opened above would have taken its place.
     if (options.stdin_mode == Stdin::closed) ::close(STDIN_FILENO);
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
+    if (options.job && run_as_job(slave_) != 0) _exit(126);
     sigset_t all;
     sigemptyset(&all);
     sigprocmask(SIG_SETMASK, &all, nullptr);
@@ -193,8 +226,15 @@ std::optional<ExitStatus> PtySession::wait_exit(milliseconds timeout) {
   return exit_;
 }
 
+pid_t PtySession::pid() const {
+  if (!job_ || pid_ <= 0) return pid_;
+  // The job's group is the foreground one, and its number is the program's process id.
+  const pid_t group = tcgetpgrp(master_);
+  return group > 0 ? group : pid_;
+}
+
 void PtySession::kill(int signal_number) const {
-  if (pid_ > 0 && !exit_) ::kill(pid_, signal_number);
+  if (pid_ > 0 && !exit_) ::kill(pid(), signal_number);
 }
 
 Cell PtySession::cell(int row, int column) const { return emulator_->cell(row, column); }

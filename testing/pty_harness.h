@@ -38,6 +38,10 @@ struct RunOptions {
   std::string stdout_path;  // non-empty: standard output goes to this file
   int rows = 25;
   int columns = 80;
+  // The program runs as a shell's job: in a process group of its own, in the foreground of
+  // the terminal, under a stand-in for the shell. Only then does a stop signal other than
+  // SIGSTOP stop it (the kernel drops them for a group with no shell above it).
+  bool job = false;
 };
 
 struct ExitStatus {
@@ -56,7 +60,8 @@ class PtySession {
   // Starts `binary` (no arguments). Returns false, with the reason in error(), on failure.
   bool start(const std::string& binary, const RunOptions& options = {});
   const std::string& error() const { return error_; }
-  pid_t pid() const { return pid_; }
+  // The program's process (not the shell stand-in's).
+  pid_t pid() const;
 
   // Types bytes at the terminal.
   void send(std::string_view bytes);
@@ -75,7 +80,7 @@ class PtySession {
 
   // The child's exit, pumping its output meanwhile; nothing if it is still running.
   std::optional<ExitStatus> wait_exit(milliseconds timeout);
-  // Sends a signal to the child.
+  // Sends a signal to the program.
   void kill(int signal_number) const;
 
   // 1-based; 80 characters, each cell's glyph in UTF-8.
@@ -108,6 +113,7 @@ class PtySession {
  private:
   pid_t pid_ = -1;
   int master_ = -1;
+  bool job_ = false;
   int slave_ = -1;
   int stdin_write_ = -1;
   std::optional<ExitStatus> exit_;
