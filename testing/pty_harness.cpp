@@ -113,6 +113,7 @@ bool PtySession::start(const std::string& binary, const RunOptions& options) {
     const auto eq = entry.find('=');
     env[entry.substr(0, eq)] = eq == std::string::npos ? "" : entry.substr(eq + 1);
   }
+  for (const std::string& name : options.unset) env.erase(name);
   std::vector<std::string> env_strings;
   for (const auto& [name, value] : env) env_strings.push_back(name + "=" + value);
   std::vector<char*> envp;

@@ -31,8 +31,9 @@ enum class Stdin {
 };
 
 struct RunOptions {
-  std::string cwd;               // empty: the test's own directory
-  std::vector<std::string> env;  // "NAME=value", added to TERM, LANG and PATH
+  std::string cwd;                 // empty: the test's own directory
+  std::vector<std::string> env;    // "NAME=value", added to TERM, LANG and PATH
+  std::vector<std::string> unset;  // names left out of the environment, TERM for one
   Stdin stdin_mode = Stdin::terminal;
   std::string stdin_bytes;  // for Stdin::file
   std::string stdout_path;  // non-empty: standard output goes to this file
