@@ -7,6 +7,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "terminal/posix_tty.h"
@@ -17,7 +18,18 @@ namespace terminal {
 
 namespace {
 
+// The locale's name, as setlocale(LC_CTYPE, "") would take it.
+std::string_view locale_name() {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') return value;
+  }
+  return {};
+}
+
 bool codeset_is_utf8() {
+  // Loading the locale to ask would cost more than all the rest of starting up.
+  if (const auto by_name = utf8_by_locale_name(locale_name())) return *by_name;
   const char* current = std::setlocale(LC_CTYPE, nullptr);
   const std::string before = current != nullptr ? current : "C";
   std::setlocale(LC_CTYPE, "");
@@ -56,9 +68,12 @@ class Report : public console::ReportOutput {
 }  // namespace
 
 struct PosixTerminal::Impl {
+  // User-provided, so that make_unique does not zero the renderer's frames first.
+  Impl() : session(tty, options_from_environment()), report(tty.output_redirected()) {}
+
   PosixTty tty;
-  TerminalSession session{tty, options_from_environment()};
-  Report report{tty.output_redirected()};
+  TerminalSession session;
+  Report report;
 };
 
 std::optional<std::string> PosixTerminal::refusal() {

@@ -66,12 +66,12 @@ void on_fatal_signal(int number) {
   std::raise(number);  // delivered, with the default action, as the handler returns
 }
 
-void install(int number, void (*handler)(int)) {
+void install(int number, void (*handler)(int), struct sigaction* previous = nullptr) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  sigaction(number, &action, nullptr);
+  sigaction(number, &action, previous);
 }
 
 void on_noted_signal(int number) {
@@ -148,13 +148,9 @@ PosixTty::PosixTty()
   g_shared.wake_fd = wake_write_;
 
   std::size_t i = 0;
-  for (const int number : kFatalSignals) {
-    sigaction(number, nullptr, &previous_[i++]);
-    install(number, on_fatal_signal);
-  }
+  for (const int number : kFatalSignals) install(number, on_fatal_signal, &previous_[i++]);
   for (const int number : kNotedSignals) {
-    sigaction(number, nullptr, &previous_[i++]);
-    install(number, ignored(number) ? SIG_IGN : on_noted_signal);
+    install(number, ignored(number) ? SIG_IGN : on_noted_signal, &previous_[i++]);
   }
 }
 
