@@ -1,5 +1,6 @@
 #include "terminal/key_decoder.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -307,9 +308,12 @@ Step decode_sequence(std::string_view s, bool final, unsigned extra) {
   const std::string_view params = s.substr(2, j - 2);
   // rxvt ends Shift+key with '$' (CSI 2 $), after a plain number only; elsewhere '$' is an
   // intermediate byte, as in a mode report (CSI ? 7 ; 1 $ y).
-  const bool rxvt_dollar = csi && params.find_first_not_of("0123456789") == std::string::npos;
+  const auto rxvt_dollar = [csi, params](char c) {
+    return c == '$' && csi &&
+           std::all_of(params.begin(), params.end(), [](char p) { return p >= '0' && p <= '9'; });
+  };
   std::size_t intermediates = 0;
-  while (j < s.size() && s[j] >= 0x20 && s[j] <= 0x2F && !(rxvt_dollar && s[j] == '$')) {
+  while (j < s.size() && s[j] >= 0x20 && s[j] <= 0x2F && !rxvt_dollar(s[j])) {
     ++j;
     ++intermediates;
   }
@@ -318,7 +322,7 @@ Step decode_sequence(std::string_view s, bool final, unsigned extra) {
     return final ? drop(j) : kNeedMore;
   }
   const char c = s[j];
-  const bool is_final = (c >= 0x40 && c <= 0x7E) || (rxvt_dollar && c == '$');
+  const bool is_final = (c >= 0x40 && c <= 0x7E) || rxvt_dollar(c);
   if (!is_final) {
     // A sequence broken by a control byte: what came before is lost, the byte itself counts.
     if (!csi && j == 2 && !extra) return give(2, *alt_key('O'));
