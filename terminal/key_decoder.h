@@ -5,7 +5,9 @@
 // dropped: strings (OSC, DCS, APC, PM, SOS up to BEL or ST), mouse reports (X10, SGR,
 // urxvt), mode and cursor reports, bracketed-paste markers. Pure: it is fed bytes and told
 // how long the input has been quiet, so a lone Escape becomes Esc only once kEscapeDelay has
-// passed with nothing after it, and an unfinished sequence or string is dropped then.
+// passed with nothing after it, and an unfinished sequence or string is dropped then. ESC P
+// and ESC X are Alt+P and Alt+X only on their own: with more bytes right behind them they
+// start a string (DCS, SOS).
 #pragma once
 
 #include <chrono>

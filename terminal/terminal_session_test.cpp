@@ -90,12 +90,9 @@ TEST(TerminalSessionTest, WindowBelow80x25ShowsTheNoticeOnceUntilItGrows) {
     bool notice;
   };
   const Case cases[] = {
-      {"one row short", {24, 80}, true},
-      {"one column short", {25, 79}, true},
-      {"tiny", {3, 10}, true},
-      {"exactly 80x25", {25, 80}, false},
-      {"larger", {50, 132}, false},
-      {"size not known", {0, 0}, false},
+      {"one row short", {24, 80}, true}, {"one column short", {25, 79}, true},
+      {"tiny", {3, 10}, true},           {"exactly 80x25", {25, 80}, false},
+      {"larger", {50, 132}, false},      {"size not known", {0, 0}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -141,7 +138,10 @@ TEST(TerminalSessionTest, ResizeAndResumeRedrawTheWholeScreen) {
     void (*change)(MemoryTty&);
   };
   const Case cases[] = {
-      {"resize", [](MemoryTty& tty) { tty.resize({30, 100}); }},
+      {"resize",
+       [](MemoryTty& tty) {
+         tty.resize({30, 100});
+       }},
       {"resume", [](MemoryTty& tty) { tty.stop_and_continue(); }},
   };
   for (const Case& c : cases) {
@@ -200,8 +200,10 @@ TEST(TerminalSessionTest, EscapeBecomesEscOnlyAfterTheInputWasQuietForTheDelay) 
        {{milliseconds(0), "\x1b"}, {delay - milliseconds(5), "["}},
        delay - milliseconds(1),
        {}},
-      {"Escape, a pause, then a letter", {{milliseconds(0), "\x1b"}, {delay, "a"}},
-       milliseconds(0), {"\x1b", "a"}},
+      {"Escape, a pause, then a letter",
+       {{milliseconds(0), "\x1b"}, {delay, "a"}},
+       milliseconds(0),
+       {"\x1b", "a"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
