@@ -279,7 +279,9 @@ const std::vector<Case>& key_cases() {
       {"unfinished string, then quiet", esc("]11;rgb:00"), {}},
       {"string cut by a key", esc("]11;rgb:00") + csi("A"), {ext(scan::kUp)}},
       {"string, then a key", esc("]11;rgb:0/0/0\x07") + "a", {"a"}},
-      {"key, paste, key", "a" + csi("200~") + "bc" + csi("201~") + "d", {"a", "b", "c", "d"}},
+      {"key, paste, key",
+       std::string("a").append(csi("200~")).append("bc").append(csi("201~")).append("d"),
+       {"a", "b", "c", "d"}},
       {"mouse report, then a digit", csi("M !!") + "1", {"1"}},
       {"ctrl+F3 is not a cursor report", csi("1;5R"), {ext(scan::kCtrlF1 + 2)}},
       {"intermediate byte", csi("1 q"), {}},
@@ -289,7 +291,9 @@ const std::vector<Case>& key_cases() {
       {"unfinished csi", csi("1;"), {}},
       {"unknown ss3", ss3("z"), {}},
       // Sequences among other keys
-      {"key, arrow, key", "1" + csi("A") + "2", {"1", ext(scan::kUp), "2"}},
+      {"key, arrow, key",
+       std::string("1").append(csi("A")).append("2"),
+       {"1", ext(scan::kUp), "2"}},
       {"two arrows", csi("A") + csi("B"), {ext(scan::kUp), ext(scan::kDown)}},
       {"broken csi keeps control byte", csi("1\r"), {"\r"}},
       {"broken linux sequence", csi("[\r"), {"\r"}},
@@ -452,7 +456,7 @@ TEST(KeyDecoder, NonUtf8TerminalBytesAreLatin1) {
       {"no code", "\xa4", {}},
       {"c1 control", "\x9b", {}},
       {"alt with high byte", esc("\xe9"), {}},
-      {"ascii unchanged", "a" + csi("A"), {"a", ext(scan::kUp)}},
+      {"ascii unchanged", std::string("a").append(csi("A")), {"a", ext(scan::kUp)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
