@@ -5,9 +5,10 @@ set -euo pipefail
 
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libvterm-dev libncurses-dev clang libclang-rt-14-dev groff-base man-db
-          dpkg-dev file tmux strace valgrind)
+          dpkg-dev file tmux strace valgrind libical-dev nlohmann-json3-dev
+          python3-icalendar python3-dateutil)
 if [[ "${1:-}" == "--run-only" ]]; then
-  packages=(cmake g++ make)
+  packages=(cmake g++ make libical-dev nlohmann-json3-dev)
 fi
 
 missing=()

@@ -1,0 +1,157 @@
+// Yearly events from iCalendar, parsed by libical. An event becomes a Kalendro event when it
+// recurs every year on its start date's month and day (a rule of FREQ=YEARLY, with at most
+// a BYMONTH and a BYMONTHDAY that agree with that date), or on the last day of February,
+// which is how February 29 is written. Other events are skipped and counted. Lines are
+// checked here first, since libical says where nothing went wrong.
+#include <libical/ical.h>
+
+#include <cctype>
+#include <memory>
+#include <optional>
+
+#include "interchange/export.h"
+#include "interchange/readers.h"
+
+namespace interchange {
+
+namespace {
+
+struct IcalFree {
+  void operator()(icalcomponent* c) const { icalcomponent_free(c); }
+};
+
+bool starts_with_nocase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (std::toupper(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+  }
+  return true;
+}
+
+// Every line that is not a continuation must be NAME[;params]:value; returns the lines
+// where events begin, in order, for the messages about them.
+std::vector<int> check_lines(std::string_view text) {
+  std::vector<int> events;
+  int number = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    ++number;
+    std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(at, end - at);
+    at = end + 1;
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (line.empty() || line[0] == ' ' || line[0] == '\t') continue;
+    std::size_t i = 0;
+    while (i < line.size() &&
+           (std::isalnum(static_cast<unsigned char>(line[i])) || line[i] == '-')) {
+      ++i;
+    }
+    if (i == 0 || i == line.size() || (line[i] != ':' && line[i] != ';')) {
+      throw BadInput(number, "not an iCalendar line");
+    }
+    if (starts_with_nocase(line, "BEGIN:VEVENT")) events.push_back(number);
+  }
+  return events;
+}
+
+bool only(const short* list, int value) {
+  return list[0] == value && list[1] == ICAL_RECURRENCE_ARRAY_MAX;
+}
+
+bool empty(const short* list) { return list[0] == ICAL_RECURRENCE_ARRAY_MAX; }
+
+bool has_x(icalcomponent* ev, std::string_view name) {
+  for (icalproperty* p = icalcomponent_get_first_property(ev, ICAL_X_PROPERTY); p;
+       p = icalcomponent_get_next_property(ev, ICAL_X_PROPERTY)) {
+    const char* x = icalproperty_get_x_name(p);
+    if (x && name == x) return true;
+  }
+  return false;
+}
+
+bool omits_year(icalproperty* start) {
+  for (icalparameter* p = icalproperty_get_first_parameter(start, ICAL_X_PARAMETER); p;
+       p = icalproperty_get_next_parameter(start, ICAL_X_PARAMETER)) {
+    const char* x = icalparameter_get_xname(p);
+    if (x && std::string_view(x) == "X-APPLE-OMIT-YEAR") return true;
+  }
+  return false;
+}
+
+// The event, or nothing when it does not recur on one date each year.
+std::optional<Entry> yearly_event(icalcomponent* ev, int line) {
+  if (icalproperty* err = icalcomponent_get_first_property(ev, ICAL_XLICERROR_PROPERTY)) {
+    const char* what = icalproperty_get_xlicerror(err);
+    throw BadInput(line, std::string("in this event: ") + (what ? what : "a broken line"));
+  }
+  icalproperty* rrule = icalcomponent_get_first_property(ev, ICAL_RRULE_PROPERTY);
+  if (!rrule) return std::nullopt;
+  const icalrecurrencetype rule = icalproperty_get_rrule(rrule);
+  if (rule.freq != ICAL_YEARLY_RECURRENCE || rule.interval != 1 || !empty(rule.by_day) ||
+      !empty(rule.by_year_day) || !empty(rule.by_week_no) || !empty(rule.by_set_pos)) {
+    return std::nullopt;
+  }
+  icalproperty* start = icalcomponent_get_first_property(ev, ICAL_DTSTART_PROPERTY);
+  if (!start) throw BadInput(line, "a yearly event without a start date");
+  const icaltimetype t = icalproperty_get_dtstart(start);
+  if (icaltime_is_null_time(t)) throw BadInput(line, "a start date that cannot be read");
+  Entry e;
+  e.line = line;
+  e.month = t.month;
+  e.day = t.day;
+  e.year = t.year;
+  if (only(rule.by_month, 2) && only(rule.by_month_day, -1)) {
+    e.day = 29;
+  } else if ((!empty(rule.by_month) && !only(rule.by_month, t.month)) ||
+             (!empty(rule.by_month_day) && !only(rule.by_month_day, t.day))) {
+    return std::nullopt;
+  }
+  if (e.month < 1 || e.month > 12 || e.day < 1 || e.day > 31 ||
+      e.day > (e.month == 2 && e.day == 29 ? 29 : icaltime_days_in_month(e.month, e.year))) {
+    throw BadInput(line, "the start date " + std::to_string(e.year) + "-" +
+                             std::to_string(e.month) + "-" + std::to_string(e.day) +
+                             " does not exist");
+  }
+  if (e.year == kNoYearPlaceholder || e.year <= 0 || has_x(ev, "X-KALENDRO-NO-YEAR") ||
+      omits_year(start)) {
+    e.year = 0;
+  }
+  require_date(line, e.month, e.day, e.year);
+  const char* summary = icalcomponent_get_summary(ev);
+  e.description = summary ? summary : "";
+  return e;
+}
+
+}  // namespace
+
+Entries read_ics(std::string_view text) {
+  const std::vector<int> event_lines = check_lines(text);
+  icalerror_set_errors_are_fatal(0);
+  const std::string copy(text);
+  std::unique_ptr<icalcomponent, IcalFree> root(icalparser_parse_string(copy.c_str()));
+  if (!root) throw BadInput(1, "not an iCalendar file libical can read");
+  Entries read;
+  std::size_t index = 0;
+  const auto each_calendar = [&](icalcomponent* cal) {
+    for (icalcomponent* ev = icalcomponent_get_first_component(cal, ICAL_VEVENT_COMPONENT); ev;
+         ev = icalcomponent_get_next_component(cal, ICAL_VEVENT_COMPONENT), ++index) {
+      const int line = index < event_lines.size() ? event_lines[index] : 1;
+      if (std::optional<Entry> e = yearly_event(ev, line)) {
+        read.entries.push_back(std::move(*e));
+      } else {
+        ++read.skipped;
+      }
+    }
+  };
+  if (icalcomponent_isa(root.get()) == ICAL_XROOT_COMPONENT) {
+    for (icalcomponent* cal = icalcomponent_get_first_component(root.get(), ICAL_ANY_COMPONENT);
+         cal; cal = icalcomponent_get_next_component(root.get(), ICAL_ANY_COMPONENT)) {
+      each_calendar(cal);
+    }
+  } else {
+    each_calendar(root.get());
+  }
+  return read;
+}
+
+}  // namespace interchange

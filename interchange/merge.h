@@ -1,0 +1,32 @@
+// New events put into an event file's bytes exactly as the add screen's insertion would put
+// them there one after another, in the order given: same places, same bytes, record 1 and
+// everything after the first month-0 record carried along as insertion moves them. So the
+// whole import can be written as one replacement of the file, yet read as if typed in.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "eventfile/event_record.h"
+
+namespace interchange {
+
+struct MergeResult {
+  std::vector<std::uint8_t> bytes;  // the event file after every insertion
+  int added = 0;
+  int duplicates = 0;  // events already in the file, or earlier in the list, not added again
+};
+
+// An event is a duplicate when an event record with the same month, day, year and 50
+// description bytes is in the file (any record from record 2 on whose month is not 0, as
+// the list screen shows them) or was added earlier in this merge. New events have months
+// from 1 to 12.
+MergeResult merge_sorted(std::span<const std::uint8_t> existing,
+                         std::span<const eventfile::EventRecord> new_events);
+
+// One insertion as the add screen makes it, on bytes in memory: for checking merge_sorted
+// against, and for the odd files merge_sorted hands to it.
+void insert_one(std::vector<std::uint8_t>& file, const eventfile::EventRecord& event);
+
+}  // namespace interchange
