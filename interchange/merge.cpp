@@ -108,11 +108,11 @@ MergeResult merge_sorted(std::span<const std::uint8_t> existing,
     if (r.month != 0) present.insert(eventfile::encode(r));
   }
   std::vector<EventRecord> todo;
-  for (const EventRecord& e : new_events) {
-    if (present.insert(eventfile::encode(e)).second) {
-      todo.push_back(e);
-    } else {
+  for (auto e = new_events.rbegin(); e != new_events.rend(); ++e) {
+    if (present.contains(eventfile::encode(*e))) {
       ++result.duplicates;
+    } else {
+      todo.push_back(*e);
     }
   }
   result.added = static_cast<int>(todo.size());

@@ -75,7 +75,7 @@ TEST(MergeSortedTest, EqualsInsertingOneByOneOnEveryShapeOfFile) {
   for (const FileCase& f : odd_files()) {
     SCOPED_TRACE(f.name);
     Bytes one_by_one = f.before.value_or(Bytes{});
-    for (const EventRecord& e : kNew) insert_one(one_by_one, e);
+    for (auto e = kNew.rbegin(); e != kNew.rend(); ++e) insert_one(one_by_one, *e);
     const MergeResult merged = merge_sorted(f.before.value_or(Bytes{}), kNew);
     EXPECT_EQ(merged.bytes, one_by_one);
     EXPECT_EQ(merged.added, static_cast<int>(kNew.size()));
@@ -112,7 +112,7 @@ TEST(MergeSortedTest, EqualsInsertingOneByOneOnRandomFiles) {
       incoming.push_back(event(pick(1, 4), pick(0, 3), i, "n" + std::to_string(i)));
     }
     Bytes expected = file;
-    for (const EventRecord& e : incoming) insert_one(expected, e);
+    for (auto e = incoming.rbegin(); e != incoming.rend(); ++e) insert_one(expected, *e);
     EXPECT_EQ(merge_sorted(file, incoming).bytes, expected);
   }
 }
@@ -127,18 +127,31 @@ TEST(MergeSortedTest, LeavesOutEventsAlreadyThere) {
       event(5, 5, 1986, "Ann's birthday"),  // another year
       event(6, 6, 0, "Ghost"),              // only in a month-0 record
       event(7, 7, 0, "After the end"),      // shown by the list after the month-0 record
-      event(5, 5, 1986, "Ann's birthday"),  // twice in the import
+      event(5, 5, 1986, "Ann's birthday"),  // twice in the import, as in its source
   };
   const MergeResult merged = merge_sorted(file, incoming);
-  EXPECT_EQ(merged.added, 2);
-  EXPECT_EQ(merged.duplicates, 3);
+  EXPECT_EQ(merged.added, 3);
+  EXPECT_EQ(merged.duplicates, 2);
   EXPECT_EQ(merged.bytes,
             join({r1, event_bytes(5, 5, 1986, "Ann's birthday"),
+                  event_bytes(5, 5, 1986, "Ann's birthday"),
                   event_bytes(5, 5, 1985, "Ann's birthday"), event_bytes(6, 6, 0, "Ghost"),
                   month0(6, 6, "Ghost"), event_bytes(7, 7, 0, "After the end")}));
   const MergeResult again = merge_sorted(merged.bytes, incoming);
   EXPECT_EQ(again.added, 0);
+  EXPECT_EQ(again.duplicates, 5);
   EXPECT_EQ(again.bytes, merged.bytes);
+}
+
+TEST(MergeSortedTest, KeepsTheOrderOfEventsOfOneDate) {
+  const Bytes r1 = eventfile::reserved_record();
+  const Bytes file = join({r1, event_bytes(3, 2, 0, "stored")});
+  const MergeResult merged =
+      merge_sorted(file, std::vector{event(3, 2, 0, "first"), event(1, 1, 0, "other date"),
+                                     event(3, 2, 0, "second")});
+  EXPECT_EQ(merged.bytes, join({r1, event_bytes(1, 1, 0, "other date"),
+                                event_bytes(3, 2, 0, "first"), event_bytes(3, 2, 0, "second"),
+                                event_bytes(3, 2, 0, "stored")}));
 }
 
 }  // namespace
