@@ -146,12 +146,12 @@ TEST(MergeSortedTest, LeavesOutEventsAlreadyThere) {
 TEST(MergeSortedTest, KeepsTheOrderOfEventsOfOneDate) {
   const Bytes r1 = eventfile::reserved_record();
   const Bytes file = join({r1, event_bytes(3, 2, 0, "stored")});
-  const MergeResult merged =
-      merge_sorted(file, std::vector{event(3, 2, 0, "first"), event(1, 1, 0, "other date"),
-                                     event(3, 2, 0, "second")});
-  EXPECT_EQ(merged.bytes, join({r1, event_bytes(1, 1, 0, "other date"),
-                                event_bytes(3, 2, 0, "first"), event_bytes(3, 2, 0, "second"),
-                                event_bytes(3, 2, 0, "stored")}));
+  const MergeResult merged = merge_sorted(
+      file,
+      std::vector{event(3, 2, 0, "first"), event(1, 1, 0, "other date"), event(3, 2, 0, "second")});
+  EXPECT_EQ(merged.bytes,
+            join({r1, event_bytes(1, 1, 0, "other date"), event_bytes(3, 2, 0, "first"),
+                  event_bytes(3, 2, 0, "second"), event_bytes(3, 2, 0, "stored")}));
 }
 
 }  // namespace

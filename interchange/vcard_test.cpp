@@ -46,7 +46,9 @@ const Case kExports[] = {
      {"3/4/1987 Ayse \x99zt\x81rk's birthday", "9/15/2012 Ayse \x99zt\x81rk's anniversary",
       "7/21/0 Minh Nguyen's birthday",
       "10/2/1979 Maximilian-Alexander von Hohenl\x94we-Sch\x94nberg's bir"},
-     0, 2, 1},
+     0,
+     2,
+     1},
     {"iOS and macOS, vCard 3.0: a grouped, labelled anniversary, a birthday without a year",
      crlf("BEGIN:VCARD\n"
           "VERSION:3.0\n"
@@ -124,7 +126,9 @@ const Case kExports[] = {
      "END:VCARD\r\n",
      {"12/16/0 Beethoven, Ludwig van (der Komponist)'s birthday",
       "5/1/1990 Beethoven, Ludwig van (der Komponist)'s anniversar"},
-     0, 0, 1},
+     0,
+     0,
+     1},
     {"vCard 2.1 in Latin-1, LF line ends, a year of 1604 alone",
      "BEGIN:VCARD\nVERSION:2.1\nFN;CHARSET=ISO-8859-1:Ren\xE9 Dupont\nBDAY:1604-08-09\n"
      "END:VCARD\n",
