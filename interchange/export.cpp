@@ -88,7 +88,10 @@ Component vevent(const EventRecord& r, const std::string& uid, const icaltimetyp
   }
   icalcomponent_add_property(ev.get(), icalproperty_new_rrule(rule));
   const std::string summary = description_utf8(eventfile::description_text(r));
-  icalcomponent_add_property(ev.get(), icalproperty_new_summary(summary.c_str()));
+  // libical refuses to read back an empty SUMMARY; an event without one reads as blank.
+  if (!summary.empty()) {
+    icalcomponent_add_property(ev.get(), icalproperty_new_summary(summary.c_str()));
+  }
   icalcomponent_add_property(ev.get(), icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT));
   if (no_year) {
     // For our own import; other readers see the placeholder year alone.

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "interchange/export.h"
 #include "interchange/readers.h"
@@ -28,11 +29,54 @@ bool starts_with_nocase(std::string_view text, std::string_view prefix) {
   return true;
 }
 
-// Every line that is not a continuation must be NAME[;params]:value; returns the lines
-// where events begin, in order, for the messages about them.
-std::vector<int> check_lines(std::string_view text) {
-  std::vector<int> events;
+struct EventLines {
+  int line = 0;                        // BEGIN:VEVENT
+  std::optional<std::string> summary;  // the event's own SUMMARY, unfolded and unescaped
+};
+
+std::string unescape(std::string_view v) {
+  std::string out;
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    if (v[i] == '\\' && i + 1 < v.size()) {
+      const char next = v[++i];
+      out.push_back(next == 'n' || next == 'N' ? '\n' : next);
+    } else {
+      out.push_back(v[i]);
+    }
+  }
+  return out;
+}
+
+std::string_view value_of(std::string_view line) {
+  bool quoted = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '"') quoted = !quoted;
+    if (line[i] == ':' && !quoted) return line.substr(i + 1);
+  }
+  return {};
+}
+
+// Every line that is not a continuation must be NAME[;params]:value. Returns where each
+// event begins, for the messages, and its SUMMARY as written: libical's parser drops the
+// blanks a value starts with, which a description may have.
+std::vector<EventLines> check_lines(std::string_view text) {
+  std::vector<EventLines> events;
+  std::vector<std::string> unfolded;  // the lines of the event being read, from its BEGIN
+  int depth = 0;                      // components open inside the event
   int number = 0;
+  const auto finish_line = [&] {
+    if (unfolded.empty()) return;
+    const std::string& line = unfolded.back();
+    if (starts_with_nocase(line, "BEGIN:")) {
+      ++depth;
+    } else if (starts_with_nocase(line, "END:")) {
+      --depth;
+    } else if (depth == 1 && !events.back().summary &&
+               (starts_with_nocase(line, "SUMMARY:") || starts_with_nocase(line, "SUMMARY;"))) {
+      events.back().summary = unescape(value_of(line));
+    }
+    if (depth == 0) unfolded.clear();
+  };
   for (std::size_t at = 0; at < text.size();) {
     ++number;
     std::size_t end = text.find('\n', at);
@@ -40,7 +84,11 @@ std::vector<int> check_lines(std::string_view text) {
     std::string_view line = text.substr(at, end - at);
     at = end + 1;
     if (line.ends_with('\r')) line.remove_suffix(1);
-    if (line.empty() || line[0] == ' ' || line[0] == '\t') continue;
+    if (!line.empty() && (line[0] == ' ' || line[0] == '\t')) {
+      if (!unfolded.empty()) unfolded.back().append(line.substr(1));
+      continue;
+    }
+    if (line.empty()) continue;
     std::size_t i = 0;
     while (i < line.size() &&
            (std::isalnum(static_cast<unsigned char>(line[i])) || line[i] == '-')) {
@@ -49,8 +97,11 @@ std::vector<int> check_lines(std::string_view text) {
     if (i == 0 || i == line.size() || (line[i] != ':' && line[i] != ';')) {
       throw BadInput(number, "not an iCalendar line");
     }
-    if (starts_with_nocase(line, "BEGIN:VEVENT")) events.push_back(number);
+    finish_line();
+    if (depth == 0 && starts_with_nocase(line, "BEGIN:VEVENT")) events.push_back({number, {}});
+    if (depth > 0 || starts_with_nocase(line, "BEGIN:VEVENT")) unfolded.emplace_back(line);
   }
+  finish_line();
   return events;
 }
 
@@ -79,10 +130,18 @@ bool omits_year(icalproperty* start) {
 }
 
 // The event, or nothing when it does not recur on one date each year.
-std::optional<Entry> yearly_event(icalcomponent* ev, int line) {
-  if (icalproperty* err = icalcomponent_get_first_property(ev, ICAL_XLICERROR_PROPERTY)) {
-    const char* what = icalproperty_get_xlicerror(err);
-    throw BadInput(line, std::string("in this event: ") + (what ? what : "a broken line"));
+std::optional<Entry> yearly_event(icalcomponent* ev, const EventLines& lines) {
+  const int line = lines.line;
+  // libical drops a line it cannot read and leaves a note; one about the two lines that
+  // make the date is a fault, others (an empty SUMMARY) cost nothing.
+  for (icalproperty* err = icalcomponent_get_first_property(ev, ICAL_XLICERROR_PROPERTY); err;
+       err = icalcomponent_get_next_property(ev, ICAL_XLICERROR_PROPERTY)) {
+    const std::string_view what =
+        icalproperty_get_xlicerror(err) ? icalproperty_get_xlicerror(err) : "";
+    if (what.find("RRULE") != std::string_view::npos ||
+        what.find("DTSTART") != std::string_view::npos) {
+      throw BadInput(line, "in this event: " + std::string(what.substr(0, what.find(". "))));
+    }
   }
   icalproperty* rrule = icalcomponent_get_first_property(ev, ICAL_RRULE_PROPERTY);
   if (!rrule) return std::nullopt;
@@ -119,13 +178,17 @@ std::optional<Entry> yearly_event(icalcomponent* ev, int line) {
   require_date(line, e.month, e.day, e.year);
   const char* summary = icalcomponent_get_summary(ev);
   e.description = summary ? summary : "";
+  if (lines.summary && lines.summary->ends_with(e.description) &&
+      lines.summary->find_first_not_of(' ') == lines.summary->size() - e.description.size()) {
+    e.description = *lines.summary;
+  }
   return e;
 }
 
 }  // namespace
 
 Entries read_ics(std::string_view text) {
-  const std::vector<int> event_lines = check_lines(text);
+  const std::vector<EventLines> event_lines = check_lines(text);
   icalerror_set_errors_are_fatal(0);
   const std::string copy(text);
   std::unique_ptr<icalcomponent, IcalFree> root(icalparser_parse_string(copy.c_str()));
@@ -135,8 +198,8 @@ Entries read_ics(std::string_view text) {
   const auto each_calendar = [&](icalcomponent* cal) {
     for (icalcomponent* ev = icalcomponent_get_first_component(cal, ICAL_VEVENT_COMPONENT); ev;
          ev = icalcomponent_get_next_component(cal, ICAL_VEVENT_COMPONENT), ++index) {
-      const int line = index < event_lines.size() ? event_lines[index] : 1;
-      if (std::optional<Entry> e = yearly_event(ev, line)) {
+      const EventLines lines = index < event_lines.size() ? event_lines[index] : EventLines{1, {}};
+      if (std::optional<Entry> e = yearly_event(ev, lines)) {
         read.entries.push_back(std::move(*e));
       } else {
         ++read.skipped;
