@@ -1,6 +1,7 @@
 #include "interchange/content_lines.h"
 
 #include <cctype>
+#include <deque>
 
 #include "interchange/readers.h"
 #include "interchange/text.h"
@@ -54,28 +55,33 @@ bool is_quoted_printable(std::string_view line) {
 // the one before (RFC 6350 folding); a quoted-printable value ending in "=" goes on in the
 // next line whatever it starts with (vCard 2.1 soft line breaks).
 std::vector<Physical> logical_lines(const std::vector<Physical>& lines,
-                                    std::vector<std::string>& storage) {
-  std::vector<std::pair<int, std::string>> joined;
+                                    std::deque<std::string>& storage) {
+  std::vector<Physical> out;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const Physical& p = lines[i];
-    if (!joined.empty() && !p.text.empty() && (p.text[0] == ' ' || p.text[0] == '\t')) {
-      joined.back().second.append(p.text.substr(1));
+    const bool folded = i + 1 < lines.size() && !lines[i + 1].text.empty() &&
+                        (lines[i + 1].text[0] == ' ' || lines[i + 1].text[0] == '\t');
+    const bool soft_break = p.text.ends_with('=') && is_quoted_printable(p.text);
+    if (p.text.empty()) continue;
+    if (!folded && !soft_break) {
+      out.push_back(p);  // most lines: no copy
       continue;
     }
-    if (p.text.empty()) continue;
     std::string line(p.text);
-    while (line.ends_with('=') && is_quoted_printable(line) && i + 1 < lines.size()) {
-      line.pop_back();
-      line.append(lines[++i].text);
+    while (i + 1 < lines.size()) {
+      const std::string_view next = lines[i + 1].text;
+      if (!next.empty() && (next[0] == ' ' || next[0] == '\t')) {
+        line.append(next.substr(1));
+      } else if (line.ends_with('=') && is_quoted_printable(line)) {
+        line.pop_back();
+        line.append(next);
+      } else {
+        break;
+      }
+      ++i;
     }
-    joined.emplace_back(p.line, std::move(line));
-  }
-  storage.clear();
-  storage.reserve(joined.size());
-  std::vector<Physical> out;
-  for (auto& [line, text] : joined) {
-    storage.push_back(std::move(text));
-    out.push_back({line, storage.back()});
+    storage.push_back(std::move(line));
+    out.push_back({p.line, storage.back()});
   }
   return out;
 }
@@ -176,7 +182,7 @@ std::optional<std::string> ContentLine::param(std::string_view wanted) const {
 }
 
 std::vector<ContentLine> read_content_lines(std::string_view text) {
-  std::vector<std::string> storage;
+  std::deque<std::string> storage;  // joined lines; a deque never moves them
   const std::vector<Physical> logical = logical_lines(physical_lines(text), storage);
   std::vector<ContentLine> lines;
   lines.reserve(logical.size());

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <numeric>
-#include <set>
+#include <string_view>
+#include <unordered_set>
 
 namespace interchange {
 
@@ -38,6 +39,13 @@ bool goes_before(const EventRecord& stored, const EventRecord& event) {
   if (event.month == stored.month) return stored.day >= event.day;
   return event.month < stored.month || stored.month == 0;
 }
+
+struct RecordHash {
+  std::size_t operator()(const Record& r) const {
+    return std::hash<std::string_view>()(
+        std::string_view(reinterpret_cast<const char*>(r.data()), r.size()));
+  }
+};
 
 bool key_less(const EventRecord& a, const EventRecord& b) {
   return a.month != b.month ? a.month < b.month : a.day < b.day;
@@ -102,7 +110,7 @@ MergeResult merge_sorted(std::span<const std::uint8_t> existing,
                          std::span<const EventRecord> new_events) {
   MergeResult result;
   result.bytes.assign(existing.begin(), existing.end());
-  std::set<Record> present;
+  std::unordered_set<Record, RecordHash> present;
   for (std::size_t n = 2; n * kSize <= existing.size(); ++n) {
     const EventRecord r = read_at(result.bytes, n);
     if (r.month != 0) present.insert(eventfile::encode(r));
