@@ -15,6 +15,8 @@
 
 namespace interchange {
 
+// Far above any real contacts or calendar export (10,000 vCards are about 2.5 MB). A caller
+// reads at most one byte more than this, so a huge input is refused without being held.
 inline constexpr std::size_t kMaxImportBytes = 16 * 1024 * 1024;
 
 enum class Format { kICalendar, kVCard, kCsv };
@@ -39,7 +41,8 @@ struct ImportError {
 
 using ImportOutcome = std::variant<ImportResult, ImportError>;
 
-// `name` is only for the messages.
+// `name` is only for the messages. Never throws for any input; libical is told once that
+// its errors are not fatal (a process-wide setting of that library).
 ImportOutcome parse_import(std::string_view name, std::string_view bytes);
 
 }  // namespace interchange
