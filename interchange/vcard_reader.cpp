@@ -50,13 +50,14 @@ struct Date {
 };
 
 // The date of a value, or nothing when it has no month and day (a year alone, "--04",
-// "---12"). A value that is no date form at all is a fault.
+// "---12", a time alone). A value that is no date form at all is a fault.
 std::optional<Date> parse_date(int line, std::string_view value) {
   std::string_view v = value;
   if (const std::size_t t = v.find_first_of("Tt"); t != std::string_view::npos) {
     v = v.substr(0, t);
   }
   Date d;
+  if (v.empty()) return std::nullopt;  // "T1022": a time of day, no date
   if (v.size() == 10 && v[4] == '-' && v[7] == '-' && all_digits(v.substr(0, 4)) &&
       all_digits(v.substr(5, 2)) && all_digits(v.substr(8, 2))) {
     d = {to_int(v.substr(0, 4)), to_int(v.substr(5, 2)), to_int(v.substr(8, 2))};
@@ -98,6 +99,11 @@ std::string name_of(const Card& card) {
   return name;
 }
 
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
 void card_events(const Card& card, Entries& read) {
   std::vector<DateLine> dates = card.dates;
   for (const auto& [group, date] : card.abdates) {
@@ -113,7 +119,7 @@ void card_events(const Card& card, Entries& read) {
   for (const DateLine& d : dates) {
     const ContentLine& cl = *d.line;
     const auto type = cl.param("VALUE");
-    if (type && (type->starts_with("text") || type->starts_with("TEXT"))) {
+    if (type && upper(*type) == "TEXT") {
       ++read.skipped;  // "circa 1800": no day to remind of
       continue;
     }
@@ -132,11 +138,6 @@ void card_events(const Card& card, Entries& read) {
     read.entries.push_back({cl.line, date->month, date->day, year,
                             name + (d.kind == Kind::kBirthday ? "'s birthday" : "'s anniversary")});
   }
-}
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "interchange/import.h"
 #include "interchange/import_test_support.h"
+#include "interchange/merge.h"
 
 namespace interchange {
 namespace {
@@ -102,17 +103,18 @@ const Case kExports[] = {
           "BEGIN:VCARD\n"
           "VERSION:4.0\n"
           "FN:Old Friend\n"
-          "BDAY;VALUE=text:circa 1800\n"
+          "BDAY;VALUE=TEXT:circa 1800\n"
           "ANNIVERSARY;VALUE=DATE:--0531\n"
           "END:VCARD\n"
           "BEGIN:VCARD\n"
           "VERSION:4.0\n"
           "FN:Year Only\n"
           "BDAY:1975\n"
+          "ANNIVERSARY:T1022\n"
           "END:VCARD\n"),
      {"4/2/1840 \x90mile Zola's birthday", "8/8/2009 \x90mile Zola's anniversary",
       "5/31/0 Old Friend's anniversary"},
-     2},
+     3},
     {"Nextcloud, vCard 3.0: folded lines, escapes, X-ANNIVERSARY, 1604 with its parameter",
      "BEGIN:VCARD\r\n"
      "VERSION:3.0\r\n"
@@ -144,6 +146,11 @@ TEST(VCardImportTest, ReadsTheDateFormsEachProgramWrites) {
     EXPECT_EQ(result.skipped, c.skipped);
     EXPECT_EQ(result.changed, c.changed);
     EXPECT_EQ(result.cut, c.cut);
+    // The second import of the same contacts adds nothing.
+    const MergeResult first = merge_sorted(std::vector<std::uint8_t>{}, result.events);
+    const MergeResult second = merge_sorted(first.bytes, result.events);
+    EXPECT_EQ(second.added, 0);
+    EXPECT_EQ(second.bytes, first.bytes);
   }
 }
 
