@@ -1,9 +1,9 @@
 // Kalendro's events written for other programs: iCalendar (through libical), CSV and JSON.
 // The input is the records from record 2 on, as events_of reads them; a month-0 record is
-// no event and is passed over, and an event on a day no month has (April 31, day 0, day
-// 45, month 13) is left out with a warning naming it. A year of 0 or below is no year. Descriptions
-// are written as UTF-8 without their trailing blanks. Nothing here reads a clock: the export time
-// is an input.
+// no event and is passed over, and an event on a day no month has (April 31, day 0, day 45,
+// month 13) is left out with a warning naming it. A year of 0 or below is no year.
+// Descriptions are written as UTF-8 without their trailing blanks. Nothing here reads a
+// clock: the export time is an input.
 #pragma once
 
 #include <cstdint>
@@ -17,11 +17,12 @@
 
 namespace interchange {
 
-// The year written for an event that has none, and read back as "no year": 1604. It is
-// the earliest leap year (so February 29 can start there) that every reader's calendar
-// arithmetic handles, being after the Gregorian reform and Windows' 1601 epoch; contact
-// programs already write it for a birthday without a year, so they show no age for it; and
-// nobody alive can have been born then, so no reader takes it for a birth year.
+// The year written for an event that has none, and read back as "no year": 1604. Contact
+// programs already write it for a birthday without a year and show no age for it; it is a
+// leap year, so February 29 can start there; it lies after the Gregorian reform and after
+// 1601, where Windows' file times begin, so readers' date arithmetic takes it; and no one
+// alive was born then, so no reader shows it as a birth year. Years that readers might
+// take for one (1900, 1970) or refuse (0, 1) were the alternatives.
 inline constexpr int kNoYearPlaceholder = 1604;
 
 // The records from record 2 to the last whole record of an event file's bytes. The event
