@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""Reads the exporter's output with other people's readers: python3-icalendar and dateutil's
-rrule expand every exported event over 30 years and must find it on its dates (February 29
-on the last day of February in common years), the UIDs must be the same in two exports and
-distinct for identical events, and Python's csv and json modules must read the other forms
-back to the same events. Usage: independent_readers.py PATH-TO-interchange_export"""
+"""Reads the exports with other people's readers: python3-icalendar and dateutil's rrule
+expand every exported event over 30 years and must find it on its dates (February 29 on the
+last day of February in common years), the UIDs must be the same in two exports and distinct
+for identical events, and Python's csv and json modules must read the other forms back to
+the same events. The other way round, a calendar written by python3-icalendar must import
+as the events it holds. Usage: independent_readers.py PATH-TO-interchange_tool"""
 import csv
 import datetime
 import io
@@ -18,7 +19,7 @@ import time
 from dateutil import rrule
 import icalendar
 
-EXPORTER = sys.argv[1]
+TOOL = sys.argv[1]
 FIRST, LAST = 2000, 2029
 
 
@@ -44,7 +45,7 @@ EVENTS = [
 
 
 def export(path, fmt):
-    run = subprocess.run([EXPORTER, fmt, path], capture_output=True, check=True)
+    run = subprocess.run([TOOL, "export", fmt, path], capture_output=True, check=True)
     return run.stdout, run.stderr.decode()
 
 
@@ -104,6 +105,44 @@ def check_json(json_bytes, failures):
         failures.append(f"json: read back as {got}, expected {want}")
 
 
+def check_import(tmp, failures):
+    cal = icalendar.Calendar()
+    cal.add("prodid", "-//independent writer//EN")
+    cal.add("version", "2.0")
+    written = [  # start, rule, summary, imported as
+        (datetime.date(1985, 4, 12), {"freq": "yearly"}, "Ann's birthday",
+         "4/12/1985 Ann's birthday"),
+        (datetime.date(1604, 2, 29), {"freq": "yearly", "bymonth": 2, "bymonthday": -1},
+         "Leap, no year", "2/29/0 Leap, no year"),
+        (datetime.datetime(2010, 6, 5, 15, 0), {"freq": "yearly"}, "Wedding; at three",
+         "6/5/2010 Wedding; at three"),
+        (datetime.date(2024, 1, 1), {"freq": "monthly"}, "Rent", None),
+        (datetime.date(2024, 5, 12), {"freq": "yearly", "bymonth": 5, "byday": "2SU"},
+         "Mother's day", None),
+        (datetime.date(1990, 12, 24), {"freq": "yearly"}, "Café ñandú, " + "x" * 40,
+         "12/24/1990 Café ñandú, " + "x" * 38),
+    ]
+    for n, (start, rule, summary, _) in enumerate(written):
+        ev = icalendar.Event()
+        ev.add("uid", f"{n}@independent")
+        ev.add("dtstamp", datetime.datetime(2024, 1, 1, tzinfo=datetime.timezone.utc))
+        ev.add("dtstart", start)
+        ev.add("rrule", rule)
+        ev.add("summary", summary)
+        cal.add_component(ev)
+    path = os.path.join(tmp, "written.ics")
+    with open(path, "wb") as f:
+        f.write(cal.to_ical())
+    run = subprocess.run([TOOL, "import", path], capture_output=True)
+    got = run.stdout.decode().splitlines()
+    want = sorted((w[3] for w in written if w[3]),
+                  key=lambda s: tuple(int(x) for x in s.split(" ")[0].split("/")[:2]))
+    if run.returncode != 0 or got != want:
+        failures.append(f"import: {run.stderr.decode()!r} {got}, expected {want}")
+    if "skipped 2, changed 0, cut 1" not in run.stderr.decode():
+        failures.append(f"import: counts {run.stderr.decode()!r}")
+
+
 def main():
     failures = []
     with tempfile.TemporaryDirectory() as tmp:
@@ -125,6 +164,7 @@ def main():
                 failures.append(f"ics: no warning for event {number} ({name}): {warnings!r}")
         check_csv(export(path, "csv")[0], failures)
         check_json(export(path, "json")[0], failures)
+        check_import(tmp, failures)
     for f in failures:
         print(f)
     print(f"{len(failures)} failure(s)")
