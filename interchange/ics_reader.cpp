@@ -5,6 +5,7 @@
 // checked here first, since libical says where nothing went wrong.
 #include <libical/ical.h>
 
+#include <algorithm>
 #include <cctype>
 #include <memory>
 #include <optional>
@@ -56,6 +57,30 @@ std::string_view value_of(std::string_view line) {
   return {};
 }
 
+std::string upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// BEGIN and END must pair up; libical would mend the file and say so on standard error.
+void check_nesting(std::string_view line, int number,
+                   std::vector<std::pair<std::string, int>>& open) {
+  if (starts_with_nocase(line, "BEGIN:")) {
+    open.emplace_back(upper(line.substr(6)), number);
+  } else if (starts_with_nocase(line, "END:")) {
+    const std::string name = upper(line.substr(4));
+    if (std::none_of(open.begin(), open.end(), [&](const auto& o) { return o.first == name; })) {
+      throw BadInput(number, "END:" + name + " without BEGIN:" + name);
+    }
+    if (open.back().first != name) {
+      throw BadInput(number, "END:" + name + " before the END:" + open.back().first + " of line " +
+                                 std::to_string(open.back().second));
+    }
+    open.pop_back();
+  }
+}
+
 // Every line that is not a continuation must be NAME[;params]:value. Returns where each
 // event begins, for the messages, and its SUMMARY as written: libical's parser drops the
 // blanks a value starts with, which a description may have.
@@ -64,6 +89,7 @@ std::vector<EventLines> check_lines(std::string_view text) {
   std::vector<std::string> unfolded;  // the lines of the event being read, from its BEGIN
   int depth = 0;                      // components open inside the event
   int number = 0;
+  std::vector<std::pair<std::string, int>> open;  // components open, with their lines
   const auto finish_line = [&] {
     if (unfolded.empty()) return;
     const std::string& line = unfolded.back();
@@ -98,10 +124,15 @@ std::vector<EventLines> check_lines(std::string_view text) {
       throw BadInput(number, "not an iCalendar line");
     }
     finish_line();
+    check_nesting(line, number, open);
     if (depth == 0 && starts_with_nocase(line, "BEGIN:VEVENT")) events.push_back({number, {}});
     if (depth > 0 || starts_with_nocase(line, "BEGIN:VEVENT")) unfolded.emplace_back(line);
   }
   finish_line();
+  if (!open.empty()) {
+    throw BadInput(open.back().second,
+                   "BEGIN:" + open.back().first + " without END:" + open.back().first);
+  }
   return events;
 }
 
