@@ -116,13 +116,15 @@ MergeResult merge_sorted(std::span<const std::uint8_t> existing,
     if (r.month != 0) present.insert(eventfile::encode(r));
   }
   std::vector<EventRecord> todo;
-  for (auto e = new_events.rbegin(); e != new_events.rend(); ++e) {
-    if (present.contains(eventfile::encode(*e))) {
+  for (std::size_t i = new_events.size(); i-- > 0;) {
+    if (present.contains(eventfile::encode(new_events[i]))) {
       ++result.duplicates;
     } else {
-      todo.push_back(*e);
+      todo.push_back(new_events[i]);
+      result.added_indexes.push_back(i);
     }
   }
+  std::reverse(result.added_indexes.begin(), result.added_indexes.end());
   result.added = static_cast<int>(todo.size());
 
   std::size_t done = 0;

@@ -15,7 +15,8 @@ namespace interchange {
 struct MergeResult {
   std::vector<std::uint8_t> bytes;  // the event file after every insertion
   int added = 0;
-  int duplicates = 0;  // events already in the file, not added again
+  int duplicates = 0;                      // events already in the file, not added again
+  std::vector<std::size_t> added_indexes;  // of the events added, into new_events, ascending
 };
 
 // The events are added one by one from the last to the first: since the insertion puts a

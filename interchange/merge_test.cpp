@@ -132,6 +132,7 @@ TEST(MergeSortedTest, LeavesOutEventsAlreadyThere) {
   const MergeResult merged = merge_sorted(file, incoming);
   EXPECT_EQ(merged.added, 3);
   EXPECT_EQ(merged.duplicates, 2);
+  EXPECT_EQ(merged.added_indexes, (std::vector<std::size_t>{1, 2, 4}));
   EXPECT_EQ(merged.bytes,
             join({r1, event_bytes(5, 5, 1986, "Ann's birthday"),
                   event_bytes(5, 5, 1986, "Ann's birthday"),
