@@ -1,5 +1,6 @@
 #include "interchange/content_lines.h"
 
+#include <algorithm>
 #include <cctype>
 #include <deque>
 
@@ -174,9 +175,14 @@ ContentLine parse(const Physical& p) {
 }  // namespace
 
 std::optional<std::string> ContentLine::param(std::string_view wanted) const {
+  const auto same = [](std::string_view a, std::string_view upper_b) {
+    return a.size() == upper_b.size() &&
+           std::equal(a.begin(), a.end(), upper_b.begin(), [](char x, char y) {
+             return std::toupper(static_cast<unsigned char>(x)) == y;
+           });
+  };
   for (const auto& [key, value] : params) {
-    if (key == wanted) return value;
-    if (key.empty() && upper(value) == wanted) return value;
+    if (key == wanted || (key.empty() && same(value, wanted))) return value;
   }
   return std::nullopt;
 }
