@@ -22,14 +22,6 @@ struct IcalFree {
   void operator()(icalcomponent* c) const { icalcomponent_free(c); }
 };
 
-bool starts_with_nocase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-  }
-  return true;
-}
-
 struct EventLines {
   int line = 0;                        // BEGIN:VEVENT
   std::optional<std::string> summary;  // the event's own SUMMARY, unfolded and unescaped
@@ -63,46 +55,15 @@ std::string upper(std::string_view s) {
   return out;
 }
 
-// BEGIN and END must pair up; libical would mend the file and say so on standard error.
-void check_nesting(std::string_view line, int number,
-                   std::vector<std::pair<std::string, int>>& open) {
-  if (starts_with_nocase(line, "BEGIN:")) {
-    open.emplace_back(upper(line.substr(6)), number);
-  } else if (starts_with_nocase(line, "END:")) {
-    const std::string name = upper(line.substr(4));
-    if (std::none_of(open.begin(), open.end(), [&](const auto& o) { return o.first == name; })) {
-      throw BadInput(number, "END:" + name + " without BEGIN:" + name);
-    }
-    if (open.back().first != name) {
-      throw BadInput(number, "END:" + name + " before the END:" + open.back().first + " of line " +
-                                 std::to_string(open.back().second));
-    }
-    open.pop_back();
-  }
-}
+struct Logical {
+  int line;
+  std::string text;
+};
 
-// Every line that is not a continuation must be NAME[;params]:value. Returns where each
-// event begins, for the messages, and its SUMMARY as written: libical's parser drops the
-// blanks a value starts with, which a description may have.
-std::vector<EventLines> check_lines(std::string_view text) {
-  std::vector<EventLines> events;
-  std::vector<std::string> unfolded;  // the lines of the event being read, from its BEGIN
-  int depth = 0;                      // components open inside the event
+// The lines unfolded. Every line that is not a continuation must be NAME[;params]:value.
+std::vector<Logical> unfold(std::string_view text) {
+  std::vector<Logical> lines;
   int number = 0;
-  std::vector<std::pair<std::string, int>> open;  // components open, with their lines
-  const auto finish_line = [&] {
-    if (unfolded.empty()) return;
-    const std::string& line = unfolded.back();
-    if (starts_with_nocase(line, "BEGIN:")) {
-      ++depth;
-    } else if (starts_with_nocase(line, "END:")) {
-      --depth;
-    } else if (depth == 1 && !events.back().summary &&
-               (starts_with_nocase(line, "SUMMARY:") || starts_with_nocase(line, "SUMMARY;"))) {
-      events.back().summary = unescape(value_of(line));
-    }
-    if (depth == 0) unfolded.clear();
-  };
   for (std::size_t at = 0; at < text.size();) {
     ++number;
     std::size_t end = text.find('\n', at);
@@ -111,7 +72,7 @@ std::vector<EventLines> check_lines(std::string_view text) {
     at = end + 1;
     if (line.ends_with('\r')) line.remove_suffix(1);
     if (!line.empty() && (line[0] == ' ' || line[0] == '\t')) {
-      if (!unfolded.empty()) unfolded.back().append(line.substr(1));
+      if (!lines.empty()) lines.back().text.append(line.substr(1));
       continue;
     }
     if (line.empty()) continue;
@@ -123,12 +84,41 @@ std::vector<EventLines> check_lines(std::string_view text) {
     if (i == 0 || i == line.size() || (line[i] != ':' && line[i] != ';')) {
       throw BadInput(number, "not an iCalendar line");
     }
-    finish_line();
-    check_nesting(line, number, open);
-    if (depth == 0 && starts_with_nocase(line, "BEGIN:VEVENT")) events.push_back({number, {}});
-    if (depth > 0 || starts_with_nocase(line, "BEGIN:VEVENT")) unfolded.emplace_back(line);
+    lines.push_back({number, std::string(line)});
   }
-  finish_line();
+  return lines;
+}
+
+// Checks that BEGIN and END pair up (libical would mend the file and say so on standard
+// error) and returns where each event begins, for the messages, and its SUMMARY as
+// written: libical's parser drops the blanks a value starts with, which a description may
+// have.
+std::vector<EventLines> check_lines(std::string_view text) {
+  std::vector<EventLines> events;
+  std::vector<std::pair<std::string, int>> open;  // components open, with their lines
+  for (const Logical& l : unfold(text)) {
+    const std::string name = upper(l.text.substr(0, l.text.find_first_of(";:")));
+    const std::string_view value = value_of(l.text);
+    if (name == "BEGIN") {
+      if (value.empty()) throw BadInput(l.line, "BEGIN without a component name");
+      open.emplace_back(upper(value), l.line);
+      if (open.size() == 2 && open.back().first == "VEVENT") events.push_back({l.line, {}});
+    } else if (name == "END") {
+      const std::string component = upper(value);
+      if (std::none_of(open.begin(), open.end(),
+                       [&](const auto& o) { return o.first == component; })) {
+        throw BadInput(l.line, "END:" + component + " without BEGIN:" + component);
+      }
+      if (open.back().first != component) {
+        throw BadInput(l.line, "END:" + component + " before the END:" + open.back().first +
+                                   " of line " + std::to_string(open.back().second));
+      }
+      open.pop_back();
+    } else if (name == "SUMMARY" && open.size() == 2 && open.back().first == "VEVENT" &&
+               !events.empty() && !events.back().summary) {
+      events.back().summary = unescape(value);
+    }
+  }
   if (!open.empty()) {
     throw BadInput(open.back().second,
                    "BEGIN:" + open.back().first + " without END:" + open.back().first);
