@@ -17,6 +17,15 @@ class FileSystemWrapper : public eventfile::FileSystem {
   eventfile::SysResult status(int descriptor, eventfile::FileStatus& status) override {
     return target_.status(descriptor, status);
   }
+  eventfile::SysResult link_status(std::string_view name, eventfile::FileStatus& status) override {
+    return target_.link_status(name, status);
+  }
+  eventfile::SysResult read_link(std::string_view name, std::string& target) override {
+    return target_.read_link(name, target);
+  }
+  eventfile::SysResult lock(int descriptor, std::chrono::milliseconds patience) override {
+    return target_.lock(descriptor, patience);
+  }
   eventfile::SysResult read_at(int descriptor, std::span<std::uint8_t> buffer,
                                std::int64_t offset) override {
     return target_.read_at(descriptor, buffer, offset);
@@ -31,11 +40,14 @@ class FileSystemWrapper : public eventfile::FileSystem {
   eventfile::SysResult rename(std::string_view from, std::string_view to, bool replace) override {
     return target_.rename(from, to, replace);
   }
-  eventfile::SysResult sync_directory() override { return target_.sync_directory(); }
+  eventfile::SysResult sync_directory(std::string_view directory) override {
+    return target_.sync_directory(directory);
+  }
   eventfile::SysResult set_owner_and_mode(int descriptor,
                                           const eventfile::FileStatus& like) override {
     return target_.set_owner_and_mode(descriptor, like);
   }
+  std::uint32_t user_id() override { return target_.user_id(); }
 
  private:
   eventfile::FileSystem& target_;
