@@ -68,6 +68,7 @@ FileChange::FileChange(Files& files, std::string_view name) : files_(files) {
     held = old_.status();
     FileStatus named;
     const SysResult looked = fs.link_status(path_, named);
+    if (!looked.ok() && looked.error != ENOENT) raise_file_error(FileOperation::kOpen, looked.error);
     if (looked.ok() && !named.symlink && named.same_file(held)) break;
     old_.close();
   }
@@ -75,8 +76,14 @@ FileChange::FileChange(Files& files, std::string_view name) : files_(files) {
   old_length_ = held.size;
   directory_ = directory_of(path_);
   scratch_path_ = beside(directory_, kScratchFileName);
-  scratch_made_ = true;  // whatever had the name is gone from here on
-  scratch_ = RecordFile::create_scratch(files, scratch_path_, held);
+  try {
+    scratch_ = RecordFile::create_scratch(files, scratch_path_, held);
+  } catch (...) {
+    // No destructor runs for a change that was never made: its copy goes here.
+    fs.remove(scratch_path_);
+    throw;
+  }
+  scratch_made_ = true;
 }
 
 FileChange::~FileChange() {

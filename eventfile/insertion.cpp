@@ -22,13 +22,13 @@ bool goes_before(const EventRecord& record, std::int16_t month, float day) {
 // then the rest of the records moved one place on. The file written is what moving the
 // records in place, the last first, would leave, to the byte.
 void insert_sorted(Files& files, float month, float day, float year, std::string_view description) {
+  // A missing file is created even when a number does not fit: the change opens it first.
+  FileChange change(files, kEventFileName);
   EventRecord event;
   event.month = to_int16(month);
   event.day = to_int16(day);
   event.year = to_int16(year);
   event.description = description_field(description);
-
-  FileChange change(files, kEventFileName);
   RecordFile& file = change.old_file();
   const std::int64_t length = change.old_length();
   change.copy(0, kRecordSize);
