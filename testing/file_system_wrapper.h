@@ -9,6 +9,9 @@ namespace test_support {
 class FileSystemWrapper : public eventfile::FileSystem {
  public:
   explicit FileSystemWrapper(eventfile::FileSystem& target) : target_(target) {}
+  // A copy would wrap the original's target, not the original: wrap it by reference instead.
+  FileSystemWrapper(const FileSystemWrapper&) = delete;
+  FileSystemWrapper& operator=(const FileSystemWrapper&) = delete;
   eventfile::FileSystem& target() const { return target_; }
 
   eventfile::SysResult open(std::string_view name, eventfile::OpenRequest request) override {
