@@ -1,11 +1,12 @@
 # Installing and packaging: the program in bin/, its manual page (gzipped, as Debian
-# ships them) in share/man/man1/, the file-format notes in share/doc/kalendro/, and a
-# Debian package whose dependencies are computed from what the binary links.
+# ships them) in share/man/man1/, the file-format notes, the copyright and the changelog in
+# share/doc/kalendro/, and a Debian package whose dependencies are computed from what the
+# binary links and which passes lintian.
 # The version that --version shows is the project's, so the two never drift apart.
 include(GNUInstallDirs)
 
-if(TARGET screens)
-  target_compile_definitions(screens PRIVATE KALENDRO_VERSION="${PROJECT_VERSION}")
+if(TARGET commands)
+  target_compile_definitions(commands PRIVATE KALENDRO_VERSION="${PROJECT_VERSION}")
 endif()
 
 find_program(KALENDRO_GZIP gzip REQUIRED)
@@ -20,8 +21,37 @@ add_custom_command(
   VERBATIM)
 add_custom_target(kalendro_man ALL DEPENDS ${kalendro_man_gz})
 
+# A native package's changelog, gzipped the same way, beside the machine-readable copyright.
+set(kalendro_changelog_gz ${PROJECT_BINARY_DIR}/doc/changelog.gz)
+add_custom_command(
+  OUTPUT ${kalendro_changelog_gz}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/doc
+  COMMAND ${KALENDRO_GZIP} -9nc ${PROJECT_SOURCE_DIR}/packaging/debian/changelog >
+          ${kalendro_changelog_gz}
+  DEPENDS ${PROJECT_SOURCE_DIR}/packaging/debian/changelog
+  COMMENT "Compressing the changelog"
+  VERBATIM)
+add_custom_target(kalendro_changelog ALL DEPENDS ${kalendro_changelog_gz})
+
+# The same modes whatever the umask of whoever builds the package.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 install(FILES ${kalendro_man_gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${PROJECT_SOURCE_DIR}/docs/file-format.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/docs/file-format.md
+              ${PROJECT_SOURCE_DIR}/packaging/debian/copyright ${kalendro_changelog_gz}
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# A stripped install (cpack's) also drops the compiler's notes, as Debian's own stripping does.
+install(CODE "set(kalendro_strip \"${CMAKE_STRIP}\")")
+install(CODE [[
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND "${kalendro_strip}" --remove-section=.comment --remove-section=.note
+                            "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/bin/kalendro"
+                    COMMAND_ERROR_IS_FATAL ANY)
+  endif()
+]])
+# Where bash-completion looks for a command's completion when it is first completed.
+install(FILES ${PROJECT_SOURCE_DIR}/completion/kalendro
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 
 set(CPACK_PACKAGE_NAME kalendro)
 set(CPACK_PACKAGE_VENDOR "Kalendro")

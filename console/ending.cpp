@@ -60,6 +60,8 @@ int run_program(Console& con, base::OpenFiles& open_files, const std::function<v
     open_files.close_all();
   } catch (const base::RuntimeError& e) {
     report_error(con, open_files, e.number(), e.location());
+    // A script must be able to tell "Disk full" from success; every number fits a status.
+    return e.number();
   } catch (const BreakEnding&) {
     // The keys typed ahead go with the discard before the key wait.
     con.display().prepare_for_report(con.screen());
@@ -69,6 +71,7 @@ int run_program(Console& con, base::OpenFiles& open_files, const std::function<v
     reserve.reset();
     report_error(con, open_files, base::error::kOutOfMemory,
                  base::location_of(base::CodePlace::current()));
+    return base::error::kOutOfMemory;
   }
   return 0;
 }

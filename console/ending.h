@@ -20,7 +20,8 @@ struct NormalEnding {};
 // and puts the terminal back, leaving the screen as it is.
 [[noreturn]] void end_program();
 
-// Returns the exit status, which is 0 for every ending.
+// Returns the exit status: the error's number after a run-time error report (7 for running
+// out of memory), 0 for the normal end and the break ending.
 int run_program(Console& con, base::OpenFiles& open_files, const std::function<void()>& program);
 
 }  // namespace console

@@ -41,7 +41,7 @@ TEST_F(EndingTest, RuntimeErrorReportsOneLineClosesFilesAndWaitsForAFreshKey) {
   fake.keyboard.push_after_discard("q");
   const base::Location where{0x1234, 0x00AB};
 
-  EXPECT_EQ(run([&] { throw base::RuntimeError(base::error::kBadRecordNumber, where); }), 0);
+  EXPECT_EQ(run([&] { throw base::RuntimeError(base::error::kBadRecordNumber, where); }), 63);
 
   EXPECT_EQ(fake.report.text(),
             "\r\nBad record number in module KALENDRO at address 1234:00AB\r\n" + kHitAnyKeyLines);
@@ -73,7 +73,7 @@ TEST_F(EndingTest, NoKeyWaitWhenStandardOutputOrInputIsRedirected) {
                           [] {
                             throw base::RuntimeError(base::error::kDiskFull, {0xBEEF, 7});
                           }),
-              0);
+              61);
     EXPECT_EQ(local.report.text(), "\r\nDisk full in module KALENDRO at address BEEF:0007\r\n");
     EXPECT_EQ(file.closes, 1);
   }
@@ -97,14 +97,14 @@ TEST_F(EndingTest, NormalEndWritesNothingAndClosesFiles) {
 
 TEST_F(EndingTest, ExhaustedMemoryIsReportedAsOutOfMemory) {
   fake.report.set_redirected(true);
-  run([] { throw std::bad_alloc(); });
+  EXPECT_EQ(run([] { throw std::bad_alloc(); }), 7);
   EXPECT_EQ(fake.report.text().rfind("\r\nOut of memory in module KALENDRO at address ", 0), 0u)
       << fake.report.text();
 }
 
 TEST_F(EndingTest, EndOfRedirectedInputAtTheKeyWaitStillEnds) {
   fake.keyboard.set_end_when_empty(true);
-  EXPECT_EQ(run([] { throw base::RuntimeError(base::error::kOverflow, {1, 2}); }), 0);
+  EXPECT_EQ(run([] { throw base::RuntimeError(base::error::kOverflow, {1, 2}); }), 6);
   EXPECT_EQ(fake.report.text(),
             "\r\nOverflow in module KALENDRO at address 0001:0002\r\n" + kHitAnyKeyLines);
 }

@@ -282,7 +282,9 @@ TEST_F(PromptTest, RedirectedInputEndingIsInputPastEndOfFile) {
   fake_.report.set_redirected(true);
   type("12");
   fake_.keyboard.set_end_when_empty(true);
-  run_program(fake_.console, files, [&] { prompt_input(fake_.console, "", false, {&number}); });
+  const int status =
+      run_program(fake_.console, files, [&] { prompt_input(fake_.console, "", false, {&number}); });
+  EXPECT_EQ(status, 62);
   EXPECT_EQ(number, 0.0f);
   EXPECT_EQ(fake_.report.text().substr(0, 24), "\r\nInput past end of file");
 }

@@ -65,7 +65,7 @@ TEST_F(ScreenTest, WritingColumn80StandsPastTheEndUntilTheNextCharacter) {
   EXPECT_EQ(row_text(screen_, 6), letters(6));
   screen_.put_char('z');
   EXPECT_EQ(row_text(screen_, 5), std::string(78, 'E') + "xy");
-  EXPECT_EQ(row_text(screen_, 6), "z" + letters(6).substr(1));
+  EXPECT_EQ(row_text(screen_, 6), std::string("z").append(letters(6), 1));
   EXPECT_EQ(screen_.row(), 6);
   EXPECT_EQ(screen_.column(), 2);
 }
@@ -342,7 +342,7 @@ TEST_F(ScreenTest, LocateWithOnlyARowKeepsColumn81) {
   EXPECT_EQ(screen_.column(), 81);
   screen_.put_char('!');
   EXPECT_EQ(row_text(screen_, 9), letters(9));
-  EXPECT_EQ(row_text(screen_, 10), "!" + letters(10).substr(1));
+  EXPECT_EQ(row_text(screen_, 10), std::string("!").append(letters(10), 1));
 }
 
 }  // namespace

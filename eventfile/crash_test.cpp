@@ -133,18 +133,19 @@ void run(const Scenario& s, Files& files) {
 }
 
 // The events a fresh run lists, through the record layer: every record from record 2 up to
-// the last whole one with a month other than 0.
-std::multiset<Bytes> listed_events(const Bytes& image) {
+// the last whole one with a month other than 0. Keyed by std::string: GCC 12 at -O3 warns
+// falsely (-Wstringop-overread) on ordering std::vector<std::uint8_t> keys.
+std::multiset<std::string> listed_events(const Bytes& image) {
   Workspace ws;
   write_file(ws.event_path(), image);
   RecordFile file = open_record_file(ws.files, kEventFileName);
-  std::multiset<Bytes> listed;
+  std::multiset<std::string> listed;
   EventRecord record;
   for (int n = 2; n <= last_whole_record(file); ++n) {
     read_record(file, static_cast<float>(n), record);
     if (record.month != 0) {
       const auto bytes = encode(record);
-      listed.insert(Bytes(bytes.begin(), bytes.end()));
+      listed.insert(std::string(bytes.begin(), bytes.end()));
     }
   }
   close_record_file(file);
@@ -160,13 +161,13 @@ struct Damage {
 };
 
 Damage damage_of(const std::vector<Bytes>& allowed, const Bytes& image) {
-  std::vector<std::multiset<Bytes>> outcomes;
+  std::vector<std::multiset<std::string>> outcomes;
   for (const Bytes& a : allowed) outcomes.push_back(listed_events(a));
-  const std::multiset<Bytes> now = listed_events(image);
+  const std::multiset<std::string> now = listed_events(image);
   Damage d;
-  std::set<Bytes> all(now.begin(), now.end());
+  std::set<std::string> all(now.begin(), now.end());
   for (const auto& o : outcomes) all.insert(o.begin(), o.end());
-  for (const Bytes& event : all) {
+  for (const std::string& event : all) {
     std::size_t least = SIZE_MAX, most = 0;
     for (const auto& o : outcomes) {
       least = std::min(least, o.count(event));
@@ -272,7 +273,7 @@ struct Exploration {
 // last call has returned.
 void explore(const CrashRecorder& recorder, const std::vector<Bytes>& allowed,
              const Bytes& final, Exploration& x) {
-  std::map<Bytes, Damage> checked;  // each distinct reminder.dat is read once
+  std::map<std::string, Damage> checked;  // each distinct reminder.dat is read once
   const int last = recorder.recorded();
   for (int point = 0; point <= last; ++point) {
     ++x.points;
@@ -282,8 +283,9 @@ void explore(const CrashRecorder& recorder, const std::vector<Bytes>& allowed,
       const Bytes image = found == state.end() ? Bytes{} : to_bytes(found->second);
       if (std::find(allowed.begin(), allowed.end(), image) == allowed.end()) ++x.other;
       if (point == last && image != final) ++x.not_durable_at_end;
-      if (!checked.count(image)) checked[image] = damage_of(allowed, image);
-      const Damage& d = checked[image];
+      const std::string key = to_string(image);
+      if (!checked.count(key)) checked[key] = damage_of(allowed, image);
+      const Damage& d = checked[key];
       x.damage.lost += d.lost;
       x.damage.doubled += d.doubled;
       x.damage.torn += d.torn;

@@ -14,6 +14,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -144,7 +146,10 @@ std::vector<Case> cases() {
   const auto file_with = [=](mode_t mode, uid_t owner, gid_t group) {
     return [=](const Workspace& ws) {
       write_image(ws);
-      ::chown(ws.event_path().c_str(), owner, group);
+      // Only root gives a file away; without root the cases that need it skip.
+      if (::chown(ws.event_path().c_str(), owner, group) != 0 && ::geteuid() == 0) {
+        ADD_FAILURE() << "chown: " << std::strerror(errno);
+      }
       ::chmod(ws.event_path().c_str(), mode);
       ::chmod(ws.dir.path().c_str(), 0777);  // anyone may make and rename files here
     };
@@ -283,8 +288,8 @@ std::vector<Case> cases() {
       {"reminder.dat a FIFO", [](const Workspace& ws) { ::mkfifo(ws.event_path().c_str(), 0644); },
        open_only, "error 75"},
       {"reminder.dat a device",
-       [](const Workspace& ws) { ::symlink("/dev/null", ws.event_path().c_str()); }, open_only,
-       "error 75"},
+       [](const Workspace& ws) { EXPECT_EQ(::symlink("/dev/null", ws.event_path().c_str()), 0); },
+       open_only, "error 75"},
       {"reminder.dat a socket", [](const Workspace& ws) { make_socket_file(ws.event_path()); },
        open_only, "error 75"},
       {"reminder.dat a FIFO at compaction",

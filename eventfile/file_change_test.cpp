@@ -101,13 +101,14 @@ EventRecord decoded(const Bytes& record) {
   return decode(std::span<const std::uint8_t, kRecordSize>(record.data(), kRecordSize));
 }
 
-// The events a fresh run lists, with how often each is there.
-std::map<Bytes, int> listed(const Bytes& image) {
-  std::map<Bytes, int> events;
+// The events a fresh run lists, with how often each is there. Keyed by std::string: GCC 12
+// at -O3 warns falsely (-Wstringop-overread) on ordering std::vector<std::uint8_t> keys.
+std::map<std::string, int> listed(const Bytes& image) {
+  std::map<std::string, int> events;
   for (std::size_t at = kRecordSize; at + kRecordSize <= image.size(); at += kRecordSize) {
     if (image[at] != 0 || image[at + 1] != 0) {
-      ++events[Bytes(image.begin() + static_cast<long>(at),
-                     image.begin() + static_cast<long>(at + kRecordSize))];
+      ++events[std::string(image.begin() + static_cast<long>(at),
+                           image.begin() + static_cast<long>(at + kRecordSize))];
     }
   }
   return events;
@@ -140,9 +141,11 @@ TEST(TwoKalendrosTest, AddingWhileAnotherCompactsLosesAndDoublesNothing) {
   EXPECT_EQ(compacting.wait(), 0);
 
   const Bytes after = *read_file_bytes(ws.event_path());
-  std::map<Bytes, int> expected = listed(image);
-  for (int i = 0; i < kChanges; ++i) ++expected[event_bytes(1 + i % 12, 15, 0, "added " + std::to_string(i))];
-  const std::map<Bytes, int> found = listed(after);
+  std::map<std::string, int> expected = listed(image);
+  for (int i = 0; i < kChanges; ++i) {
+    ++expected[record_bytes(1 + i % 12, 15, 0, "added " + std::to_string(i))];
+  }
+  const std::map<std::string, int> found = listed(after);
   EXPECT_EQ(found.size(), expected.size());
   int wrong = 0;
   for (const auto& [event, count] : expected) {

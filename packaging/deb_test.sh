@@ -7,14 +7,11 @@ build=$1
 version=$2
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-(cd "$build" && cpack -G DEB -B "$scratch/out" >"$scratch/cpack.log" 2>&1) ||
-  { cat "$scratch/cpack.log" >&2; fail "cpack -G DEB failed"; }
-debs=("$scratch"/out/*.deb)
-[[ ${#debs[@]} -eq 1 && -f "${debs[0]}" ]] || fail "expected one .deb, got: ${debs[*]}"
-deb=${debs[0]}
+build_deb "$build"
 
 contents=$(dpkg-deb --contents "$deb" | awk '{ print $NF }')
-for path in ./usr/bin/kalendro ./usr/share/man/man1/kalendro.1.gz; do
+for path in ./usr/bin/kalendro ./usr/share/man/man1/kalendro.1.gz \
+            ./usr/share/bash-completion/completions/kalendro; do
   grep -qx -- "$path" <<<"$contents" || fail "$path not in the package:"$'\n'"$contents"
 done
 

@@ -19,8 +19,16 @@ cmp -s <(gzip -dc "$page") "$(dirname "${BASH_SOURCE[0]}")/../man/kalendro.1" ||
   fail "the installed manual page differs from man/kalendro.1"
 [[ -f "$root/share/doc/kalendro/file-format.md" ]] || fail "file-format.md not installed"
 
-# Nothing but these three: a stray install rule would ship test or build files.
-expected=$'bin/kalendro\nshare/doc/kalendro/file-format.md\nshare/man/man1/kalendro.1.gz'
+[[ -f "$root/share/bash-completion/completions/kalendro" ]] || fail "bash completion not installed"
+if pkg-config --exists bash-completion 2>/dev/null; then
+  looks=$(pkg-config --define-variable=prefix=/usr --variable=completionsdir bash-completion)
+  [[ "$looks" == /usr/share/bash-completion/completions ]] ||
+    fail "bash-completion looks in $looks, not where the completion is installed"
+fi
+
+# Nothing but these: a stray install rule would ship test or build files.
+expected=$'bin/kalendro\nshare/bash-completion/completions/kalendro\nshare/doc/kalendro/changelog.gz\n'
+expected+=$'share/doc/kalendro/copyright\nshare/doc/kalendro/file-format.md\nshare/man/man1/kalendro.1.gz'
 actual=$(cd "$root" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 [[ "$actual" == "$expected" ]] || fail "unexpected installed files:"$'\n'"$actual"
 

@@ -18,7 +18,7 @@ if command -v man >/dev/null; then
   ((width <= 80)) || fail "a rendered line is $width columns wide"
 fi
 
-for section in NAME SYNOPSIS DESCRIPTION "EDITING KEYS" FILES ENVIRONMENT "EXIT STATUS" \
+for section in NAME SYNOPSIS DESCRIPTION OPTIONS COMMANDS "EDITING KEYS" FILES ENVIRONMENT "EXIT STATUS" \
                DIAGNOSTICS NOTES; do
   grep -qx "\.SH \"\?$section\"\?" "$page" || fail "section $section missing"
 done

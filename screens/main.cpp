@@ -1,25 +1,34 @@
-// kalendro: keeps the yearly dates in reminder.dat in the current directory.
-#include <cstdio>
+// kalendro: keeps the yearly dates in reminder.dat in the current directory (or -C DIR),
+// full screen without a command, or through one of the commands.
+#include <unistd.h>
 
 #include "base/open_files.h"
+#include "commands/arguments.h"
+#include "commands/command_line.h"
 #include "console/ending.h"
 #include "console/screen.h"
 #include "eventfile/posix_file_system.h"
 #include "eventfile/record_file.h"
 #include "screens/program.h"
-#include "screens/usage.h"
 #include "terminal/posix_clock.h"
 #include "terminal/posix_terminal.h"
 
 int main(int argc, char** argv) {
-  // Before the terminal is taken over, so that --help can be read in any shell.
-  if (const auto status = screens::handle_arguments(argc, argv, stdout)) return *status;
-  terminal::PosixTerminal terminal;
+  // Before the terminal is taken over, so that help, errors and commands leave it alone.
+  const commands::Invocation invocation = commands::parse_arguments(argc, argv);
+  if (const auto status = commands::enter_directory(invocation, STDERR_FILENO)) return *status;
   terminal::PosixClock clock;
+  eventfile::PosixFileSystem file_system;
+  if (invocation.command != commands::Command::kScreen) {
+    commands::Environment environment{
+        file_system,   clock,         STDIN_FILENO,
+        STDOUT_FILENO, STDERR_FILENO, ::isatty(STDIN_FILENO) == 1 && ::isatty(STDERR_FILENO) == 1};
+    return commands::run_command(invocation, environment);
+  }
+  terminal::PosixTerminal terminal;
   console::Screen screen;
   console::Console con(screen, terminal.display(), terminal.keyboard(), clock, terminal.report());
   base::OpenFiles open_files;
-  eventfile::PosixFileSystem file_system;
   eventfile::Files files(file_system, open_files);
   return console::run_program(con, open_files, [&] { screens::run_kalendro(con, files); });
 }

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, when they are missing.
-# As root it uses apt-get; otherwise it names what to install and fails.
+# As root it uses apt-get, saying one line unless it fails; otherwise it names what to
+# install and fails.
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+packages=(cmake g++ make pkg-config nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
           libvterm-dev libncurses-dev clang libclang-rt-14-dev groff-base man-db
-          dpkg-dev file tmux strace valgrind)
+          dpkg-dev file lintian tmux strace valgrind bash-completion)
 if [[ "${1:-}" == "--run-only" ]]; then
-  packages=(cmake g++ make)
+  packages=(cmake g++ make nlohmann-json3-dev)
 fi
 
 missing=()
@@ -18,8 +19,11 @@ done
 
 if [[ $(id -u) -eq 0 ]]; then
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
+  echo "installing Debian packages: ${missing[*]}" >&2
+  log=$(mktemp "${TMPDIR:-/tmp}/kalendro-deps.XXXXXX")
+  trap 'rm -f "$log"' EXIT
+  { apt-get update -qq && apt-get install -y -qq --no-install-recommends "${missing[@]}"; } \
+    </dev/null >"$log" 2>&1 || { tail -n 30 "$log" >&2; echo "apt-get failed" >&2; exit 1; }
 else
   echo "Missing Debian packages: ${missing[*]}" >&2
   echo "Install them with: sudo apt-get install ${missing[*]}" >&2

@@ -11,9 +11,10 @@ namespace {
 using std::chrono::milliseconds;
 using Keys = std::vector<std::string>;
 
-std::string esc(std::string_view rest) { return "\x1b" + std::string(rest); }
-std::string csi(std::string_view rest) { return "\x1b[" + std::string(rest); }
-std::string ss3(std::string_view rest) { return "\x1bO" + std::string(rest); }
+// Appended, not "literal" + std::string: GCC 12 at -O3 warns falsely (-Wrestrict) on that.
+std::string esc(std::string_view rest) { return std::string("\x1b").append(rest); }
+std::string csi(std::string_view rest) { return std::string("\x1b[").append(rest); }
+std::string ss3(std::string_view rest) { return std::string("\x1bO").append(rest); }
 std::string ext(int scan_code) { return std::string{'\0', static_cast<char>(scan_code)}; }
 
 Keys take_all(KeyDecoder& decoder) {
@@ -273,12 +274,12 @@ const std::vector<Case>& key_cases() {
       {"unfinished csi", csi("1;"), {}},
       {"unknown ss3", ss3("z"), {}},
       // Sequences among other keys
-      {"key, arrow, key", "1" + csi("A") + "2", {"1", ext(72), "2"}},
+      {"key, arrow, key", "1\x1b[A2", {"1", ext(72), "2"}},
       {"two arrows", csi("A") + csi("B"), {ext(72), ext(80)}},
       {"broken csi keeps control byte", csi("1\r"), {"\r"}},
       {"broken linux sequence", csi("[\r"), {"\r"}},
       {"lone esc at the end", "a\x1b", {"a", "\x1b"}},
-      {"dropped key between keys", "x" + csi("E") + "y", {"x", "y"}},
+      {"dropped key between keys", "x\x1b[Ey", {"x", "y"}},
   };
   return cases;
 }
@@ -388,7 +389,7 @@ TEST(KeyDecoder, NonUtf8TerminalBytesAreLatin1) {
       {"no code", "\xa4", {}},
       {"c1 control", "\x9b", {}},
       {"alt with high byte", esc("\xe9"), {}},
-      {"ascii unchanged", "a" + csi("A"), {"a", ext(72)}},
+      {"ascii unchanged", "a\x1b[A", {"a", ext(72)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

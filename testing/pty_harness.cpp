@@ -1,11 +1,13 @@
 #include "testing/pty_harness.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -91,18 +93,27 @@ struct PtySession::Emulator {
 
 PtySession::PtySession() = default;
 
-PtySession::~PtySession() {
+PtySession::~PtySession() { end_child(); }
+
+void PtySession::end_child() {
   if (pid_ > 0 && !exit_) {
     ::kill(pid_, SIGKILL);
     int status = 0;
     waitpid(pid_, &status, 0);
   }
-  for (const int fd : {master_, slave_, stdin_write_}) {
-    if (fd >= 0) ::close(fd);
+  for (int* fd : {&master_, &slave_, &stdin_write_}) {
+    if (*fd >= 0) ::close(*fd);
+    *fd = -1;
   }
 }
 
 bool PtySession::start(const std::string& binary, const RunOptions& options) {
+  // A session started again begins clean: a new terminal, nothing read, no exit yet.
+  end_child();
+  pid_ = -1;
+  exit_.reset();
+  output_.clear();
+  bytes_received_ = 0;
   winsize size{};
   size.ws_row = static_cast<unsigned short>(options.rows);
   size.ws_col = static_cast<unsigned short>(options.columns);
@@ -142,7 +153,10 @@ bool PtySession::start(const std::string& binary, const RunOptions& options) {
   for (auto& s : env_strings) envp.push_back(s.data());
   envp.push_back(nullptr);
   std::string program = binary;
-  char* argv[] = {program.data(), nullptr};
+  std::vector<std::string> arg_strings = options.args;
+  std::vector<char*> argv = {program.data()};
+  for (auto& a : arg_strings) argv.push_back(a.data());
+  argv.push_back(nullptr);
 
   pid_ = fork();
   if (pid_ < 0) {
@@ -167,7 +181,18 @@ bool PtySession::start(const std::string& binary, const RunOptions& options) {
     sigemptyset(&all);
     sigprocmask(SIG_SETMASK, &all, nullptr);
     for (int number = 1; number < NSIG; ++number) signal(number, SIG_DFL);
-    execve(program.c_str(), argv, envp.data());
+    if (options.file_size_limit >= 0) {
+      // Ignored, the signal turns a write past the limit into the EFBIG of a full disk.
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{static_cast<rlim_t>(options.file_size_limit),
+                         static_cast<rlim_t>(options.file_size_limit)};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    }
+    if (options.user >= 0) {
+      const auto id = static_cast<uid_t>(options.user);
+      if (setgroups(0, nullptr) != 0 || setgid(id) != 0 || setuid(id) != 0) _exit(126);
+    }
+    execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   if (stdin_read >= 0) ::close(stdin_read);

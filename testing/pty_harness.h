@@ -36,6 +36,9 @@ struct RunOptions {
   std::string stdout_path;  // non-empty: standard output goes to this file
   int rows = 25;
   int columns = 80;
+  std::vector<std::string> args;  // after the program's name
+  long file_size_limit = -1;      // RLIMIT_FSIZE in bytes, SIGXFSZ ignored; -1: none
+  int user = -1;                  // run as this user id (and group id), from root; -1: as is
 };
 
 struct Cell {
@@ -61,7 +64,8 @@ class PtySession {
   PtySession(const PtySession&) = delete;
   PtySession& operator=(const PtySession&) = delete;
 
-  // Starts `binary` (no arguments). Returns false, with the reason in error(), on failure.
+  // Starts `binary` with `options.args`; a session may be started again after its child. Returns
+  // false, with the reason in error(), on failure.
   bool start(const std::string& binary, const RunOptions& options = {});
   const std::string& error() const { return error_; }
   pid_t pid() const { return pid_; }
@@ -115,6 +119,8 @@ class PtySession {
 
  private:
   struct Emulator;
+  // Kills a child still running and closes the terminal.
+  void end_child();
 
   pid_t pid_ = -1;
   int master_ = -1;

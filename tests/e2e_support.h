@@ -44,11 +44,12 @@ class ProgramTest : public ::testing::Test {
         << session_.screen_dump();
   }
   void wait_for_menu() { wait_for(23, 25, kMenuPrompt); }
-  void expect_exit_zero() {
+  void expect_exit_zero() { expect_exit(0); }
+  void expect_exit(int code) {
     const auto status = session_.wait_exit(kTimeout);
     ASSERT_TRUE(status.has_value()) << "still running\n" << session_.screen_dump();
     EXPECT_TRUE(status->exited);
-    EXPECT_EQ(status->code, 0);
+    EXPECT_EQ(status->code, code);
   }
 
   std::filesystem::path event_path() const { return directory_ / "reminder.dat"; }

@@ -46,11 +46,12 @@ class MenuTest : public e2e::ProgramTest {
     start(session, options());
     ASSERT_TRUE(session.wait_for_text(23, 25, kPrompt, kTimeout)) << session.screen_dump();
   }
-  static void expect_exit_zero(PtySession& session) {
+  static void expect_exit_zero(PtySession& session) { expect_exit(session, 0); }
+  static void expect_exit(PtySession& session, int code) {
     const auto status = session.wait_exit(kTimeout);
     ASSERT_TRUE(status.has_value()) << "still running\n" << session.screen_dump();
     EXPECT_TRUE(status->exited) << "killed by signal " << status->signal;
-    EXPECT_EQ(status->code, 0);
+    EXPECT_EQ(status->code, code);
   }
   static void expect_cleared_grey_on_black(const PtySession& session) {
     for (int row = 1; row <= 25; ++row) {
@@ -245,7 +246,7 @@ TEST_F(MenuTest, RunTimeErrorIsReportedBelowTheCursorAndAKeyEnds) {
   EXPECT_EQ(session.row_text(7), std::string(80, ' '));
   EXPECT_FALSE(session.wait_exit(milliseconds(500)).has_value()) << "must wait for a key";
   session.send("x");
-  expect_exit_zero(session);
+  expect_exit(session, 75);  // "Path/File access error"
   // Nothing is cleared or redrawn after the report.
   EXPECT_TRUE(std::regex_match(session.row_text(6), report)) << session.screen_dump();
   EXPECT_TRUE(session.row_text(1).substr(20).starts_with("Kalendro"));
@@ -259,7 +260,7 @@ TEST_F(MenuTest, RunTimeErrorWithOutputRedirectedGoesToTheFileWithoutAWait) {
   start(session, o);
   ASSERT_TRUE(session.wait_for_text(23, 25, kPrompt, kTimeout)) << session.screen_dump();
   session.send("1");
-  expect_exit_zero(session);
+  expect_exit(session, 75);  // "Path/File access error"
   std::FILE* f = std::fopen(o.stdout_path.c_str(), "rb");
   ASSERT_NE(f, nullptr);
   char text[256] = {};
@@ -271,7 +272,7 @@ TEST_F(MenuTest, RunTimeErrorWithOutputRedirectedGoesToTheFileWithoutAWait) {
 }
 
 // A report written to a pipe whose reader has gone fails quietly: the ending is the same.
-TEST_F(MenuTest, RunTimeErrorReportToAClosedPipeStillEndsWithStatusZero) {
+TEST_F(MenuTest, RunTimeErrorReportToAClosedPipeStillEndsWithTheErrorsStatus) {
   fs::create_directory(directory_ / "reminder.dat");
   const fs::path fifo = directory_ / "out.fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -284,7 +285,7 @@ TEST_F(MenuTest, RunTimeErrorReportToAClosedPipeStillEndsWithStatusZero) {
   ASSERT_TRUE(session.wait_for_text(23, 25, kPrompt, kTimeout)) << session.screen_dump();
   ::close(reader);
   session.send("1");
-  expect_exit_zero(session);
+  expect_exit(session, 75);  // "Path/File access error"
 }
 
 TEST_F(MenuTest, SmallWindowShowsANoticeAndResizingBackRedrawsInFull) {

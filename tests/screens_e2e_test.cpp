@@ -104,7 +104,7 @@ TEST_F(ScreensEndToEnd, AYearOf40000EndsWithOverflowAndLeavesTheFileAsItWas) {
   EXPECT_EQ(session_.row_text(20).substr(28, 23), "Add this event (y/N)? y");
   EXPECT_EQ(session_.row_text(22), std::string(80, ' ')) << "EVENT ADDED must not show";
   press_key_after_report();
-  expect_exit_zero();
+  expect_exit(6);  // "Overflow"
   EXPECT_EQ(event_file(), before);
 }
 
@@ -119,7 +119,7 @@ TEST_F(ScreensEndToEnd, AFailureOnTheListScreenKeepsWhatWasDrawnAndReportsBelowI
   EXPECT_EQ(session_.row_text(3).substr(0, 10), "   Events:");
   EXPECT_EQ(session_.row_text(5), std::string(80, ' '));
   press_key_after_report();
-  expect_exit_zero();
+  expect_exit(75);  // "Path/File access error"
   // The screen stays as it was, report included.
   EXPECT_EQ(session_.row_text(3).substr(0, 10), "   Events:");
   EXPECT_TRUE(std::filesystem::is_directory(event_path()));

@@ -14,13 +14,13 @@ using e2e::record_bytes;
 
 class ScriptedRun : public e2e::ProgramTest {
  protected:
-  // Runs the program on `keys` to its end; false if it did not end with status 0.
-  void run(std::string_view keys) {
+  // Runs the program on `keys` to its end, which must come with exit status `status`.
+  void run(std::string_view keys, int status = 0) {
     e2e::RunOptions options;
     options.stdin_mode = e2e::Stdin::file;
     options.stdin_bytes = std::string(keys);
     start_program(options);
-    expect_exit_zero();
+    expect_exit(status);
     session_.settle();
   }
   bool screen_shows(std::string_view text) const {
@@ -76,7 +76,8 @@ TEST_F(ScriptedRun, ALineEndAtTheMenuIsAKeyThatEndsTheRun) {
 
 TEST_F(ScriptedRun, TheEndOfTheScriptInsideAnEntryIsReportedAndWritesNothing) {
   run("2"
-      "12\n25\n");
+      "12\n25\n",
+      62);  // "Input past end of file"
   EXPECT_TRUE(screen_shows("Input past end of file in module KALENDRO at address "))
       << session_.screen_dump();
   // Standard input is not the keyboard, so the report does not wait for a key.

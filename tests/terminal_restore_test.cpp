@@ -62,14 +62,15 @@ TEST_F(TerminalRestoreTest, EveryEndingHandsTheTerminalBack) {
     const char* name;
     std::function<void(const fs::path& dir)> prepare;
     std::function<void(PtySession&)> end;
-    int killed_by;  // 0: exits with status 0
+    int killed_by;  // 0: exits with `status`
+    int status;
   };
   const auto none = [](const fs::path&) {};
   const auto by_signal = [](int number) {
     return [number](PtySession& session) { session.kill(number); };
   };
   const Case cases[] = {
-      {"normal end", none, [](PtySession& s) { s.send("4"); }, 0},
+      {"normal end", none, [](PtySession& s) { s.send("4"); }, 0, 0},
       {"run-time error", [](const fs::path& dir) { fs::create_directory(dir / "reminder.dat"); },
        [](PtySession& s) {
          s.send("1");
@@ -78,7 +79,7 @@ TEST_F(TerminalRestoreTest, EveryEndingHandsTheTerminalBack) {
          s.settle(std::chrono::milliseconds(600));
          s.send(" ");
        },
-       0},
+       0, 75},  // "Path/File access error"
       {"break during an entry", none,
        [](PtySession& s) {
          s.send("2");
@@ -88,15 +89,15 @@ TEST_F(TerminalRestoreTest, EveryEndingHandsTheTerminalBack) {
          s.settle(std::chrono::milliseconds(600));
          s.send(" ");
        },
-       0},
-      {"SIGTERM", none, by_signal(SIGTERM), SIGTERM},
-      {"SIGHUP", none, by_signal(SIGHUP), SIGHUP},
-      {"SIGINT", none, by_signal(SIGINT), SIGINT},
-      {"SIGQUIT", none, by_signal(SIGQUIT), SIGQUIT},
-      {"SIGSEGV", none, by_signal(SIGSEGV), SIGSEGV},
-      {"SIGBUS", none, by_signal(SIGBUS), SIGBUS},
-      {"SIGFPE", none, by_signal(SIGFPE), SIGFPE},
-      {"SIGABRT", none, by_signal(SIGABRT), SIGABRT},
+       0, 0},
+      {"SIGTERM", none, by_signal(SIGTERM), SIGTERM, 0},
+      {"SIGHUP", none, by_signal(SIGHUP), SIGHUP, 0},
+      {"SIGINT", none, by_signal(SIGINT), SIGINT, 0},
+      {"SIGQUIT", none, by_signal(SIGQUIT), SIGQUIT, 0},
+      {"SIGSEGV", none, by_signal(SIGSEGV), SIGSEGV, 0},
+      {"SIGBUS", none, by_signal(SIGBUS), SIGBUS, 0},
+      {"SIGFPE", none, by_signal(SIGFPE), SIGFPE, 0},
+      {"SIGABRT", none, by_signal(SIGABRT), SIGABRT, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -111,7 +112,7 @@ TEST_F(TerminalRestoreTest, EveryEndingHandsTheTerminalBack) {
     ASSERT_TRUE(status.has_value()) << session.screen_dump();
     if (c.killed_by == 0) {
       EXPECT_TRUE(status->exited);
-      EXPECT_EQ(status->code, 0);
+      EXPECT_EQ(status->code, c.status);
     } else {
       // The signal still ends the program the way it would have without the handler.
       EXPECT_FALSE(status->exited);

@@ -1,0 +1,233 @@
+#include "commands/arguments.h"
+
+#include <getopt.h>
+
+#include <algorithm>
+#include <charconv>
+#include <string_view>
+
+#include "commands/calendar.h"
+
+namespace commands {
+
+namespace {
+
+constexpr int kMaxDays = 366;
+
+Invocation usage_error(std::string topic, std::string error) {
+  Invocation invocation;
+  invocation.command = Command::kUsageError;
+  invocation.topic = std::move(topic);
+  invocation.error = std::move(error);
+  return invocation;
+}
+
+// getopt_long's complaint in our words. It is told to stay quiet (opterr = 0).
+std::string option_error(int result, char** argv) {
+  const std::string_view given = argv[optind - 1];
+  if (result == ':') {
+    if (optopt != 0 && !given.starts_with("--")) {
+      return std::string("option '-") + static_cast<char>(optopt) + "' needs a value";
+    }
+    return "option '" + std::string(given) + "' needs a value";
+  }
+  if (optopt != 0 && !given.starts_with("--")) {
+    return std::string("unknown option '-") + static_cast<char>(optopt) + "'";
+  }
+  const std::string name(given.substr(0, given.find('=')));
+  if (optopt != 0) return "option '" + name + "' takes no value";
+  return "unknown option '" + name + "'";
+}
+
+std::optional<std::int64_t> whole_number(std::string_view text) {
+  std::int64_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+struct Option {
+  const char* name;
+  int has_arg;
+  int key;
+};
+
+// Runs getopt_long over one command's arguments (argv[0] is the command's name) and hands
+// each option to `take`, which returns an error text or "". The operands are left in
+// `operands`. "-h" and "--help" turn the invocation into that command's help.
+template <typename Take>
+std::optional<Invocation> command_options(const std::string& name, int argc, char** argv,
+                                          std::vector<Option> options,
+                                          std::vector<std::string>& operands, Take take) {
+  std::string short_options = ":h";
+  std::vector<struct option> long_options;
+  long_options.push_back({"help", no_argument, nullptr, 'h'});
+  for (const Option& o : options) {
+    long_options.push_back({o.name, o.has_arg, nullptr, o.key});
+    if (o.key < 256) {
+      short_options += static_cast<char>(o.key);
+      if (o.has_arg == required_argument) short_options += ':';
+    }
+  }
+  long_options.push_back({nullptr, 0, nullptr, 0});
+  optind = 0;  // glibc: start afresh on a new argument vector
+  for (;;) {
+    const int key = getopt_long(argc, argv, short_options.c_str(), long_options.data(), nullptr);
+    if (key == -1) break;
+    if (key == 'h') {
+      Invocation help;
+      help.command = Command::kHelp;
+      help.topic = name;
+      return help;
+    }
+    if (key == '?' || key == ':') return usage_error(name, option_error(key, argv));
+    if (std::string error = take(key, optarg ? std::string_view(optarg) : ""); !error.empty()) {
+      return usage_error(name, error);
+    }
+  }
+  for (int i = optind; i < argc; ++i) operands.emplace_back(argv[i]);
+  return std::nullopt;
+}
+
+std::string operand_count_error(std::size_t given, std::size_t wanted) {
+  if (given < wanted) return "too few arguments";
+  return "too many arguments";
+}
+
+Invocation parse_command(Invocation invocation, int argc, char** argv) {
+  const std::string name = argv[0];
+  std::vector<std::string> operands;
+  std::optional<Invocation> stop;
+  enum : int { kDays = 'd', kDate = 256, kFormat = 'f', kYes = 'y' };
+  if (name == "upcoming") {
+    invocation.command = Command::kUpcoming;
+    stop = command_options(
+        name, argc, argv, {{"days", required_argument, kDays}, {"date", required_argument, kDate}},
+        operands, [&](int key, std::string_view value) -> std::string {
+          if (key == kDays) {
+            const auto days = whole_number(value);
+            if (!days || *days < 0 || *days > kMaxDays) {
+              return "--days takes a whole number from 0 to 366, not '" + std::string(value) + "'";
+            }
+            invocation.days = static_cast<int>(*days);
+            return "";
+          }
+          const TypedDate date = parse_event_date(value);
+          if (!date.error.empty() || value.find('-') == std::string_view::npos) {
+            return "--date takes a date as YYYY-MM-DD, not '" + std::string(value) + "'";
+          }
+          invocation.from = console::Date{date.year, date.month, date.day};
+          return "";
+        });
+    if (!stop && !operands.empty())
+      stop = usage_error(name, operand_count_error(operands.size(), 0));
+  } else if (name == "list") {
+    invocation.command = Command::kList;
+    stop = command_options(name, argc, argv, {{"format", required_argument, kFormat}}, operands,
+                           [&](int, std::string_view value) -> std::string {
+                             if (value == "text") {
+                               invocation.format = ListFormat::kText;
+                             } else if (value == "tsv") {
+                               invocation.format = ListFormat::kTsv;
+                             } else if (value == "json") {
+                               invocation.format = ListFormat::kJson;
+                             } else {
+                               return "--format takes text, tsv or json, not '" +
+                                      std::string(value) + "'";
+                             }
+                             return "";
+                           });
+    if (!stop && !operands.empty())
+      stop = usage_error(name, operand_count_error(operands.size(), 0));
+  } else if (name == "add") {
+    invocation.command = Command::kAdd;
+    stop = command_options(name, argc, argv, {}, operands,
+                           [](int, std::string_view) { return std::string(); });
+    if (!stop && operands.size() < 2)
+      stop = usage_error(name, operand_count_error(operands.size(), 2));
+    if (!stop) {
+      invocation.date = operands[0];
+      for (std::size_t i = 1; i < operands.size(); ++i) {
+        if (i > 1) invocation.description += ' ';
+        invocation.description += operands[i];
+      }
+    }
+  } else if (name == "delete") {
+    invocation.command = Command::kDelete;
+    stop = command_options(name, argc, argv, {{"yes", no_argument, kYes}}, operands,
+                           [&](int, std::string_view) {
+                             invocation.yes = true;
+                             return std::string();
+                           });
+    if (!stop && operands.size() != 1)
+      stop = usage_error(name, operand_count_error(operands.size(), 1));
+    if (!stop) {
+      const auto number = whole_number(operands[0]);
+      if (!number) return usage_error(name, "'" + operands[0] + "' is not an event number");
+      invocation.number = *number;
+    }
+  } else if (name == "help") {
+    stop = command_options(name, argc, argv, {}, operands,
+                           [](int, std::string_view) { return std::string(); });
+    if (!stop && operands.size() > 1)
+      stop = usage_error(name, operand_count_error(operands.size(), 1));
+    if (!stop) {
+      invocation.command = Command::kHelp;
+      invocation.topic = operands.empty() ? "" : operands[0];
+      if (!invocation.topic.empty() && invocation.topic != "help") {
+        const auto& names = command_names();
+        if (std::find(names.begin(), names.end(), invocation.topic) == names.end()) {
+          return usage_error("", "unknown command '" + invocation.topic + "'");
+        }
+      }
+    }
+  } else {
+    return usage_error("", "unknown command '" + name + "'");
+  }
+  if (stop) {
+    stop->directory = invocation.directory;
+    return *stop;
+  }
+  return invocation;
+}
+
+}  // namespace
+
+const std::vector<std::string>& command_names() {
+  static const std::vector<std::string> names = {"upcoming", "list", "add", "delete", "help"};
+  return names;
+}
+
+Invocation parse_arguments(int argc, char** argv) {
+  Invocation invocation;
+  if (argc <= 1) return invocation;  // the full screen: the start-up stays as it was
+  static const struct option kGlobal[] = {{"help", no_argument, nullptr, 'h'},
+                                          {"version", no_argument, nullptr, 'V'},
+                                          {"directory", required_argument, nullptr, 'C'},
+                                          {nullptr, 0, nullptr, 0}};
+  opterr = 0;
+  optind = 0;
+  for (;;) {
+    // "+": the options end at the command, whose own options come after it.
+    const int key = getopt_long(argc, argv, "+:hVC:", kGlobal, nullptr);
+    if (key == -1) break;
+    switch (key) {
+      case 'h':
+        invocation.command = Command::kHelp;
+        return invocation;
+      case 'V':
+        invocation.command = Command::kVersion;
+        return invocation;
+      case 'C':
+        invocation.directory = optarg;
+        break;
+      default:
+        return usage_error("", option_error(key, argv));
+    }
+  }
+  if (optind >= argc) return invocation;
+  const int first = optind;
+  return parse_command(std::move(invocation), argc - first, argv + first);
+}
+
+}  // namespace commands

@@ -1,0 +1,41 @@
+// The command line: kalendro [-C DIR] [COMMAND [ARGUMENTS]], read with getopt_long.
+// Without a command the full screen starts. Every mistake the arguments alone show (an
+// unknown option or command, a missing or extra argument, a malformed option value) gives
+// a usage error; what needs the event file, or the content of a date or description to be
+// judged, is left to the command. Without arguments nothing is parsed at all.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "commands/listing.h"
+#include "console/clock.h"
+
+namespace commands {
+
+enum class Command { kScreen, kHelp, kVersion, kUsageError, kUpcoming, kList, kAdd, kDelete };
+
+struct Invocation {
+  Command command = Command::kScreen;
+  std::string directory;  // -C: empty for the current directory
+  // kHelp: the command whose usage to show, empty for the program's; kUsageError: the
+  // command the mistake is in, empty for the program's own options.
+  std::string topic;
+  std::string error;                      // kUsageError: one line, without "kalendro: "
+  int days = 7;                           // upcoming --days
+  std::optional<console::Date> from;      // upcoming --date
+  ListFormat format = ListFormat::kText;  // list --format
+  std::string date;                       // add DATE, as typed
+  std::string description;                // add DESCRIPTION..., words joined by blanks
+  std::int64_t number = 0;                // delete NUMBER
+  bool yes = false;                       // delete --yes
+};
+
+// `argv` may be reordered (getopt_long permutes it).
+Invocation parse_arguments(int argc, char** argv);
+
+// The names of the commands, in the order the help shows them.
+const std::vector<std::string>& command_names();
+
+}  // namespace commands

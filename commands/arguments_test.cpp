@@ -1,0 +1,133 @@
+#include "commands/arguments.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace commands {
+namespace {
+
+Invocation parse(std::vector<std::string> args) {
+  args.insert(args.begin(), "kalendro");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return parse_arguments(static_cast<int>(args.size()), argv.data());
+}
+
+TEST(ParseArguments, ReadsTheCommandsAndTheirOptions) {
+  EXPECT_EQ(parse({}).command, Command::kScreen);
+
+  const Invocation in_dir = parse({"-C", "/tmp/dates"});
+  EXPECT_EQ(in_dir.command, Command::kScreen) << "-C alone still starts the screen";
+  EXPECT_EQ(in_dir.directory, "/tmp/dates");
+
+  const Invocation upcoming =
+      parse({"--directory=d", "upcoming", "--days", "30", "--date", "2026-12-28"});
+  EXPECT_EQ(upcoming.command, Command::kUpcoming);
+  EXPECT_EQ(upcoming.directory, "d");
+  EXPECT_EQ(upcoming.days, 30);
+  ASSERT_TRUE(upcoming.from.has_value());
+  EXPECT_EQ(upcoming.from->year * 10000 + upcoming.from->month * 100 + upcoming.from->day,
+            20261228);
+  EXPECT_EQ(parse({"upcoming"}).days, 7);
+  EXPECT_FALSE(parse({"upcoming"}).from.has_value());
+
+  EXPECT_EQ(parse({"list", "--format=json"}).format, ListFormat::kJson);
+  EXPECT_EQ(parse({"list", "-f", "tsv"}).format, ListFormat::kTsv);
+  EXPECT_EQ(parse({"list"}).format, ListFormat::kText);
+
+  const Invocation add = parse({"add", "12/25", "Christmas", "", "dinner"});
+  EXPECT_EQ(add.command, Command::kAdd);
+  EXPECT_EQ(add.date, "12/25");
+  EXPECT_EQ(add.description, "Christmas  dinner") << "the words joined by one blank each";
+  EXPECT_EQ(parse({"add", "1/1", "--", "-5 degrees"}).description, "-5 degrees");
+
+  const Invocation del = parse({"delete", "3", "--yes"});
+  EXPECT_EQ(del.command, Command::kDelete);
+  EXPECT_EQ(del.number, 3);
+  EXPECT_TRUE(del.yes);
+  EXPECT_TRUE(parse({"delete", "-y", "3"}).yes);
+  EXPECT_FALSE(parse({"delete", "3"}).yes);
+}
+
+TEST(ParseArguments, HelpAndVersionInEveryForm) {
+  struct Case {
+    std::vector<std::string> args;
+    Command command;
+    std::string topic;
+  };
+  const Case cases[] = {
+      {{"-h"}, Command::kHelp, ""},
+      {{"--help"}, Command::kHelp, ""},
+      {{"-V"}, Command::kVersion, ""},
+      {{"--version"}, Command::kVersion, ""},
+      {{"help"}, Command::kHelp, ""},
+      {{"help", "add"}, Command::kHelp, "add"},
+      {{"add", "--help"}, Command::kHelp, "add"},
+      {{"delete", "-h"}, Command::kHelp, "delete"},
+      {{"upcoming", "--days", "3", "--help"}, Command::kHelp, "upcoming"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front() + (c.args.size() > 1 ? " " + c.args[1] : ""));
+    const Invocation got = parse(c.args);
+    EXPECT_EQ(got.command, c.command);
+    EXPECT_EQ(got.topic, c.topic);
+  }
+}
+
+TEST(ParseArguments, MistakesAreUsageErrorsThatNameWhatIsWrong) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string topic;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"--verison"}, "", "unknown option '--verison'"},
+      {{"--list"}, "", "unknown option '--list'"},
+      {{"-x"}, "", "unknown option '-x'"},
+      {{"--help=all"}, "", "option '--help' takes no value"},
+      {{"-C"}, "", "option '-C' needs a value"},
+      {{"--directory"}, "", "option '--directory' needs a value"},
+      {{"frob"}, "", "unknown command 'frob'"},
+      {{"help", "frob"}, "", "unknown command 'frob'"},
+      {{"upcoming", "--weeks", "2"}, "upcoming", "unknown option '--weeks'"},
+      {{"upcoming", "--days", "x"},
+       "upcoming",
+       "--days takes a whole number from 0 to 366, not 'x'"},
+      {{"upcoming", "--days", "367"},
+       "upcoming",
+       "--days takes a whole number from 0 to 366, not '367'"},
+      {{"upcoming", "--days", "-1"},
+       "upcoming",
+       "--days takes a whole number from 0 to 366, not '-1'"},
+      {{"upcoming", "--date", "12/28/2026"},
+       "upcoming",
+       "--date takes a date as YYYY-MM-DD, not '12/28/2026'"},
+      {{"upcoming", "--date", "2026-02-30"},
+       "upcoming",
+       "--date takes a date as YYYY-MM-DD, not '2026-02-30'"},
+      {{"upcoming", "soon"}, "upcoming", "too many arguments"},
+      {{"list", "--format", "xml"}, "list", "--format takes text, tsv or json, not 'xml'"},
+      {{"list", "--format"}, "list", "option '--format' needs a value"},
+      {{"add", "12/25"}, "add", "too few arguments"},
+      {{"add"}, "add", "too few arguments"},
+      {{"delete"}, "delete", "too few arguments"},
+      {{"delete", "1", "2"}, "delete", "too many arguments"},
+      {{"delete", "two"}, "delete", "'two' is not an event number"},
+      {{"delete", "--yes=no", "1"}, "delete", "option '--yes' takes no value"},
+  };
+  for (const Case& c : cases) {
+    std::string name;
+    for (const std::string& a : c.args) name += a + " ";
+    SCOPED_TRACE(name);
+    const Invocation got = parse(c.args);
+    EXPECT_EQ(got.command, Command::kUsageError);
+    EXPECT_EQ(got.topic, c.topic);
+    EXPECT_EQ(got.error, c.error);
+  }
+}
+
+}  // namespace
+}  // namespace commands

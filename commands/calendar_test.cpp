@@ -1,0 +1,101 @@
+#include "commands/calendar.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace commands {
+namespace {
+
+using console::Date;
+
+bool same(const Date& a, const Date& b) {
+  return a.year == b.year && a.month == b.month && a.day == b.day;
+}
+
+TEST(DayNumber, CountsFromTheEpochAndComesBackAcrossCenturiesAndLeapDays) {
+  EXPECT_EQ(day_number({1970, 1, 1}), 0);
+  EXPECT_EQ(day_number({2000, 3, 1}) - day_number({2000, 2, 28}), 2) << "2000 is a leap year";
+  EXPECT_EQ(day_number({1900, 3, 1}) - day_number({1900, 2, 28}), 1) << "1900 is not";
+  for (const Date d : {Date{1, 1, 1}, Date{1969, 12, 31}, Date{2024, 2, 29}, Date{32767, 12, 31}}) {
+    SCOPED_TRACE(iso_text(d));
+    EXPECT_TRUE(same(date_of_day(day_number(d)), d));
+  }
+  EXPECT_EQ(weekday_name({2026, 12, 21}), "Mon");
+  EXPECT_EQ(weekday_name({1969, 12, 28}), "Sun");
+}
+
+TEST(NextYearlyDate, FallsOnOrAfterTheStartAndReadsImpossibleDaysByTheirRule) {
+  struct Case {
+    const char* name;
+    int month, day;
+    Date from;
+    std::optional<Date> expected;
+  };
+  const Case cases[] = {
+      {"later this year", 12, 25, {2026, 12, 21}, Date{2026, 12, 25}},
+      {"the start itself", 12, 21, {2026, 12, 21}, Date{2026, 12, 21}},
+      {"passed: next year", 12, 20, {2026, 12, 21}, Date{2027, 12, 20}},
+      {"across the turn of the year", 1, 2, {2026, 12, 28}, Date{2027, 1, 2}},
+      {"February 29 in a leap year", 2, 29, {2028, 2, 1}, Date{2028, 2, 29}},
+      {"February 29 in a common year is the 28th", 2, 29, {2026, 2, 1}, Date{2026, 2, 28}},
+      {"February 29 after the 28th of a common year", 2, 29, {2027, 3, 1}, Date{2028, 2, 29}},
+      {"April 31 is April 30", 4, 31, {2026, 4, 1}, Date{2026, 4, 30}},
+      {"day 45 is the month's last", 1, 45, {2026, 1, 1}, Date{2026, 1, 31}},
+      {"day 0 is never due", 5, 0, {2026, 1, 1}, std::nullopt},
+      {"a negative day is never due", 5, -3, {2026, 1, 1}, std::nullopt},
+      {"month 13 is never due", 13, 1, {2026, 1, 1}, std::nullopt},
+      {"month 0 is never due", 0, 1, {2026, 1, 1}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<Date> got = next_yearly_date(c.month, c.day, c.from);
+    ASSERT_EQ(got.has_value(), c.expected.has_value());
+    if (got) {
+      EXPECT_EQ(iso_text(*got), iso_text(*c.expected));
+    }
+  }
+}
+
+TEST(ParseEventDate, TakesThreeFormsAndNamesWhatIsWrong) {
+  struct Case {
+    const char* text;
+    int month, day, year;
+    const char* error;  // "" for a good date
+  };
+  const Case cases[] = {
+      {"12/25", 12, 25, 0, ""},
+      {"1/5/1990", 1, 5, 1990, ""},
+      {"1990-01-05", 1, 5, 1990, ""},
+      {"02/29", 2, 29, 0, ""},
+      {"02/29/2024", 2, 29, 2024, ""},
+      {"12/31/32767", 12, 31, 32767, ""},
+      {"13/01", 0, 0, 0, "the date '13/01' has no month 13 (the months are 1 to 12)"},
+      {"00/10", 0, 0, 0, "the date '00/10' has no month 0 (the months are 1 to 12)"},
+      {"02/30", 0, 0, 0, "the date '02/30' has no day 30 (its month has days 1 to 29)"},
+      {"04/31", 0, 0, 0, "the date '04/31' has no day 31 (its month has days 1 to 30)"},
+      {"02/29/2023", 0, 0, 0, "the date '02/29/2023' has no day 29 (its month has days 1 to 28)"},
+      {"1/0", 0, 0, 0, "the date '1/0' has no day 0 (its month has days 1 to 31)"},
+      {"1/1/0", 0, 0, 0, "the date '1/1/0' has the year 0 (the years are 1 to 32767)"},
+      {"1/1/40000", 0, 0, 0, "the date '1/1/40000' has the year 40000 (the years are 1 to 32767)"},
+      {"1/1/-5", 0, 0, 0, "the date '1/1/-5' is not MM/DD, MM/DD/YYYY or YYYY-MM-DD"},
+      {"12-25", 0, 0, 0, "the date '12-25' is not MM/DD, MM/DD/YYYY or YYYY-MM-DD"},
+      {"12/25/", 0, 0, 0, "the date '12/25/' is not MM/DD, MM/DD/YYYY or YYYY-MM-DD"},
+      {"tomorrow", 0, 0, 0, "the date 'tomorrow' is not MM/DD, MM/DD/YYYY or YYYY-MM-DD"},
+      {"1/+5", 0, 0, 0, "the date '1/+5' is not MM/DD, MM/DD/YYYY or YYYY-MM-DD"},
+      {"", 0, 0, 0, "the date '' is not MM/DD, MM/DD/YYYY or YYYY-MM-DD"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const TypedDate got = parse_event_date(c.text);
+    EXPECT_EQ(got.error, c.error);
+    if (got.error.empty()) {
+      EXPECT_EQ(got.month, c.month);
+      EXPECT_EQ(got.day, c.day);
+      EXPECT_EQ(got.year, c.year);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace commands

@@ -1,0 +1,210 @@
+#include "commands/command_line.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "commands/calendar.h"
+#include "commands/event_store.h"
+#include "commands/event_text.h"
+#include "commands/failure_reason.h"
+#include "commands/output.h"
+#include "commands/usage.h"
+#include "base/open_files.h"
+#include "base/runtime_error.h"
+
+namespace commands {
+
+namespace {
+
+constexpr std::size_t kMaxDescription = eventfile::kDescriptionSize;
+
+void say(int descriptor, std::string_view text) {
+  Output out(descriptor);
+  out.write(text);
+}
+
+int complain(Environment& env, const std::string& what, int status) {
+  say(env.error, "kalendro: " + what + "\n");
+  return status;
+}
+
+int write_text(Environment& env, std::string_view text) {
+  Output out(env.output);
+  out.write(text);
+  return out.flush() ? kDone : kFailed;
+}
+
+// The days from `from` to each (month, day)'s next date, worked out once for a whole file.
+class DueTable {
+ public:
+  explicit DueTable(const console::Date& from) : from_(day_number(from)) {
+    for (int month = 1; month <= 12; ++month) {
+      for (int day = 1; day <= 31; ++day) {
+        const console::Date next = *next_yearly_date(month, day, from);
+        days_[month - 1][day - 1] = static_cast<int>(day_number(next) - from_);
+      }
+    }
+  }
+  // nullopt for an event that is never due.
+  std::optional<int> days_until(int month, int day) const {
+    if (month < 1 || month > 12 || day < 1) return std::nullopt;
+    return days_[month - 1][std::min(day, 31) - 1];
+  }
+  console::Date date_in(int days) const { return date_of_day(from_ + days); }
+
+ private:
+  std::int64_t from_;
+  std::array<std::array<int, 31>, 12> days_{};
+};
+
+int upcoming(const Invocation& invocation, Environment& env, eventfile::Files& files) {
+  const DueTable table(invocation.from.value_or(env.clock.today()));
+  struct Due {
+    int days;
+    eventfile::EventRecord record;
+  };
+  std::vector<Due> due;
+  for_each_event(files, [&](std::int64_t, const eventfile::EventRecord& record) {
+    const std::optional<int> days = table.days_until(record.month, record.day);
+    if (days && *days <= invocation.days) due.push_back({*days, record});
+  });
+  // Same date: file order, which puts the event added last first, as the screens do.
+  std::stable_sort(due.begin(), due.end(),
+                   [](const Due& a, const Due& b) { return a.days < b.days; });
+  Output out(env.output);
+  for (const Due& d : due) {
+    LineWriter line = out.line();
+    put_upcoming_line(line, table.date_in(d.days), d.days, d.record);
+    out.commit(line);
+  }
+  return out.flush() ? kDone : kFailed;
+}
+
+int list(const Invocation& invocation, Environment& env, eventfile::Files& files) {
+  Output out(env.output);
+  const bool json = invocation.format == ListFormat::kJson;
+  bool first = true;
+  if (json) out.write("[\n");
+  for_each_event(files, [&](std::int64_t number, const eventfile::EventRecord& record) {
+    LineWriter line = out.line();
+    if (json && !first) line.put(",\n");
+    first = false;
+    put_list_line(line, invocation.format, number, record);
+    out.commit(line);
+  });
+  if (json) out.write(first ? "]\n" : "\n]\n");
+  return out.flush() ? kDone : kFailed;
+}
+
+int add(const Invocation& invocation, Environment& env, eventfile::Files& files) {
+  const TypedDate date = parse_event_date(invocation.date);
+  if (!date.error.empty()) return complain(env, "add: " + date.error, kFailed);
+  std::string why;
+  const std::optional<std::string> description = utf8_to_cp437(invocation.description, why);
+  if (!description) return complain(env, "add: the description " + why, kFailed);
+  if (description->empty() || description->size() > kMaxDescription) {
+    return complain(env,
+                    "add: the description has " + std::to_string(description->size()) +
+                        " characters (1 to 50 fit)",
+                    kFailed);
+  }
+  add_event(files, date.month, date.day, date.year, *description);
+  return kDone;
+}
+
+// The user's answer to the question on the terminal: yes only for "y" or "yes".
+bool confirmed(Environment& env, std::int64_t number, const eventfile::EventRecord& record) {
+  std::string question =
+      line_text([&](LineWriter& line) { put_list_line(line, ListFormat::kText, number, record); });
+  question += "Delete this event (y/N)? ";
+  say(env.error, question);
+  std::string answer;
+  char c = 0;
+  while (::read(env.input, &c, 1) == 1 && c != '\n') answer += c;
+  if (!answer.empty() && answer.back() == '\r') answer.pop_back();
+  return answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes";
+}
+
+int remove(const Invocation& invocation, Environment& env, eventfile::Files& files) {
+  const std::string file(eventfile::kEventFileName);
+  const std::optional<eventfile::EventRecord> record = find_event(files, invocation.number);
+  if (!record) {
+    return complain(env, file + ": no event has the number " + std::to_string(invocation.number),
+                    kFailed);
+  }
+  if (!invocation.yes) {
+    if (!env.interactive) {
+      complain(env, "delete: not deleting without --yes when not asked on a terminal", kUsage);
+      say(env.error, usage_hint("delete"));
+      return kUsage;
+    }
+    if (!confirmed(env, invocation.number, *record)) return kDone;
+  }
+  if (!delete_event(files, invocation.number, *record)) {
+    return complain(env, file + ": the events changed meanwhile; nothing was deleted", kFailed);
+  }
+  return kDone;
+}
+
+int run_on_files(const Invocation& invocation, Environment& env) {
+  FailureReason reason(env.file_system);
+  base::OpenFiles open_files;
+  eventfile::Files files(reason, open_files);
+  try {
+    switch (invocation.command) {
+      case Command::kUpcoming:
+        return upcoming(invocation, env, files);
+      case Command::kList:
+        return list(invocation, env, files);
+      case Command::kAdd:
+        return add(invocation, env, files);
+      default:
+        return remove(invocation, env, files);
+    }
+  } catch (const base::RuntimeError& e) {
+    open_files.close_all();
+    std::string what = std::string(eventfile::kEventFileName) + ": ";
+    what += base::error_text(e.number());
+    if (const std::string why = reason.text(); !why.empty()) what += ": " + why;
+    return complain(env, what, kFailed);
+  } catch (const std::bad_alloc&) {
+    open_files.close_all();
+    return complain(env, std::string(base::error_text(base::error::kOutOfMemory)), kFailed);
+  }
+}
+
+}  // namespace
+
+int run_command(const Invocation& invocation, Environment& env) {
+  switch (invocation.command) {
+    case Command::kHelp:
+      return write_text(env, usage_text(invocation.topic));
+    case Command::kVersion:
+      return write_text(env, version_text());
+    case Command::kUsageError: {
+      const std::string where = invocation.topic.empty() ? "" : invocation.topic + ": ";
+      say(env.error, "kalendro: " + where + invocation.error + "\n" + usage_hint(invocation.topic));
+      return kUsage;
+    }
+    case Command::kScreen:
+      return kUsage;  // not a command: main starts the screen instead
+    default:
+      return run_on_files(invocation, env);
+  }
+}
+
+std::optional<int> enter_directory(const Invocation& invocation, int error_descriptor) {
+  if (invocation.directory.empty() || ::chdir(invocation.directory.c_str()) == 0) {
+    return std::nullopt;
+  }
+  say(error_descriptor, "kalendro: " + invocation.directory + ": " + std::strerror(errno) + "\n");
+  return kFailed;
+}
+
+}  // namespace commands

@@ -1,0 +1,401 @@
+#include "commands/command_line.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "console/fake_console.h"
+#include "testing/fault_file_system.h"
+#include "testing/workspace.h"
+
+namespace commands {
+
+using namespace test_support;
+namespace {
+
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// A temporary file as a descriptor, read back whole.
+class Capture {
+ public:
+  Capture() : file_(std::tmpfile()) {}
+  ~Capture() { std::fclose(file_); }
+  int descriptor() const { return fileno(file_); }
+  std::string text() const {
+    std::string text;
+    char buffer[65536];
+    ssize_t n;
+    for (off_t at = 0; (n = ::pread(descriptor(), buffer, sizeof buffer, at)) > 0; at += n) {
+      text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return text;
+  }
+
+ private:
+  std::FILE* file_;
+};
+
+class CommandTest : public ::testing::Test {
+ protected:
+  Result run(std::vector<std::string> args, eventfile::FileSystem* fs = nullptr) {
+    args.insert(args.begin(), "kalendro");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const Invocation invocation = parse_arguments(static_cast<int>(args.size()), argv.data());
+    Capture out, err;
+    Environment env{fs ? *fs : ws.fs, clock,       input_, out.descriptor(),
+                    err.descriptor(), interactive_};
+    Result result;
+    result.status = run_command(invocation, env);
+    result.out = out.text();
+    result.err = err.text();
+    return result;
+  }
+  void write_events(const std::vector<Bytes>& events) {
+    std::vector<Bytes> records = {reserved_record_bytes()};
+    records.insert(records.end(), events.begin(), events.end());
+    write_file(ws.event_path(), join(records));
+  }
+  std::optional<Bytes> file() const { return read_file_bytes(ws.event_path()); }
+
+  Workspace ws;
+  console::FixedClock clock{{2026, 12, 21}};
+  int input_ = -1;
+  bool interactive_ = false;
+};
+
+const Bytes kEmpty(eventfile::kRecordSize, 0);
+
+Bytes month0(int day, std::string_view text) { return event_bytes(0, day, 0, text); }
+
+TEST_F(CommandTest, UpcomingShowsTheWindowInDateOrder) {
+  struct Case {
+    const char* name;
+    console::Date today;
+    std::vector<std::string> options;
+    std::vector<Bytes> events;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"today, the 7th day and not the 8th",
+       {2026, 12, 21},
+       {},
+       {event_bytes(12, 20, 0, "yesterday"), event_bytes(12, 21, 0, "today"),
+        event_bytes(12, 22, 0, "tomorrow"), event_bytes(12, 28, 0, "seventh"),
+        event_bytes(12, 29, 0, "eighth")},
+       "Mon 2026-12-21  today        today\n"
+       "Tue 2026-12-22  tomorrow     tomorrow\n"
+       "Mon 2026-12-28  in 7 days    seventh\n"},
+      {"--days sets the last day",
+       {2026, 12, 21},
+       {"--days", "1"},
+       {event_bytes(12, 21, 0, "today"), event_bytes(12, 22, 0, "tomorrow"),
+        event_bytes(12, 23, 0, "later")},
+       "Mon 2026-12-21  today        today\n"
+       "Tue 2026-12-22  tomorrow     tomorrow\n"},
+      {"--days 0 is today only",
+       {2026, 12, 21},
+       {"--days", "0"},
+       {event_bytes(12, 21, 0, "today"), event_bytes(12, 22, 0, "tomorrow")},
+       "Mon 2026-12-21  today        today\n"},
+      {"the turn of the year: January after December",
+       {2026, 12, 28},
+       {},
+       {event_bytes(1, 1, 0, "New Year"), event_bytes(1, 4, 0, "eighth day"),
+        event_bytes(1, 5, 0, "too late"), event_bytes(12, 30, 1986, "Wedding")},
+       "Wed 2026-12-30  in 2 days    Wedding (40 years)\n"
+       "Fri 2027-01-01  in 4 days    New Year\n"
+       "Mon 2027-01-04  in 7 days    eighth day\n"},
+      {"years count to the year of the date, one year singular",
+       {2026, 12, 28},
+       {},
+       {event_bytes(1, 2, 2026, "last year"), event_bytes(12, 29, 2026, "this year"),
+        event_bytes(12, 30, 2030, "not yet")},
+       "Tue 2026-12-29  tomorrow     this year\n"
+       "Wed 2026-12-30  in 2 days    not yet\n"
+       "Sat 2027-01-02  in 5 days    last year (1 year)\n"},
+      {"February 29 on the 28th in a common year",
+       {2026, 2, 25},
+       {},
+       {event_bytes(2, 29, 2000, "leap day")},
+       "Sat 2026-02-28  in 3 days    leap day (26 years)\n"},
+      {"February 29 on the 29th in a leap year",
+       {2028, 2, 25},
+       {},
+       {event_bytes(2, 29, 2000, "leap day")},
+       "Tue 2028-02-29  in 4 days    leap day (28 years)\n"},
+      {"impossible days: past the end on the last day, below 1 never",
+       {2026, 4, 28},
+       {},
+       {event_bytes(4, 0, 0, "day 0"), event_bytes(4, -2, 0, "negative"),
+        event_bytes(4, 31, 0, "April 31"), event_bytes(4, 45, 0, "day 45"),
+        event_bytes(13, 1, 0, "month 13")},
+       "Thu 2026-04-30  in 2 days    April 31\n"
+       "Thu 2026-04-30  in 2 days    day 45\n"},
+      {"a month-0 record in the middle: the events after it are still due",
+       {2026, 12, 21},
+       {},
+       {event_bytes(12, 22, 0, "before"), month0(23, "removed"), event_bytes(12, 21, 0, "after")},
+       "Mon 2026-12-21  today        after\n"
+       "Tue 2026-12-22  tomorrow     before\n"},
+      {"--date instead of today",
+       {2026, 12, 21},
+       {"--date", "2027-07-03"},
+       {event_bytes(7, 4, 1776, "Independence Day")},
+       "Sun 2027-07-04  tomorrow     Independence Day (251 years)\n"},
+      {"nothing due prints nothing", {2026, 12, 21}, {}, {event_bytes(6, 1, 0, "June")}, ""},
+      {"an empty file prints nothing", {2026, 12, 21}, {}, {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_events(c.events);
+    clock.set(c.today);
+    std::vector<std::string> args = {"upcoming"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const Result got = run(args);
+    EXPECT_EQ(got.status, 0);
+    EXPECT_EQ(got.out, c.expected);
+    EXPECT_EQ(got.err, "");
+  }
+}
+
+TEST_F(CommandTest, ReadingAMissingFileShowsNothingAndCreatesNoFile) {
+  for (const char* command : {"upcoming", "list"}) {
+    SCOPED_TRACE(command);
+    const Result got = run({command});
+    EXPECT_EQ(got.status, 0);
+    EXPECT_EQ(got.out, "");
+    EXPECT_EQ(got.err, "");
+    EXPECT_FALSE(file().has_value());
+  }
+}
+
+TEST_F(CommandTest, ListGivesTheDeleteScreensNumbersInEveryFormat) {
+  write_events({event_bytes(1, 5, 1990, "Anna \x82t\xe9  "), month0(3, "gone"),
+                event_bytes(12, 25, 0, "Say \"hi\"\\ now")});
+  const Result text = run({"list"});
+  EXPECT_EQ(text.out,
+            "   1  January 5  1990     Anna \u00e9t\u0398\n"
+            "   3  December 25         Say \"hi\"\\ now\n");
+  const Result tsv = run({"list", "--format", "tsv"});
+  EXPECT_EQ(tsv.out,
+            "1\t1\t5\t1990\tJanuary 5  1990\tAnna \u00e9t\u0398\n"
+            "3\t12\t25\t\tDecember 25\tSay \"hi\"\\ now\n");
+  const Result json = run({"list", "--format", "json"});
+  EXPECT_EQ(json.status, 0);
+  const nlohmann::json parsed = nlohmann::json::parse(json.out);
+  ASSERT_EQ(parsed.size(), 2u);
+  EXPECT_EQ(parsed[0]["number"], 1);
+  EXPECT_EQ(parsed[0]["year"], 1990);
+  EXPECT_EQ(parsed[0]["description"], "Anna \u00e9t\u0398");
+  EXPECT_EQ(parsed[1]["number"], 3);
+  EXPECT_TRUE(parsed[1]["year"].is_null());
+  EXPECT_EQ(parsed[1]["date"], "December 25");
+  EXPECT_EQ(parsed[1]["description"], "Say \"hi\"\\ now");
+
+  write_events({});
+  EXPECT_EQ(nlohmann::json::parse(run({"list", "--format", "json"}).out), nlohmann::json::array());
+}
+
+TEST_F(CommandTest, AddPutsTheEventAtItsPlaceAndConvertsTheDescription) {
+  write_events({event_bytes(1, 5, 0, "Jan"), event_bytes(3, 2, 0, "Mar")});
+  EXPECT_EQ(run({"add", "2/10/1999", "Caf\u00e9", "day"}).status, 0);
+  EXPECT_EQ(run({"add", "1999-03-02", "same date, added last"}).status, 0);
+  EXPECT_EQ(file(),
+            join({reserved_record_bytes(), event_bytes(1, 5, 0, "Jan"),
+                  event_bytes(2, 10, 1999, "Caf\x82 day"),
+                  event_bytes(3, 2, 1999, "same date, added last"), event_bytes(3, 2, 0, "Mar")}));
+}
+
+TEST_F(CommandTest, DeleteRemovesAndCompactsAsTheDeleteScreenWould) {
+  // Twenty events and the zero record that a compaction leaves: a compaction is seen as
+  // one zero record fewer at the end.
+  std::vector<Bytes> twenty;
+  for (int day = 1; day <= 20; ++day) {
+    twenty.push_back(event_bytes(5, day, 0, "May " + std::to_string(day)));
+  }
+  const auto after_removing = [&](int number, int zero_records) {
+    std::vector<Bytes> records = {reserved_record_bytes()};
+    for (int i = 0; i < 20; ++i) {
+      if (i != number - 1) records.push_back(twenty[i]);
+    }
+    records.insert(records.end(), zero_records, kEmpty);
+    return join(records);
+  };
+  std::vector<Bytes> stored = twenty;
+  stored.push_back(kEmpty);
+  {
+    SCOPED_TRACE("event 3, typed at the first page's pause, more events follow: not compacted");
+    write_events(stored);
+    EXPECT_EQ(run({"delete", "3", "--yes"}).status, 0);
+    EXPECT_EQ(file(), after_removing(3, 2));
+  }
+  {
+    SCOPED_TRACE("event 17, typed at the last pause: compacted");
+    write_events(stored);
+    EXPECT_EQ(run({"delete", "17", "--yes"}).status, 0);
+    EXPECT_EQ(file(), after_removing(17, 1));
+  }
+  {
+    SCOPED_TRACE("event 15 is shown at the first pause: not compacted");
+    write_events(stored);
+    EXPECT_EQ(run({"delete", "15", "--yes"}).status, 0);
+    EXPECT_EQ(file(), after_removing(15, 2));
+  }
+  {
+    SCOPED_TRACE("compaction drops what follows a month-0 record, as the screen's does");
+    write_events({event_bytes(1, 1, 0, "A"), event_bytes(1, 2, 0, "B"), month0(0, "old"),
+                  event_bytes(2, 2, 0, "after")});
+    EXPECT_EQ(run({"delete", "1", "--yes"}).status, 0);
+    EXPECT_EQ(file(),
+              join({reserved_record_bytes(), event_bytes(1, 2, 0, "B"), month0(0, "old")}));
+  }
+}
+
+TEST_F(CommandTest, DeleteOnATerminalAsksFirst) {
+  interactive_ = true;
+  for (const auto& [answer, deleted] : std::vector<std::pair<std::string, bool>>{
+           {"y\n", true}, {"n\n", false}, {"\n", false}, {"", false}}) {
+    SCOPED_TRACE("answer '" + answer + "'");
+    write_events({event_bytes(3, 7, 1990, "Anna")});
+    Capture typed;
+    ASSERT_EQ(::write(typed.descriptor(), answer.data(), answer.size()),
+              static_cast<ssize_t>(answer.size()));
+    ::lseek(typed.descriptor(), 0, SEEK_SET);
+    input_ = typed.descriptor();
+    const Result got = run({"delete", "1"});
+    EXPECT_EQ(got.status, 0);
+    EXPECT_EQ(got.err, "   1  March 7  1990       Anna\nDelete this event (y/N)? ");
+    const Bytes kept = join({reserved_record_bytes(), event_bytes(3, 7, 1990, "Anna")});
+    EXPECT_EQ(file() == kept, !deleted);
+  }
+}
+
+TEST_F(CommandTest, FailuresSayWhatWentWrongAndLeaveTheFileAlone) {
+  const std::string fifty_one(51, 'x');
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"--verison"},
+       2,
+       "kalendro: unknown option '--verison'\nTry 'kalendro --help' for more information.\n"},
+      {{"add", "--when", "1/1", "x"},
+       2,
+       "kalendro: add: unknown option '--when'\nTry 'kalendro help add' for more information.\n"},
+      {{"add", "13/01", "x"},
+       1,
+       "kalendro: add: the date '13/01' has no month 13 (the months are 1 to 12)\n"},
+      {{"add", "02/30", "x"},
+       1,
+       "kalendro: add: the date '02/30' has no day 30 (its month has days 1 to 29)\n"},
+      {{"add", "00/10", "x"},
+       1,
+       "kalendro: add: the date '00/10' has no month 0 (the months are 1 to 12)\n"},
+      {{"add", "1/1/0", "x"},
+       1,
+       "kalendro: add: the date '1/1/0' has the year 0 (the years are 1 to 32767)\n"},
+      {{"add", "1/1/40000", "x"},
+       1,
+       "kalendro: add: the date '1/1/40000' has the year 40000 (the years are 1 to 32767)\n"},
+      {{"add", "1/1", fifty_one},
+       1,
+       "kalendro: add: the description has 51 characters (1 to 50 fit)\n"},
+      {{"add", "1/1", ""}, 1, "kalendro: add: the description has 0 characters (1 to 50 fit)\n"},
+      {{"add", "1/1", "5 \u20ac"},
+       1,
+       "kalendro: add: the description holds '\u20ac' (U+20AC), which the event file's "
+       "character set lacks\n"},
+      {{"delete", "3", "--yes"}, 1, "kalendro: reminder.dat: no event has the number 3\n"},
+      {{"delete", "2", "--yes"}, 1, "kalendro: reminder.dat: no event has the number 2\n"},
+      {{"delete", "0", "--yes"}, 1, "kalendro: reminder.dat: no event has the number 0\n"},
+      {{"delete", "1"},
+       2,
+       "kalendro: delete: not deleting without --yes when not asked on a terminal\n"
+       "Try 'kalendro help delete' for more information.\n"},
+      {{"list", "--format", "xml"},
+       2,
+       "kalendro: list: --format takes text, tsv or json, not 'xml'\n"
+       "Try 'kalendro help list' for more information.\n"},
+  };
+  // Event 2 is a month-0 record: it names no event.
+  write_events({event_bytes(1, 1, 0, "one"), month0(2, "gone")});
+  const std::optional<Bytes> before = file();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front() + " " + (c.args.size() > 1 ? c.args[1] : ""));
+    const Result got = run(c.args);
+    EXPECT_EQ(got.status, c.status);
+    EXPECT_EQ(got.err, c.message);
+    EXPECT_EQ(got.out, "");
+    EXPECT_EQ(file(), before);
+  }
+}
+
+TEST_F(CommandTest, AMissingFileIsNotCreatedByADeleteThatFindsNothing) {
+  const Result got = run({"delete", "1", "--yes"});
+  EXPECT_EQ(got.status, 1);
+  EXPECT_FALSE(file().has_value());
+}
+
+TEST_F(CommandTest, AReadOnlyFileIsReportedWithTheSystemsReason) {
+  write_events({event_bytes(1, 1, 0, "one")});
+  const std::optional<Bytes> before = file();
+  FaultFileSystem read_only(ws.fs);
+  read_only.refuse_write_access(std::string(eventfile::kEventFileName), EACCES);
+  const std::string message =
+      "kalendro: reminder.dat: Path/File access error: Permission denied (the file is "
+      "read-only)\n";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"add", "1/2", "two"}, {"delete", "1", "--yes"}}) {
+    SCOPED_TRACE(args.front());
+    const Result got = run(args, &read_only);
+    EXPECT_EQ(got.status, 1);
+    EXPECT_EQ(got.err, message);
+    EXPECT_EQ(file(), before);
+  }
+  EXPECT_EQ(run({"list"}, &read_only).status, 0) << "reading needs no write access";
+}
+
+TEST_F(CommandTest, AFullDiskIsReportedAndNoEventIsLost) {
+  write_events({event_bytes(1, 1, 0, "one"), event_bytes(3, 3, 0, "three")});
+  const std::optional<Bytes> before = file();
+  FaultFileSystem full(ws.fs);
+  full.fail_at(FaultFileSystem::Call::kWrite, 1, ENOSPC);
+  const Result got = run({"add", "2/2", "two"}, &full);
+  EXPECT_EQ(got.status, 1);
+  EXPECT_EQ(got.err, "kalendro: reminder.dat: Disk full: No space left on device\n");
+  EXPECT_GE(full.calls_of(FaultFileSystem::Call::kWrite), 1);
+  EXPECT_EQ(file(), before);
+}
+
+TEST_F(CommandTest, OutputThatCannotBeWrittenIsAFailure) {
+  write_events({event_bytes(12, 21, 0, "today")});
+  for (const char* command : {"list", "upcoming", "--help"}) {
+    SCOPED_TRACE(command);
+    const int full = ::open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    std::string arg0 = "kalendro", arg1 = command;
+    char* argv[] = {arg0.data(), arg1.data(), nullptr};
+    Capture err;
+    Environment env{ws.fs, clock, -1, full, err.descriptor(), false};
+    EXPECT_EQ(run_command(parse_arguments(2, argv), env), 1);
+    ::close(full);
+  }
+}
+
+}  // namespace
+}  // namespace commands

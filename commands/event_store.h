@@ -1,0 +1,67 @@
+// The command line's calls into the event file layer, kept here so that they change in one
+// place: reading the events as the list and delete screens see them (record 2 to the end of
+// the file, month-0 records skipped), adding as the add screen does, and deleting with the
+// removal and compaction that the delete screen makes. Reading never creates the file.
+// Event numbers are the delete screen's: the record number minus 1.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "eventfile/event_record.h"
+#include "eventfile/record_file.h"
+
+namespace commands {
+
+// Every whole record from record 2 on, a block at a time: `first` is the record number of
+// the block's first record. Memory stays one block whatever the size of the file.
+using EachBlock = std::function<void(std::int64_t first, std::span<const std::uint8_t> block)>;
+void for_each_block(eventfile::Files& files, const EachBlock& each);
+
+// Every event in file order: each(number, record) for the records whose month is not 0.
+template <typename Each>
+void for_each_event(eventfile::Files& files, Each each) {
+  for_each_block(files, [&](std::int64_t first, std::span<const std::uint8_t> block) {
+    const std::size_t count = block.size() / eventfile::kRecordSize;
+    for (std::size_t i = 0; i < count; ++i) {
+      const auto bytes = eventfile::record_at(block, i);
+      if (eventfile::record_month(bytes) == 0) continue;
+      each(first + static_cast<std::int64_t>(i) - 1, eventfile::decode(bytes));
+    }
+  });
+}
+
+// The event with delete-screen number `number`, or nullopt when it names none.
+std::optional<eventfile::EventRecord> find_event(eventfile::Files& files, std::int64_t number);
+
+// `description` is code page 437, 1 to 50 bytes; month 1-12 (the caller checks).
+void add_event(eventfile::Files& files, int month, int day, int year, std::string_view description);
+
+// Removes event `number` if its record still holds `confirmed`, then compacts the file when
+// the delete screen would: when the record after the last event on the screen at the pause
+// where that event is shown has month 0. False when the events changed meanwhile.
+bool delete_event(eventfile::Files& files, std::int64_t number,
+                  const eventfile::EventRecord& confirmed);
+
+// The delete screen's listing followed record by record, to tell whether a number typed at
+// the pause that first shows record `target` leaves the screen ending on a month-0 record.
+class DeleteScreenWalk {
+ public:
+  explicit DeleteScreenWalk(std::int64_t target) : target_(target) {}
+  // Takes the month of the next record (records 2, 3, ... and zeros past the end); true once
+  // the pause is reached and compacts() is known.
+  bool next_month(std::int16_t month);
+  bool compacts() const { return compacts_; }
+
+ private:
+  std::int64_t target_;
+  std::int64_t record_ = 1;  // the record whose month is `month_`
+  std::int16_t month_ = 0;
+  int page_count_ = 0;
+  bool compacts_ = false;
+};
+
+}  // namespace commands

@@ -1,0 +1,235 @@
+#include "commands/event_text.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "base/cp437.h"
+
+namespace commands {
+
+namespace {
+
+// Each in a slot of 16 bytes, so that writing one is a fixed copy.
+constexpr char kMonthNames[12][16] = {"January",   "February", "March",    "April",
+                                      "May",       "June",     "July",     "August",
+                                      "September", "October",  "November", "December"};
+constexpr std::uint8_t kMonthLengths[12] = {7, 8, 5, 5, 3, 4, 4, 6, 9, 7, 8, 8};
+
+// Each code's glyph in UTF-8, made once: the listing of a large file converts every byte.
+struct Utf8Glyphs {
+  std::array<std::array<char, 4>, 256> bytes{};
+  std::array<std::uint8_t, 256> length{};
+  Utf8Glyphs() {
+    for (int code = 0; code < 256; ++code) {
+      std::string glyph;
+      base::append_utf8(glyph, base::cp437_glyph(static_cast<std::uint8_t>(code)));
+      std::copy(glyph.begin(), glyph.end(), bytes[code].begin());
+      length[code] = static_cast<std::uint8_t>(glyph.size());
+    }
+  }
+};
+
+const Utf8Glyphs& utf8_glyphs() {
+  static const Utf8Glyphs glyphs;
+  return glyphs;
+}
+
+// The code whose glyph is `c`. Code 0 looks like a blank but is no character of a text.
+std::optional<std::uint8_t> code_of(char32_t c) {
+  static const auto table = [] {
+    std::array<std::pair<char32_t, std::uint8_t>, 255> pairs{};
+    for (int code = 1; code < 256; ++code) {
+      pairs[code - 1] = {base::cp437_glyph(static_cast<std::uint8_t>(code)),
+                         static_cast<std::uint8_t>(code)};
+    }
+    std::sort(pairs.begin(), pairs.end());
+    return pairs;
+  }();
+  const auto it = std::lower_bound(table.begin(), table.end(), std::pair{c, std::uint8_t{0}});
+  if (it == table.end() || it->first != c) return std::nullopt;
+  return it->second;
+}
+
+// The next scalar value of UTF-8 `text` from `at`, advancing `at`; nullopt if malformed.
+std::optional<char32_t> next_scalar(std::string_view text, std::size_t& at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  int extra = 0;
+  char32_t value = 0;
+  if (lead < 0x80) {
+    value = lead;
+  } else if (lead >= 0xC2 && lead < 0xE0) {
+    extra = 1, value = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead < 0xF0) {
+    extra = 2, value = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead < 0xF5) {
+    extra = 3, value = lead & 0x07;
+  } else {
+    return std::nullopt;
+  }
+  if (at + static_cast<std::size_t>(extra) >= text.size()) return std::nullopt;
+  for (int i = 1; i <= extra; ++i) {
+    const auto next = static_cast<unsigned char>(text[at + i]);
+    if ((next & 0xC0) != 0x80) return std::nullopt;
+    value = (value << 6) | (next & 0x3F);
+  }
+  constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+  if (value < kSmallest[extra] || value > 0x10FFFF || (value >= 0xD800 && value < 0xE000)) {
+    return std::nullopt;
+  }
+  at += static_cast<std::size_t>(extra) + 1;
+  return value;
+}
+
+std::string scalar_name(char32_t c) {
+  std::string name = "'";
+  base::append_utf8(name, c);
+  std::array<char, 16> code{};
+  std::snprintf(code.data(), code.size(), "' (U+%04X)", static_cast<unsigned>(c));
+  return name + code.data();
+}
+
+// True when all eight bytes of `word` are printable ASCII (0x20 to 0x7E).
+bool printable_ascii(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHigh = 0x8080808080808080u;
+  const std::uint64_t below_blank = (word - 0x20 * kOnes) & ~word;
+  const std::uint64_t del = word ^ (0x7F * kOnes);
+  const std::uint64_t is_del = (del - kOnes) & ~del;
+  return ((word | below_blank | is_del) & kHigh) == 0;
+}
+
+void put_glyphs(LineWriter& line, std::string_view bytes) {
+  const Utf8Glyphs& glyphs = utf8_glyphs();
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    // Printable ASCII is its own UTF-8: copy each run of it in one piece.
+    std::size_t end = at;
+    while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) - 0x20u < 0x5Fu) ++end;
+    line.put(bytes.substr(at, end - at));
+    if (end == bytes.size()) break;
+    const auto code = static_cast<unsigned char>(bytes[end]);
+    line.put_fixed<4>(glyphs.bytes[code].data(), glyphs.length[code]);
+    at = end + 1;
+  }
+}
+
+}  // namespace
+
+void put_cp437_as_utf8(LineWriter& line, std::string_view bytes) {
+  std::size_t words = 0;
+  while (words + 8 <= bytes.size()) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + words, 8);
+    if (!printable_ascii(word)) break;
+    words += 8;
+  }
+  std::size_t at = words;
+  while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) - 0x20u < 0x5Fu) ++at;
+  if (at == bytes.size()) {
+    // The usual description: plain ASCII, copied in one piece.
+    if (bytes.size() <= eventfile::kDescriptionSize) {
+      std::array<char, eventfile::kDescriptionSize> field;
+      std::memcpy(field.data(), bytes.data(), bytes.size());
+      line.put_fixed<eventfile::kDescriptionSize>(field.data(), bytes.size());
+    } else {
+      line.put(bytes);
+    }
+    return;
+  }
+  put_glyphs(line, bytes);
+}
+
+std::string_view trimmed_description(const eventfile::EventRecord& record) {
+  const auto* bytes = reinterpret_cast<const char*>(record.description.data());
+  std::size_t length = record.description.size();
+  // Most descriptions end in many blanks: skip them eight at a time.
+  constexpr std::uint64_t kBlanks = 0x2020202020202020u;
+  while (length >= 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes + length - 8, 8);
+    if (word != kBlanks && word != 0) break;
+    length -= 8;
+  }
+  while (length > 0 && (bytes[length - 1] == ' ' || bytes[length - 1] == 0)) --length;
+  return {bytes, length};
+}
+
+std::string description_utf8(const eventfile::EventRecord& record) {
+  return line_text([&](LineWriter& line) { put_cp437_as_utf8(line, trimmed_description(record)); });
+}
+
+std::optional<std::string> utf8_to_cp437(std::string_view text, std::string& error) {
+  std::string bytes;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::optional<char32_t> c = next_scalar(text, at);
+    if (!c) {
+      error = "is not valid UTF-8";
+      return std::nullopt;
+    }
+    const std::optional<std::uint8_t> code = code_of(*c);
+    if (!code) {
+      error = "holds " + scalar_name(*c) + ", which the event file's character set lacks";
+      return std::nullopt;
+    }
+    bytes += static_cast<char>(*code);
+  }
+  return bytes;
+}
+
+std::string_view month_name(int month) {
+  return month >= 1 && month <= 12 ? std::string_view(kMonthNames[month - 1])
+                                   : std::string_view(" ");
+}
+
+void put_list_date(LineWriter& line, const eventfile::EventRecord& record) {
+  // The screen prints each number with a sign place (blank or '-') before it and a blank
+  // after; of that text the outer blanks are left out.
+  const auto number = [&](int value, bool first) {
+    if (value < 0) {
+      line.put('-');
+    } else if (!first) {
+      line.put(' ');
+    }
+    line.put_number(value < 0 ? -static_cast<std::int64_t>(value) : value);
+  };
+  const bool named = record.month >= 1 && record.month <= 12;
+  if (named && record.day >= 0 && record.day <= 31) {
+    // Every real date's "January 5" made once: a large file repeats them all the time.
+    struct MonthDays {
+      std::array<std::array<char, 16>, 12 * 32> text{};
+      std::array<std::uint8_t, 12 * 32> length{};
+    };
+    static const MonthDays month_days = [] {
+      MonthDays table;
+      for (int month = 1; month <= 12; ++month) {
+        for (int day = 0; day <= 31; ++day) {
+          const std::string text = std::string(kMonthNames[month - 1]) + " " + std::to_string(day);
+          const std::size_t at = static_cast<std::size_t>((month - 1) * 32 + day);
+          std::copy(text.begin(), text.end(), table.text[at].begin());
+          table.length[at] = static_cast<std::uint8_t>(text.size());
+        }
+      }
+      return table;
+    }();
+    const std::size_t at = static_cast<std::size_t>((record.month - 1) * 32 + record.day);
+    line.put_fixed<16>(month_days.text[at].data(), month_days.length[at]);
+  } else {
+    if (named) {
+      line.put_fixed<16>(kMonthNames[record.month - 1], kMonthLengths[record.month - 1]);
+    }
+    number(record.day, !named);
+  }
+  if (record.year != 0) {
+    line.put(' ');
+    number(record.year, false);
+  }
+}
+
+std::string list_date_text(const eventfile::EventRecord& record) {
+  return line_text([&](LineWriter& line) { put_list_date(line, record); });
+}
+
+}  // namespace commands

@@ -1,0 +1,71 @@
+#include "commands/event_text.h"
+
+#include <gtest/gtest.h>
+
+namespace commands {
+namespace {
+
+eventfile::EventRecord record(int month, int day, int year, std::string_view text) {
+  eventfile::EventRecord r;
+  r.month = static_cast<std::int16_t>(month);
+  r.day = static_cast<std::int16_t>(day);
+  r.year = static_cast<std::int16_t>(year);
+  r.description = eventfile::description_field(text);
+  return r;
+}
+
+TEST(Utf8ToCp437, KeepsWhatTheCharacterSetHoldsAndNamesWhatItLacks) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::optional<std::string> bytes;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"ASCII stays", "Anna's birthday", "Anna's birthday", ""},
+      {"accented letters", "Caf\u00e9 \u00c4", "Caf\x82 \x8e", ""},
+      {"box drawing and symbols", "\u2554\u00bd\u263a", "\xc9\xab\x01", ""},
+      {"the euro sign is not there", "5 \u20ac", std::nullopt,
+       "holds '\u20ac' (U+20AC), which the event file's character set lacks"},
+      {"a tab is no character of a text", "a\tb", std::nullopt,
+       "holds '\t' (U+0009), which the event file's character set lacks"},
+      {"Latin-1 bytes are not UTF-8", "Caf\xe9", std::nullopt, "is not valid UTF-8"},
+      {"a cut sequence", "\xe2\x82", std::nullopt, "is not valid UTF-8"},
+      {"an overlong form", "\xc0\xaf", std::nullopt, "is not valid UTF-8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    EXPECT_EQ(utf8_to_cp437(c.text, error), c.bytes);
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST(DescriptionUtf8, ShowsEveryByteAsItsGlyphAndDropsTrailingBlanksAndZeros) {
+  EXPECT_EQ(description_utf8(record(1, 1, 0, "Caf\x82  and \x01  ")), "Caf\u00e9  and \u263a");
+  eventfile::EventRecord zero_filled = record(1, 1, 0, "");
+  zero_filled.description.fill(0);
+  zero_filled.description[0] = 'x';
+  EXPECT_EQ(description_utf8(zero_filled), "x");
+}
+
+TEST(ListDateText, IsTheListScreensDateWithoutItsOuterBlanks) {
+  struct Case {
+    eventfile::EventRecord r;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {record(1, 5, 1990, ""), "January 5  1990"},
+      {record(3, 7, 0, ""), "March 7"},
+      {record(12, 0, 0, ""), "December 0"},
+      {record(1, -1, -44, ""), "January-1 -44"},
+      {record(13, 5, 0, ""), "5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    EXPECT_EQ(list_date_text(c.r), c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace commands

@@ -1,0 +1,39 @@
+#include "commands/output.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace commands {
+
+Output::Output(int descriptor)
+    : descriptor_(descriptor),
+      buffer_(std::make_unique_for_overwrite<char[]>(kFlushSize + LineWriter::kCapacity)) {}
+
+void Output::write(std::string_view text) {
+  while (!text.empty()) {
+    if (size_ > kFlushSize) flush();
+    const std::size_t n = std::min(text.size(), kFlushSize + LineWriter::kCapacity - size_);
+    std::memcpy(buffer_.get() + size_, text.data(), n);
+    size_ += n;
+    text.remove_prefix(n);
+  }
+}
+
+bool Output::flush() {
+  std::size_t done = 0;
+  while (!failed_ && done < size_) {
+    const ssize_t put = ::write(descriptor_, buffer_.get() + done, size_ - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      failed_ = true;
+      break;
+    }
+    done += static_cast<std::size_t>(put);
+  }
+  size_ = 0;
+  return !failed_;
+}
+
+}  // namespace commands

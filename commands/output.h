@@ -1,0 +1,40 @@
+// Buffered output to a descriptor for the commands: lines are written in place into a large
+// buffer and sent in large pieces, and a failed write (a closed pipe, a full disk) is
+// remembered, so that the command can end with a failure status instead of success.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "commands/line_writer.h"
+
+namespace commands {
+
+class Output {
+ public:
+  explicit Output(int descriptor);
+  ~Output() { flush(); }
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+
+  // Room for one line, to be handed back through commit with the line's end.
+  LineWriter line() {
+    if (size_ > kFlushSize) flush();
+    return LineWriter(buffer_.get() + size_);
+  }
+  void commit(const LineWriter& line) {
+    size_ = static_cast<std::size_t>(line.end() - buffer_.get());
+  }
+  void write(std::string_view text);
+  // Writes what is buffered; false when any write so far has failed.
+  bool flush();
+
+ private:
+  static constexpr std::size_t kFlushSize = std::size_t{256} * 1024;
+  int descriptor_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t size_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace commands

@@ -1,0 +1,118 @@
+#include "commands/usage.h"
+
+#include <string>
+
+#ifndef KALENDRO_VERSION
+#error "KALENDRO_VERSION must be defined by the build (the project's version)"
+#endif
+
+namespace commands {
+
+namespace {
+
+constexpr std::string_view kVersionText = "kalendro " KALENDRO_VERSION "\n";
+
+constexpr std::string_view kProgramUsage =
+    "Usage: kalendro [-C DIR] [COMMAND [ARGUMENTS]]\n"
+    "\n"
+    "Kalendro keeps yearly events (a month, a day, an optional year and a\n"
+    "description of up to 50 characters) in the file \"reminder.dat\", in\n"
+    "month/day order. Without a command it runs full screen in a terminal window\n"
+    "of at least 80x25; the commands do their work and print to standard output.\n"
+    "\n"
+    "Commands:\n"
+    "  upcoming [--days N] [--date YYYY-MM-DD]\n"
+    "                   the events of today and the next N days (7)\n"
+    "  list [--format text|tsv|json]\n"
+    "                   every event with its number\n"
+    "  add DATE DESCRIPTION...\n"
+    "                   add an event; DATE is MM/DD, MM/DD/YYYY or YYYY-MM-DD\n"
+    "  delete NUMBER [--yes]\n"
+    "                   delete the event of that number (as list shows it)\n"
+    "  help [COMMAND]   show this help, or a command's\n"
+    "\n"
+    "Options:\n"
+    "  -C, --directory DIR   work in DIR instead of the current directory\n"
+    "  -h, --help            show this help and exit\n"
+    "  -V, --version         show the name and version and exit\n"
+    "\n"
+    "Full-screen menu keys (one key, no Enter): 1 list, 2 add, 3 delete, 4 leave.\n"
+    "Scripted use of the screens: \"kalendro < keys.txt\" takes each byte of the\n"
+    "file as a key press; the end of the input inside an entry reports \"Input\n"
+    "past end of file\".\n"
+    "\n"
+    "Exit status: 0 done, 1 failed, 2 usage error; after a run-time error the\n"
+    "full screen exits with the error's number.\n"
+    "See kalendro(1) for the editing keys, the files and the messages.\n";
+
+constexpr std::string_view kUpcomingUsage =
+    "Usage: kalendro upcoming [--days N] [--date YYYY-MM-DD]\n"
+    "\n"
+    "Prints the events whose next yearly date falls from today to N days later,\n"
+    "in date order, one a line: the weekday and date, how far away it is, the\n"
+    "description and, for an event with a year, how many years ago it was.\n"
+    "Prints nothing when nothing is due, so it can stand in a login profile.\n"
+    "\n"
+    "A day past the month's end counts as the month's last day (February 29 is\n"
+    "February 28 in a common year); a day below 1 is never due.\n"
+    "\n"
+    "  -d, --days N          look N days ahead, 0 to 366 (default 7)\n"
+    "      --date YYYY-MM-DD start from that date instead of today\n"
+    "  -h, --help            show this help\n";
+
+constexpr std::string_view kListUsage =
+    "Usage: kalendro list [--format text|tsv|json]\n"
+    "\n"
+    "Prints every event in file order with the number that delete takes, the\n"
+    "date as the list screen writes it and the description.\n"
+    "\n"
+    "  -f, --format FORMAT   text (default), tsv (number, month, day, year, date,\n"
+    "                        description) or json (an array of objects)\n"
+    "  -h, --help            show this help\n";
+
+constexpr std::string_view kAddUsage =
+    "Usage: kalendro add DATE DESCRIPTION...\n"
+    "\n"
+    "Adds an event at its place in month/day order, as the add screen does.\n"
+    "DATE is MM/DD, MM/DD/YYYY or YYYY-MM-DD; the day must exist in its month.\n"
+    "The words of the description are joined by blanks: 1 to 50 characters of\n"
+    "the event file's character set (code page 437). Put \"--\" before a\n"
+    "description that starts with \"-\".\n"
+    "\n"
+    "  -h, --help            show this help\n";
+
+constexpr std::string_view kDeleteUsage =
+    "Usage: kalendro delete NUMBER [--yes]\n"
+    "\n"
+    "Deletes the event of that number (list shows the numbers), then compacts\n"
+    "the file as the delete screen would. On a terminal it shows the event and\n"
+    "asks first; elsewhere it needs --yes.\n"
+    "\n"
+    "  -y, --yes             delete without asking\n"
+    "  -h, --help            show this help\n";
+
+constexpr std::string_view kHelpUsage =
+    "Usage: kalendro help [COMMAND]\n"
+    "\n"
+    "Shows the program's help, or the usage of COMMAND.\n";
+
+}  // namespace
+
+std::string_view version_text() { return kVersionText; }
+
+std::string_view usage_text(std::string_view command) {
+  if (command.empty()) return kProgramUsage;
+  if (command == "upcoming") return kUpcomingUsage;
+  if (command == "list") return kListUsage;
+  if (command == "add") return kAddUsage;
+  if (command == "delete") return kDeleteUsage;
+  if (command == "help") return kHelpUsage;
+  return "";
+}
+
+std::string usage_hint(std::string_view command) {
+  if (command.empty()) return "Try 'kalendro --help' for more information.\n";
+  return "Try 'kalendro help " + std::string(command) + "' for more information.\n";
+}
+
+}  // namespace commands

@@ -1,0 +1,289 @@
+// The real program with arguments: the commands against the screens they stand in for
+// (the same bytes in reminder.dat), the exit statuses a script sees, and the terminal left
+// alone by everything that is not the full screen.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e_support.h"
+
+namespace {
+
+using namespace test_support;
+
+const std::string kZeroRecord(56, '\0');
+
+class CommandRun : public e2e::ProgramTest {
+ protected:
+  struct Outcome {
+    int status = -1;
+    std::string out;     // standard output
+    std::string screen;  // what reached the terminal: standard error, and the screen if any
+  };
+  Outcome run(std::vector<std::string> args, RunOptions options = {}) {
+    options.args = std::move(args);
+    options.stdout_path = (directory_ / "stdout.txt").string();
+    if (options.stdin_mode == Stdin::terminal && options.stdin_bytes.empty()) {
+      options.stdin_mode = Stdin::closed;
+    }
+    start_program(options);
+    Outcome outcome;
+    const auto status = session_.wait_exit(e2e::kTimeout);
+    EXPECT_TRUE(status.has_value()) << session_.screen_dump();
+    if (status && status->exited) outcome.status = status->code;
+    std::ifstream in(options.stdout_path, std::ios::binary);
+    outcome.out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::filesystem::remove(options.stdout_path);
+    outcome.screen = session_.output();
+    return outcome;
+  }
+  // The full screen on scripted keys, to its end; its exit status.
+  int run_screen(const std::string& keys, long file_size_limit = -1) {
+    RunOptions options;
+    options.stdin_mode = Stdin::file;
+    options.stdin_bytes = keys;
+    options.file_size_limit = file_size_limit;
+    start_program(options);
+    const auto status = session_.wait_exit(e2e::kTimeout);
+    EXPECT_TRUE(status.has_value() && status->exited) << session_.screen_dump();
+    session_.settle();
+    return status ? status->code : -1;
+  }
+  bool screen_shows(std::string_view text) const {
+    for (int row = 1; row <= 25; ++row) {
+      if (session_.row_text(row).find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+};
+
+// The menu keys and entries of one visit of the add screen.
+std::string add_keys(const std::string& month, const std::string& day, const std::string& year,
+                     const std::string& description) {
+  return "2" + month + "\r" + day + "\r" + year + "\r" + description + "\ry\r\r";
+}
+
+TEST_F(CommandRun, AddGivesTheBytesOfTheAddScreen) {
+  struct Event {
+    std::string date;                     // for the command
+    std::string utf8;                     // the description as typed in a shell
+    std::string month, day, year, cp437;  // as typed on the add screen
+  };
+  struct Case {
+    const char* name;
+    std::string before;  // the file's bytes before, the same for both paths
+    std::vector<Event> events;
+  };
+  const std::string fifty(50, 'z');
+  const std::vector<Case> cases = {
+      {"into a missing file", "", {{"12/25", "Christmas", "12", "25", "", "Christmas"}}},
+      {"same date: the one added last first",
+       "",
+       {{"7/4", "first", "7", "4", "", "first"},
+        {"07/04/1990", "second", "7", "4", "1990", "second"},
+        {"1990-07-04", "third", "7", "4", "1990", "third"}}},
+      {"order across months, February 29, a full description",
+       "",
+       {{"3/1", "March", "3", "1", "", "March"},
+        {"2/29/2024", "leap", "2", "29", "2024", "leap"},
+        {"1/31", fifty, "1", "31", "", fifty}}},
+      {"code page 437 letters",
+       "",
+       {{"5/5", "Caf\u00e9 \u00bd \u00a3", "5", "5", "", "Caf\x82 \xab \x9c"}}},
+      {"nothing goes after the first month-0 record",
+       std::string(56, 'R') + record_bytes(1, 5, 0, "Jan") + record_bytes(0, 0, 0, "") +
+           record_bytes(2, 1, 0, "after the end"),
+       {{"12/1", "December", "12", "1", "", "December"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(event_path());
+    if (!c.before.empty()) write_event_file(c.before);
+    std::string keys;
+    for (const Event& e : c.events) keys += add_keys(e.month, e.day, e.year, e.cp437);
+    ASSERT_EQ(run_screen(keys + "4"), 0);
+    const std::string by_screen = event_file();
+
+    std::filesystem::remove(event_path());
+    if (!c.before.empty()) write_event_file(c.before);
+    for (const Event& e : c.events) {
+      const Outcome added = run({"add", e.date, e.utf8});
+      EXPECT_EQ(added.status, 0) << added.screen;
+    }
+    EXPECT_EQ(event_file(), by_screen);
+    EXPECT_GT(by_screen.size(), c.before.size());
+  }
+}
+
+TEST_F(CommandRun, DeleteGivesTheBytesOfTheDeleteScreen) {
+  std::string twenty;
+  for (int day = 1; day <= 20; ++day)
+    twenty += record_bytes(5, day, 0, "May " + std::to_string(day));
+  const std::string reserved(56, 'R');
+  struct Case {
+    const char* name;
+    std::string before;
+    int number;
+    std::string screen_keys;  // from the menu's 3 to the screen's end
+  };
+  const std::vector<Case> cases = {
+      {"one of three",
+       reserved + record_bytes(1, 1, 0, "A") + record_bytes(2, 2, 0, "B") +
+           record_bytes(3, 3, 0, "C") + kZeroRecord + kZeroRecord,
+       2, "32\ry\r\r"},
+      {"on a full first page", reserved + twenty + kZeroRecord, 3, "33\ry\r\r"},
+      {"on the second page", reserved + twenty + kZeroRecord, 17, "3\r17\ry\r\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_event_file(c.before);
+    ASSERT_EQ(run_screen(c.screen_keys + "4"), 0);
+    const std::string by_screen = event_file();
+    ASSERT_NE(by_screen, c.before);
+
+    write_event_file(c.before);
+    const Outcome deleted = run({"delete", std::to_string(c.number), "--yes"});
+    EXPECT_EQ(deleted.status, 0) << deleted.screen;
+    EXPECT_EQ(event_file(), by_screen);
+  }
+}
+
+TEST_F(CommandRun, TheFullScreenExitsWithTheNumberOfItsRunTimeError) {
+  {
+    SCOPED_TRACE("normal end");
+    EXPECT_EQ(run_screen("4"), 0);
+  }
+  {
+    SCOPED_TRACE("Input past end of file");
+    EXPECT_EQ(run_screen("212\r"), 62);
+    EXPECT_TRUE(screen_shows("Input past end of file in module KALENDRO at address "))
+        << session_.screen_dump();
+  }
+  {
+    SCOPED_TRACE("Disk full");
+    const std::string before = std::string(56, 'R') + record_bytes(1, 1, 0, "one");
+    write_event_file(before);
+    EXPECT_EQ(run_screen(add_keys("2", "2", "", "two") + "4", static_cast<long>(before.size())),
+              61);
+    EXPECT_TRUE(screen_shows("Disk full in module KALENDRO at address ")) << session_.screen_dump();
+    EXPECT_EQ(event_file(), before);
+  }
+}
+
+TEST_F(CommandRun, MistakesAndCommandsLeaveTheTerminalAlone) {
+  write_event_file(std::string(56, 'R') + record_bytes(12, 25, 0, "Christmas"));
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string terminal;  // all the bytes that reached the terminal
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {{"--verison"},
+       2,
+       "kalendro: unknown option '--verison'\r\nTry 'kalendro --help' for more information.\r\n",
+       ""},
+      {{"-x"},
+       2,
+       "kalendro: unknown option '-x'\r\nTry 'kalendro --help' for more information.\r\n",
+       ""},
+      {{"--list"},
+       2,
+       "kalendro: unknown option '--list'\r\nTry 'kalendro --help' for more information.\r\n",
+       ""},
+      {{"lsit"},
+       2,
+       "kalendro: unknown command 'lsit'\r\nTry 'kalendro --help' for more information.\r\n",
+       ""},
+      {{"list"}, 0, "", "   1  December 25         Christmas\n"},
+      {{"upcoming", "--date", "2026-12-20"}, 0, "", "Fri 2026-12-25  in 5 days    Christmas\n"},
+      {{"upcoming", "--date", "2026-06-01"}, 0, "", ""},
+      {{"delete", "1"},
+       2,
+       "kalendro: delete: not deleting without --yes when not asked on a terminal\r\n"
+       "Try 'kalendro help delete' for more information.\r\n",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    const Outcome got = run(c.args);
+    EXPECT_EQ(got.status, c.status);
+    EXPECT_EQ(got.screen, c.terminal);
+    EXPECT_EQ(got.out, c.out);
+  }
+  const Outcome help = run({"-h"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("Usage: kalendro [-C DIR] [COMMAND [ARGUMENTS]]\n", 0), 0u);
+  EXPECT_EQ(run({"help", "upcoming"}).out.rfind("Usage: kalendro upcoming", 0), 0u);
+  EXPECT_EQ(run({"add", "--help"}).out.rfind("Usage: kalendro add", 0), 0u);
+}
+
+TEST_F(CommandRun, DirectoryOptionWorksForCommandsAndTheFullScreen) {
+  std::filesystem::create_directory(directory_ / "dates");
+  const Outcome added = run({"-C", "dates", "add", "3/7/1993", "Kalendro day"});
+  EXPECT_EQ(added.status, 0) << added.screen;
+  EXPECT_FALSE(std::filesystem::exists(event_path()));
+  std::ifstream in(directory_ / "dates" / "reminder.dat", std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_EQ(bytes.substr(56), record_bytes(3, 7, 1993, "Kalendro day"));
+
+  RunOptions options;
+  options.args = {"--directory", "dates"};
+  options.stdin_mode = Stdin::file;
+  options.stdin_bytes = add_keys("1", "2", "", "by the screen") + "4";
+  start_program(options);
+  expect_exit_zero();
+  EXPECT_FALSE(std::filesystem::exists(event_path()));
+  std::ifstream again(directory_ / "dates" / "reminder.dat", std::ios::binary);
+  const std::string after{std::istreambuf_iterator<char>(again), std::istreambuf_iterator<char>()};
+  EXPECT_EQ(after.substr(56, 56), record_bytes(1, 2, 0, "by the screen"));
+
+  const Outcome missing = run({"-C", "nowhere", "list"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.screen, "kalendro: nowhere: No such file or directory\r\n");
+}
+
+TEST_F(CommandRun, DeleteOnATerminalShowsTheEventAndAsks) {
+  const std::string before = std::string(56, 'R') + record_bytes(3, 7, 1990, "Anna");
+  write_event_file(before);
+  RunOptions options;
+  options.args = {"delete", "1"};
+  start_program(options);
+  wait_for(2, 1, "Delete this event (y/N)? ");
+  EXPECT_EQ(session_.row_text(1).substr(0, 30), "   1  March 7  1990       Anna");
+  session_.send("n\r");
+  expect_exit_zero();
+  EXPECT_EQ(event_file(), before);
+
+  start_program(options);
+  wait_for(2, 1, "Delete this event (y/N)? ");
+  session_.send("y\r");
+  expect_exit_zero();
+  EXPECT_EQ(event_file(), std::string(56, 'R') + kZeroRecord);
+}
+
+TEST_F(CommandRun, AReadOnlyFileIsRefusedWithItsReasonAndKept) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as an ordinary user";
+  const std::string before = std::string(56, 'R') + record_bytes(1, 1, 0, "one");
+  write_event_file(before);
+  ASSERT_EQ(::chmod(directory_.c_str(), 0777), 0);
+  ASSERT_EQ(::chown(event_path().c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chmod(event_path().c_str(), 0444), 0);
+  RunOptions options;
+  options.user = 65534;
+  const Outcome added = run({"add", "2/2", "two"}, options);
+  EXPECT_EQ(added.status, 1);
+  EXPECT_EQ(added.screen,
+            "kalendro: reminder.dat: Path/File access error: Permission denied (the file is "
+            "read-only)\r\n");
+  EXPECT_EQ(event_file(), before);
+  const Outcome listed = run({"list"}, options);
+  EXPECT_EQ(listed.status, 0);
+  EXPECT_EQ(listed.out, "   1  January 1           one\n");
+}
+
+}  // namespace
