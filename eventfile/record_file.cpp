@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <utility>
+#include <vector>
 
 #include "base/runtime_error.h"
 #include "eventfile/conversions.h"
@@ -19,6 +20,11 @@ struct RecordFile::Handle : base::OpenFile {
   bool written = false;
   int block_records = kDefaultBlockRecords;
   int write_refusal = 0;  // why write access was refused, when opened for reading only
+  // The last block read for reads of single records: record `cached_first` on, of which
+  // the file supplied `cached_present` bytes (zeros after them). 0: nothing cached.
+  std::vector<std::uint8_t> cache;
+  std::int64_t cached_first = 0;
+  std::size_t cached_present = 0;
 
   const std::string& file_name() const override { return name; }
 
@@ -168,13 +174,16 @@ float RecordFile::count() const {
 
 std::int32_t last_whole_record(const RecordFile& file) { return whole_records(file.count()); }
 
-std::size_t RecordFile::read(std::int64_t first, std::span<std::uint8_t> bytes) {
-  if (first <= 0) base::raise_error(base::error::kBadRecordNumber);
-  Handle& h = handle();
+namespace {
+
+// Reads from record `first` on until `bytes` is full or the file ends; zeros after that.
+// Gives the number of bytes the file supplied.
+std::size_t read_through(FileSystem& fs, int descriptor, std::int64_t first,
+                         std::span<std::uint8_t> bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const SysResult got = h.fs->read_at(h.descriptor, bytes.subspan(done),
-                                        offset_of(first) + static_cast<std::int64_t>(done));
+    const SysResult got = fs.read_at(descriptor, bytes.subspan(done),
+                                     offset_of(first) + static_cast<std::int64_t>(done));
     if (!got.ok()) raise_file_error(FileOperation::kRead, got.error);
     if (got.value == 0) break;  // the end of the file
     done += static_cast<std::size_t>(got.value);
@@ -183,10 +192,37 @@ std::size_t RecordFile::read(std::int64_t first, std::span<std::uint8_t> bytes) 
   return done;
 }
 
+}  // namespace
+
+// Reads smaller than a block, the screens' record-by-record reads, come from the block that
+// holds them, read whole on a miss: paging reads the file once per block. Every write drops
+// the block, and a replaced file is a new RecordFile, so a read never sees older bytes than
+// the file holds. Bigger reads go straight to the file.
+std::size_t RecordFile::read(std::int64_t first, std::span<std::uint8_t> bytes) {
+  if (first <= 0) base::raise_error(base::error::kBadRecordNumber);
+  Handle& h = handle();
+  const std::int64_t per_block = h.block_records;
+  const auto block_bytes = static_cast<std::size_t>(per_block) * kRecordSize;
+  const std::int64_t block_first = (first - 1) / per_block * per_block + 1;
+  const auto at = static_cast<std::size_t>(first - block_first) * kRecordSize;
+  if (bytes.size() >= block_bytes || at + bytes.size() > block_bytes) {
+    return read_through(*h.fs, h.descriptor, first, bytes);
+  }
+  if (h.cached_first != block_first) {
+    h.cached_first = 0;  // until the read below has succeeded
+    h.cache.resize(block_bytes);
+    h.cached_present = read_through(*h.fs, h.descriptor, block_first, h.cache);
+    h.cached_first = block_first;
+  }
+  std::copy_n(h.cache.begin() + static_cast<std::ptrdiff_t>(at), bytes.size(), bytes.begin());
+  return std::min(bytes.size(), h.cached_present > at ? h.cached_present - at : 0);
+}
+
 void RecordFile::write(std::int64_t first, std::span<const std::uint8_t> bytes) {
   if (first <= 0) base::raise_error(base::error::kBadRecordNumber);
   Handle& h = handle();
   h.written = true;
+  h.cached_first = 0;
   const SysResult put = h.fs->write_at(h.descriptor, bytes, offset_of(first));
   if (put.ok() && static_cast<std::size_t>(put.value) == bytes.size()) return;
   if (put.ok() || is_disk_full(put.error)) {

@@ -1,6 +1,9 @@
 // Record access to the event file and the scratch file: numbered 56-byte records from 1.
 // A read past the end gives zero bytes and leaves the file alone; a write past the end
-// extends the file; every read and write goes straight to the file. Every failure raises
+// extends the file; a record written is seen by the next read. Reads of single records come
+// from one cached block of the open file, dropped by any write through it. Kalendro's
+// changes replace the file (file_change.h) rather than write it in place, so no other
+// Kalendro changes the bytes under an open file. Every failure raises
 // its run-time error; nothing is returned to report it. An open RecordFile stands in the
 // list of open files, which every ending closes, and a written file is synced on closing.
 #pragma once

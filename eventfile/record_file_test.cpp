@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "base/runtime_error.h"
 #include "testing/expect_error.h"
@@ -225,6 +227,39 @@ TEST_F(RecordFileTest, AnOpenFileIsListedUntilClosedOrDestroyed) {
     RecordFile again = open_record_file(ws.files, kEventFileName);
   }
   EXPECT_TRUE(ws.open_files.empty());
+}
+
+// Paging reads records one at a time: they come from one read of the block that holds
+// them, and never from a block older than the file.
+TEST_F(RecordFileTest, SingleRecordsAreReadABlockAtATimeAndAWriteDropsTheBlock) {
+  std::vector<Bytes> records = {reserved_record_bytes()};
+  for (int i = 1; i < 10; ++i) records.push_back(event_bytes(i, i, 0, "e" + std::to_string(i)));
+  write_file(ws.event_path(), join(records));
+  FaultFileSystem counting(ws.fs);
+  Files files(counting, ws.open_files, 3);
+  RecordFile file = open_record_file(files, kEventFileName);
+  EventRecord record;
+  for (int n = 1; n <= 12; ++n) {
+    SCOPED_TRACE("record " + std::to_string(n));
+    read_record(file, static_cast<float>(n), record);
+    EXPECT_EQ(record_bytes(record), n <= 10 ? records[n - 1] : Bytes(56, 0));
+    read_record(file, static_cast<float>(n), record);  // the list screen's second read
+  }
+  // Blocks 1-3, 4-6, 7-9 and 10-12, the last one read up to the end of the file.
+  EXPECT_EQ(counting.calls_of(FaultFileSystem::Call::kRead), 5);
+
+  const Bytes changed = event_bytes(12, 31, 0, "changed");
+  read_record(file, 5, record);
+  write_record(file, 5, decode(std::span<const std::uint8_t, 56>(changed.data(), 56)));
+  read_record(file, 5, record);
+  EXPECT_EQ(record_bytes(record), changed);
+  // A block that ended at the end of the file: a write past it is seen too.
+  read_record(file, 11, record);
+  EXPECT_EQ(record_bytes(record), Bytes(56, 0));
+  write_record(file, 11, decode(std::span<const std::uint8_t, 56>(changed.data(), 56)));
+  read_record(file, 11, record);
+  EXPECT_EQ(record_bytes(record), changed);
+  close_record_file(file);
 }
 
 // What a written file gets on each way of closing: the sync that makes it last, and the
