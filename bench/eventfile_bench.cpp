@@ -1,9 +1,8 @@
-// Moving records in the event file: insertion at the front, removal at the front and
-// compaction at 1e3, 1e4 and 1e5 records, each beside its limit (one bulk read and one
-// bulk write of the same bytes; for compaction a copy and a rename). The move limit stands
-// for removal too: the same bytes move one record, only the other way. The counters give the
-// file system calls and fsyncs of one operation, counted through the seam (the directory
-// sync of a compaction counts as an fsync).
+// Changing the event file: insertion at the front and at the end, removal at the front and
+// compaction at 1e3, 1e5 and 1e6 events, each beside the limit of one change: copy the file
+// with one read and one write to a new file, an fsync of it, a rename over the old name and
+// an fsync of the directory. The counters give the file system calls, the fsyncs (the
+// directory's included) and the locks of one operation, counted through the seam.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -20,64 +19,71 @@
 #include "eventfile/insertion.h"
 #include "eventfile/posix_file_system.h"
 #include "eventfile/record_file.h"
+#include "testing/file_system_wrapper.h"
 
 namespace {
 
-using eventfile::FileSystem;
 using eventfile::SysResult;
 
 // Passes every call on and counts it.
-class CountingFileSystem : public FileSystem {
+class CountingFileSystem : public test_support::FileSystemWrapper {
  public:
-  explicit CountingFileSystem(FileSystem& real) : real_(real) {}
+  using FileSystemWrapper::FileSystemWrapper;
   long calls = 0;
   long syncs = 0;
+  long locks = 0;
 
   SysResult open(std::string_view n, eventfile::OpenRequest r) override {
     ++calls;
-    return real_.open(n, r);
+    return target().open(n, r);
   }
   SysResult status(int d, eventfile::FileStatus& s) override {
     ++calls;
-    return real_.status(d, s);
+    return target().status(d, s);
+  }
+  SysResult link_status(std::string_view n, eventfile::FileStatus& s) override {
+    ++calls;
+    return target().link_status(n, s);
+  }
+  SysResult lock(int d, std::chrono::milliseconds patience) override {
+    ++calls;
+    ++locks;
+    return target().lock(d, patience);
   }
   SysResult read_at(int d, std::span<std::uint8_t> b, std::int64_t o) override {
     ++calls;
-    return real_.read_at(d, b, o);
+    return target().read_at(d, b, o);
   }
   SysResult write_at(int d, std::span<const std::uint8_t> b, std::int64_t o) override {
     ++calls;
-    return real_.write_at(d, b, o);
+    return target().write_at(d, b, o);
   }
   SysResult sync(int d) override {
     ++calls;
     ++syncs;
-    return real_.sync(d);
+    return target().sync(d);
   }
   SysResult close(int d) override {
     ++calls;
-    return real_.close(d);
+    return target().close(d);
   }
   SysResult remove(std::string_view n) override {
     ++calls;
-    return real_.remove(n);
+    return target().remove(n);
   }
   SysResult rename(std::string_view f, std::string_view t, bool r) override {
     ++calls;
-    return real_.rename(f, t, r);
+    return target().rename(f, t, r);
   }
-  SysResult sync_directory() override {
+  SysResult sync_directory(std::string_view d) override {
     ++calls;
     ++syncs;
-    return real_.sync_directory();
+    return target().sync_directory(d);
   }
   SysResult set_owner_and_mode(int d, const eventfile::FileStatus& like) override {
     ++calls;
-    return real_.set_owner_and_mode(d, like);
+    return target().set_owner_and_mode(d, like);
   }
-
- private:
-  FileSystem& real_;
 };
 
 // A temporary directory holding an event file of `events` events, all on the same date
@@ -93,6 +99,7 @@ class Bench {
     record.month = 6;
     record.day = 15;
     record.description = eventfile::description_field("an event of the benchmark");
+    record_ = record;
     const auto bytes = eventfile::encode(record);
     for (long i = 0; i < events; ++i) image_.insert(image_.end(), bytes.begin(), bytes.end());
     restore();
@@ -115,10 +122,12 @@ class Bench {
   eventfile::Files& files() { return *files_; }
   const CountingFileSystem& counts() const { return *counting_; }
   std::size_t bytes() const { return image_.size(); }
+  const eventfile::EventRecord& record() const { return record_; }
 
  private:
   std::string dir_;
   std::vector<std::uint8_t> image_;
+  eventfile::EventRecord record_;
   base::OpenFiles open_files_;
   std::unique_ptr<eventfile::PosixFileSystem> posix_;
   std::unique_ptr<CountingFileSystem> counting_;
@@ -129,6 +138,7 @@ void report(benchmark::State& state, const Bench& bench) {
   const double n = static_cast<double>(state.iterations());
   state.counters["calls/op"] = static_cast<double>(bench.counts().calls) / n;
   state.counters["fsyncs/op"] = static_cast<double>(bench.counts().syncs) / n;
+  state.counters["locks/op"] = static_cast<double>(bench.counts().locks) / n;
 }
 
 void BM_InsertFront(benchmark::State& state) {
@@ -142,12 +152,24 @@ void BM_InsertFront(benchmark::State& state) {
   report(state, bench);
 }
 
+void BM_InsertEnd(benchmark::State& state) {
+  Bench bench(state.range(0));
+  for (auto _ : state) {
+    eventfile::insert_sorted(bench.files(), 12, 31, 0, "at the end");
+    state.PauseTiming();
+    bench.restore();
+    state.ResumeTiming();
+  }
+  report(state, bench);
+}
+
 void BM_RemoveFront(benchmark::State& state) {
   Bench bench(state.range(0));
   for (auto _ : state) {
-    eventfile::RecordFile file = eventfile::open_record_file(bench.files(), "reminder.dat");
-    eventfile::remove_record(file, 2);
-    eventfile::close_record_file(file);
+    if (eventfile::remove_record(bench.files(), 2, bench.record()) !=
+        eventfile::Removal::kRemoved) {
+      state.SkipWithError("record 2 changed");
+    }
   }
   report(state, bench);
 }
@@ -208,8 +230,9 @@ void BM_CopyLimit(benchmark::State& state) { copy_limit(state, false); }
 void BM_CopyLimitWithFsyncs(benchmark::State& state) { copy_limit(state, true); }
 
 #define KALENDRO_SIZES \
-  ->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->UseRealTime()
+  ->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond)->UseRealTime()
 BENCHMARK(BM_InsertFront) KALENDRO_SIZES;
+BENCHMARK(BM_InsertEnd) KALENDRO_SIZES;
 BENCHMARK(BM_MoveLimitWithFsync) KALENDRO_SIZES;
 BENCHMARK(BM_MoveLimit) KALENDRO_SIZES;
 BENCHMARK(BM_RemoveFront) KALENDRO_SIZES;

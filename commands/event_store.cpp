@@ -21,7 +21,7 @@ constexpr std::int64_t kLastReachableRecord = 16777215;
 
 eventfile::EventRecord record_at(eventfile::RecordFile& file, std::int64_t record) {
   std::array<std::uint8_t, kRecordSize> bytes{};
-  eventfile::read_records(file, record, bytes);
+  file.read(record, bytes);
   return eventfile::decode(bytes);
 }
 
@@ -47,7 +47,7 @@ void read_blocks(eventfile::RecordFile& file, std::int64_t first, std::int64_t l
   for (std::int64_t start = first; start <= last; start += block) {
     const std::int64_t count = std::min(block, last - start + 1);
     bytes.resize(static_cast<std::size_t>(count * kRecordSize));
-    eventfile::read_records(file, start, bytes);
+    file.read(start, bytes);
     each(start, std::span<const std::uint8_t>(bytes));
   }
 }
@@ -99,23 +99,30 @@ void add_event(eventfile::Files& files, int month, int day, int year,
 
 bool delete_event(eventfile::Files& files, std::int64_t number,
                   const eventfile::EventRecord& confirmed) {
-  eventfile::RecordFile file = eventfile::open_record_file(files, eventfile::kEventFileName);
   const std::int64_t target = number + 1;
-  const std::int64_t last = eventfile::last_whole_record(file);
-  if (target > last || record_at(file, target) != confirmed) {
+  // Whether the screen would compact is read without the lock, as the screen's own listing
+  // reads; the removal checks the confirmed record again under the lock.
+  DeleteScreenWalk walk(target);
+  {
+    eventfile::RecordFile file = eventfile::open_record_file(files, eventfile::kEventFileName);
+    const std::int64_t last = eventfile::last_whole_record(file);
+    if (target > last) {
+      eventfile::close_record_file(file);
+      return false;
+    }
+    bool known = false;
+    // One record past the last: its zeros end the listing as the screen's look-ahead does.
+    read_blocks(file, 2, last + 1, [&](std::int64_t, std::span<const std::uint8_t> block) {
+      for (std::size_t i = 0; !known && i < block.size() / kRecordSize; ++i) {
+        known = walk.next_month(eventfile::record_month(eventfile::record_at(block, i)));
+      }
+    });
     eventfile::close_record_file(file);
+  }
+  if (eventfile::remove_record(files, static_cast<float>(target), confirmed) !=
+      eventfile::Removal::kRemoved) {
     return false;
   }
-  DeleteScreenWalk walk(target);
-  bool known = false;
-  // One record past the last: its zeros end the listing as the screen's look-ahead does.
-  read_blocks(file, 2, last + 1, [&](std::int64_t, std::span<const std::uint8_t> block) {
-    for (std::size_t i = 0; !known && i < block.size() / kRecordSize; ++i) {
-      known = walk.next_month(eventfile::record_month(eventfile::record_at(block, i)));
-    }
-  });
-  eventfile::remove_record(file, static_cast<float>(target));
-  eventfile::close_record_file(file);
   if (walk.compacts()) eventfile::compact_file(files);
   return true;
 }

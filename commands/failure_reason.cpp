@@ -40,6 +40,21 @@ SysResult FailureReason::status(int descriptor, eventfile::FileStatus& status) {
   return note(real_.status(descriptor, status), Kind::kOther);
 }
 
+SysResult FailureReason::link_status(std::string_view name, eventfile::FileStatus& status) {
+  const SysResult looked = real_.link_status(name, status);
+  // A change looks before it creates: a missing file is no refusal.
+  if (looked.error == ENOENT) return looked;
+  return note(looked, Kind::kOther);
+}
+
+SysResult FailureReason::read_link(std::string_view name, std::string& target) {
+  return note(real_.read_link(name, target), Kind::kOther);
+}
+
+SysResult FailureReason::lock(int descriptor, std::chrono::milliseconds patience) {
+  return note(real_.lock(descriptor, patience), Kind::kOther);
+}
+
 SysResult FailureReason::read_at(int descriptor, std::span<std::uint8_t> buffer,
                                  std::int64_t offset) {
   return note(real_.read_at(descriptor, buffer, offset), Kind::kOther);
@@ -75,7 +90,9 @@ SysResult FailureReason::rename(std::string_view from, std::string_view to, bool
   return note(real_.rename(from, to, replace), Kind::kCreateInDirectory);
 }
 
-SysResult FailureReason::sync_directory() { return note(real_.sync_directory(), Kind::kOther); }
+SysResult FailureReason::sync_directory(std::string_view directory) {
+  return note(real_.sync_directory(directory), Kind::kOther);
+}
 
 SysResult FailureReason::set_owner_and_mode(int descriptor, const eventfile::FileStatus& like) {
   return note(real_.set_owner_and_mode(descriptor, like), Kind::kOther);

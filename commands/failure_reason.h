@@ -19,6 +19,9 @@ class FailureReason : public eventfile::FileSystem {
 
   eventfile::SysResult open(std::string_view name, eventfile::OpenRequest request) override;
   eventfile::SysResult status(int descriptor, eventfile::FileStatus& status) override;
+  eventfile::SysResult link_status(std::string_view name, eventfile::FileStatus& status) override;
+  eventfile::SysResult read_link(std::string_view name, std::string& target) override;
+  eventfile::SysResult lock(int descriptor, std::chrono::milliseconds patience) override;
   eventfile::SysResult read_at(int descriptor, std::span<std::uint8_t> buffer,
                                std::int64_t offset) override;
   eventfile::SysResult write_at(int descriptor, std::span<const std::uint8_t> bytes,
@@ -27,9 +30,10 @@ class FailureReason : public eventfile::FileSystem {
   eventfile::SysResult close(int descriptor) override;
   eventfile::SysResult remove(std::string_view name) override;
   eventfile::SysResult rename(std::string_view from, std::string_view to, bool replace) override;
-  eventfile::SysResult sync_directory() override;
+  eventfile::SysResult sync_directory(std::string_view directory) override;
   eventfile::SysResult set_owner_and_mode(int descriptor,
                                           const eventfile::FileStatus& like) override;
+  std::uint32_t user_id() override { return real_.user_id(); }
 
  private:
   enum class Kind { kNone, kOpenForWriting, kCreateInDirectory, kOther };

@@ -1,5 +1,8 @@
-// Stops and failures at every file system call of an insertion, a removal and a compaction,
-// checked by reading the event file afterwards as a fresh run would.
+// What a stop leaves: insertion, removal and compaction on files of 0, 1, 2 and 50 events,
+// at the front, in the middle and at the end. A killed process is stopped at every file
+// call in turn; a stopped machine is explored through every crash state that the calls
+// recorded allow; failures are injected at every call of each kind. Each check reads the
+// event file as a fresh run would.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,11 +12,15 @@
 #include <iostream>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
+#include <thread>
 
 #include "base/runtime_error.h"
 #include "eventfile/deletion.h"
 #include "eventfile/insertion.h"
+#include "testing/crash_states.h"
+#include "testing/expect_error.h"
 #include "testing/fault_file_system.h"
 #include "testing/workspace.h"
 
@@ -25,9 +32,10 @@ namespace {
 using Records = std::vector<Bytes>;
 using Call = FaultFileSystem::Call;
 
-constexpr int kSmallBlock = 3;  // so that 50 events take many block moves
+constexpr int kSmallBlock = 3;  // so that 50 events take many block reads and writes
 
 enum class Op { kInsert, kRemove, kCompact };
+const char* const kOpNames[] = {"insert", "remove", "compact"};
 
 struct Scenario {
   std::string name;
@@ -36,7 +44,6 @@ struct Scenario {
   float month = 0, day = 0;  // the event to insert
   float remove_at = 0;       // the record number to remove
   Records after = {};
-  std::vector<Records> between = {};  // the states allowed between two writes besides these two
 };
 
 Bytes with_month0(Bytes record) {
@@ -52,6 +59,10 @@ Records events(int n) {
   return records;
 }
 
+EventRecord decoded(const Bytes& record) {
+  return decode(std::span<const std::uint8_t, kRecordSize>(record.data(), kRecordSize));
+}
+
 Scenario insertion(int n, const char* where, std::size_t place, float month, float day) {
   Scenario s{std::to_string(n) + " events, insert " + where, Op::kInsert, events(n)};
   s.month = month;
@@ -59,12 +70,6 @@ Scenario insertion(int n, const char* where, std::size_t place, float month, flo
   s.after = s.before;
   s.after.insert(s.after.begin() + static_cast<long>(place),
                  event_bytes(static_cast<int>(month), static_cast<int>(day), 0, "new"));
-  // Moving from the last record down doubles one record at a time.
-  for (std::size_t j = place; j < s.before.size(); ++j) {
-    Records doubled = s.before;
-    doubled.insert(doubled.begin() + static_cast<long>(j) + 1, s.before[j]);
-    s.between.push_back(doubled);
-  }
   return s;
 }
 
@@ -75,14 +80,6 @@ Scenario removal(int n, const char* where, std::size_t place) {
   s.after = s.before;
   s.after.erase(s.after.begin() + static_cast<long>(place));
   s.after.push_back(place == last ? Bytes(56, 0) : with_month0(s.before[last]));
-  // Moving from the place up: the removed record is gone, one later record is doubled.
-  for (std::size_t k = place + 1; k <= last; ++k) {
-    Records state(s.before.begin(), s.before.begin() + static_cast<long>(place));
-    state.insert(state.end(), s.before.begin() + static_cast<long>(place) + 1,
-                 s.before.begin() + static_cast<long>(k) + 1);
-    state.insert(state.end(), s.before.begin() + static_cast<long>(k), s.before.end());
-    s.between.push_back(state);
-  }
   return s;
 }
 
@@ -103,8 +100,7 @@ std::vector<Scenario> scenarios() {
     all.push_back(insertion(n, "first", 1, 1, 0));
     if (n > 0) {
       // A copy of the middle event's date goes right before it.
-      const EventRecord mid =
-          decode(std::span<const std::uint8_t, kRecordSize>(list[middle].data(), kRecordSize));
+      const EventRecord mid = decoded(list[middle]);
       all.push_back(insertion(n, "middle", middle, mid.month, mid.day));
       all.push_back(insertion(n, "last", list.size(), 12, 999));
       all.push_back(removal(n, "first", 1));
@@ -125,9 +121,9 @@ void run(const Scenario& s, Files& files) {
       insert_sorted(files, s.month, s.day, 0, "new");
       break;
     case Op::kRemove: {
-      RecordFile file = open_record_file(files, kEventFileName);
-      remove_record(file, s.remove_at);
-      close_record_file(file);
+      const Removal done =
+          remove_record(files, s.remove_at, decoded(s.before[static_cast<std::size_t>(s.remove_at) - 1]));
+      if (done != Removal::kRemoved) ADD_FAILURE() << "the confirmed record was not found";
       break;
     }
     case Op::kCompact:
@@ -136,51 +132,63 @@ void run(const Scenario& s, Files& files) {
   }
 }
 
-// The events a fresh run lists: every record after the first with a month other than 0.
-// Keyed by std::string: GCC 12 at -O3 warns falsely (-Wstringop-overread) on ordering
-// std::vector<std::uint8_t> keys.
-std::map<std::string, int> listed_events(const Bytes& image) {
-  std::map<std::string, int> listed;
-  for (std::size_t at = kRecordSize; at + kRecordSize <= image.size(); at += kRecordSize) {
-    if (image[at] != 0 || image[at + 1] != 0) {
-      ++listed[std::string(image.begin() + static_cast<long>(at),
-                           image.begin() + static_cast<long>(at) + kRecordSize)];
+// The events a fresh run lists, through the record layer: every record from record 2 up to
+// the last whole one with a month other than 0. Keyed by std::string: GCC 12 at -O3 warns
+// falsely (-Wstringop-overread) on ordering std::vector<std::uint8_t> keys.
+std::multiset<std::string> listed_events(const Bytes& image) {
+  Workspace ws;
+  write_file(ws.event_path(), image);
+  RecordFile file = open_record_file(ws.files, kEventFileName);
+  std::multiset<std::string> listed;
+  EventRecord record;
+  for (int n = 2; n <= last_whole_record(file); ++n) {
+    read_record(file, static_cast<float>(n), record);
+    if (record.month != 0) {
+      const auto bytes = encode(record);
+      listed.insert(std::string(bytes.begin(), bytes.end()));
     }
   }
+  close_record_file(file);
   return listed;
 }
 
-// Events in both the old and the new file: what no stop may lose.
-int events_lost(const Scenario& s, const Bytes& image) {
-  const auto before = listed_events(join(s.before));
-  const auto after = listed_events(join(s.after));
-  const auto now = listed_events(image);
-  int lost = 0;
-  for (const auto& [event, count] : before) {
-    const auto kept = after.find(event);
-    const int must = std::min(count, kept == after.end() ? 0 : kept->second);
-    const auto present = now.find(event);
-    lost += std::max(0, must - (present == now.end() ? 0 : present->second));
+// What is wrong with the events a state shows, against every outcome that may be seen.
+struct Damage {
+  int lost = 0;     // an event every allowed outcome keeps is missing
+  int doubled = 0;  // an event is there more often than in any allowed outcome
+  int torn = 0;     // an event that no allowed outcome has
+  bool any() const { return lost + doubled + torn > 0; }
+};
+
+Damage damage_of(const std::vector<Bytes>& allowed, const Bytes& image) {
+  std::vector<std::multiset<std::string>> outcomes;
+  for (const Bytes& a : allowed) outcomes.push_back(listed_events(a));
+  const std::multiset<std::string> now = listed_events(image);
+  Damage d;
+  std::set<std::string> all(now.begin(), now.end());
+  for (const auto& o : outcomes) all.insert(o.begin(), o.end());
+  for (const std::string& event : all) {
+    std::size_t least = SIZE_MAX, most = 0;
+    for (const auto& o : outcomes) {
+      least = std::min(least, o.count(event));
+      most = std::max(most, o.count(event));
+    }
+    const std::size_t seen = now.count(event);
+    if (most == 0) {
+      d.torn += static_cast<int>(seen);
+    } else if (seen < least) {
+      d.lost += static_cast<int>(least - seen);
+    } else if (seen > most) {
+      d.doubled += static_cast<int>(seen - most);
+    }
   }
-  return lost;
+  return d;
 }
 
-enum class Seen { kBefore, kAfter, kBetween, kOther };
-
-Seen classify(const Scenario& s, const std::optional<Bytes>& image) {
-  if (!image) return Seen::kOther;
-  if (*image == join(s.before)) return Seen::kBefore;
-  if (*image == join(s.after)) return Seen::kAfter;
-  for (const Records& state : s.between) {
-    if (*image == join(state)) return Seen::kBetween;
-  }
-  return Seen::kOther;
-}
-
+// A compaction finds the leftover of an earlier one that was stopped.
 void prepare(const Workspace& ws, const Scenario& s) {
   write_file(ws.event_path(), join(s.before));
   ::unlink(ws.scratch_path().c_str());
-  // A compaction finds the leftover of an earlier one that was stopped.
   if (s.op == Op::kCompact) write_file(ws.scratch_path(), join(events(7)));
 }
 
@@ -190,14 +198,14 @@ constexpr int kRaised = 12;
 
 // Runs the scenario in a child that ends at the nth file system call as a killed process
 // would, leaving the files exactly as they are; the exit code tells how far it came.
-int run_stopped_at(const Workspace& ws, const Scenario& s, int n) {
+int run_stopped_at(const Workspace& ws, const Scenario& s, int n, int block) {
   const pid_t child = ::fork();
   if (child == 0) {
     PosixFileSystem real(ws.dir.path());
     FaultFileSystem fault(real);
     fault.stop_at(n, [] { ::_exit(kStopped); });
     base::OpenFiles open_files;
-    Files files(fault, open_files, kSmallBlock);
+    Files files(fault, open_files, block);
     try {
       run(s, files);
     } catch (...) {
@@ -210,69 +218,218 @@ int run_stopped_at(const Workspace& ws, const Scenario& s, int n) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST(CrashTest, AStopBeforeAnyCallLosesNoEvent) {
-  struct Figures {
-    int points = 0, lost = 0, doubled = 0;
-  };
-  std::map<Op, Figures> figures;
-  for (const Scenario& s : scenarios()) {
-    SCOPED_TRACE(s.name);
-    Workspace ws;
-    for (int n = 1;; ++n) {
-      SCOPED_TRACE("stopped before call " + std::to_string(n));
-      prepare(ws, s);
-      const int ending = run_stopped_at(ws, s, n);
-      ASSERT_TRUE(ending == kStopped || ending == kCompleted) << "child ended with " << ending;
-      const std::optional<Bytes> image = read_file_bytes(ws.event_path());
-      const Seen seen = classify(s, image);
-      if (ending == kCompleted) {
-        EXPECT_EQ(image, join(s.after));
-        break;
+// The number of file system calls of an unstopped run: as many stop points must be reached.
+int calls_of_a_run(const Scenario& s, int block) {
+  Workspace ws;
+  prepare(ws, s);
+  FaultFileSystem counting(ws.fs);
+  Files files(counting, ws.open_files, block);
+  run(s, files);
+  EXPECT_EQ(read_file_bytes(ws.event_path()), join(s.after));
+  return counting.calls();
+}
+
+TEST(KillPointTest, AProcessStoppedAtAnyCallLeavesTheOldFileOrTheNew) {
+  std::map<Op, int> points;
+  for (const int block : {kSmallBlock, kDefaultBlockRecords}) {
+    for (const Scenario& s : scenarios()) {
+      SCOPED_TRACE(s.name + ", block " + std::to_string(block));
+      const int calls = calls_of_a_run(s, block);
+      Workspace ws;
+      int stopped = 0;
+      for (int n = 1; n <= calls + 1; ++n) {
+        SCOPED_TRACE("stopped before call " + std::to_string(n));
+        prepare(ws, s);
+        const int ending = run_stopped_at(ws, s, n, block);
+        // Every call of the unstopped run is a stop point, and the run past them completes.
+        ASSERT_EQ(ending, n <= calls ? kStopped : kCompleted);
+        if (ending == kStopped) ++stopped;
+        const std::optional<Bytes> image = read_file_bytes(ws.event_path());
+        ASSERT_TRUE(image.has_value()) << "reminder.dat is missing";
+        EXPECT_TRUE(*image == join(s.before) || *image == join(s.after));
+        if (n > calls) {
+          EXPECT_EQ(*image, join(s.after));
+        }
       }
-      Figures& f = figures[s.op];
-      ++f.points;
-      ASSERT_TRUE(image.has_value()) << "reminder.dat is missing";
-      const int lost = events_lost(s, *image);
-      f.lost += lost;
-      EXPECT_EQ(lost, 0);
-      if (seen == Seen::kBetween) ++f.doubled;
-      // A compaction never leaves a state in between.
-      EXPECT_TRUE(seen == Seen::kBefore || seen == Seen::kAfter ||
-                  (seen == Seen::kBetween && s.op != Op::kCompact));
+      EXPECT_EQ(stopped, calls);
+      points[s.op] += stopped;
     }
   }
-  const char* names[] = {"insert", "remove", "compact"};
-  for (const auto& [op, f] : figures) {
-    std::cout << names[static_cast<int>(op)] << ": " << f.points << " stop points, events lost "
-              << f.lost << ", states with one record doubled " << f.doubled << "\n";
+  for (const auto& [op, n] : points) {
+    std::cout << kOpNames[static_cast<int>(op)] << ": " << n << " stop points reached\n";
   }
 }
 
-TEST(ErrorInjectionTest, EachFailureIsReportedOnceWithNothingLeftOpen) {
+struct Exploration {
+  std::int64_t points = 0;
+  std::int64_t states = 0;
+  std::int64_t other = 0;  // states whose reminder.dat is neither an allowed old nor new file
+  Damage damage;
+  std::int64_t not_durable_at_end = 0;  // states after the return that lack the new file
+};
+
+// Explores every crash state at every point of what `recorder` recorded. `allowed` are the
+// files reminder.dat may be (the first is the old one); `final` the one it must be once the
+// last call has returned.
+void explore(const CrashRecorder& recorder, const std::vector<Bytes>& allowed,
+             const Bytes& final, Exploration& x) {
+  std::map<std::string, Damage> checked;  // each distinct reminder.dat is read once
+  const int last = recorder.recorded();
+  for (int point = 0; point <= last; ++point) {
+    ++x.points;
+    x.states += recorder.for_each_crash_state(point, [&](const DirectoryImage& state) {
+      const auto found = state.find(std::string(kEventFileName));
+      // A missing file is opened as an empty one.
+      const Bytes image = found == state.end() ? Bytes{} : to_bytes(found->second);
+      if (std::find(allowed.begin(), allowed.end(), image) == allowed.end()) ++x.other;
+      if (point == last && image != final) ++x.not_durable_at_end;
+      const std::string key = to_string(image);
+      if (!checked.count(key)) checked[key] = damage_of(allowed, image);
+      const Damage& d = checked[key];
+      x.damage.lost += d.lost;
+      x.damage.doubled += d.doubled;
+      x.damage.torn += d.torn;
+    });
+  }
+}
+
+void expect_sound(const Exploration& x) {
+  EXPECT_EQ(x.other, 0);
+  EXPECT_EQ(x.damage.lost, 0);
+  EXPECT_EQ(x.damage.doubled, 0);
+  EXPECT_EQ(x.damage.torn, 0);
+  EXPECT_EQ(x.not_durable_at_end, 0);
+}
+
+Exploration explore_scenario(const Scenario& s, int block, bool drop_file_syncs) {
+  // Forgets every fsync of a file, as a change that leaves it out would.
+  class WithoutFileSyncs : public FileSystemWrapper {
+   public:
+    using FileSystemWrapper::FileSystemWrapper;
+    SysResult sync(int) override { return SysResult::success(); }
+  };
+  Workspace ws;
+  prepare(ws, s);
+  CrashRecorder recorder(ws.fs, image_of_directory(ws.dir.path()));
+  WithoutFileSyncs without(recorder);
+  Files files(drop_file_syncs ? static_cast<FileSystem&>(without) : recorder, ws.open_files,
+              block);
+  run(s, files);
+  Exploration x;
+  explore(recorder, {join(s.before), join(s.after)}, join(s.after), x);
+  return x;
+}
+
+TEST(CrashStateTest, EveryStateAMachineStopMayLeaveHoldsTheOldFileOrTheNew) {
+  std::map<Op, Exploration> totals;
+  for (const int block : {kSmallBlock, kDefaultBlockRecords}) {
+    for (const Scenario& s : scenarios()) {
+      SCOPED_TRACE(s.name + ", block " + std::to_string(block));
+      const Exploration x = explore_scenario(s, block, false);
+      expect_sound(x);
+      Exploration& t = totals[s.op];
+      t.points += x.points;
+      t.states += x.states;
+    }
+  }
+  for (const auto& [op, t] : totals) {
+    std::cout << kOpNames[static_cast<int>(op)] << ": " << t.points << " crash points, "
+              << t.states << " crash states\n";
+  }
+}
+
+// The explorer itself must see the fault it is there for: without the fsync before the
+// rename, the new name may reach the disk before the data does.
+TEST(CrashStateTest, ADroppedFsyncBeforeTheRenameIsFound) {
+  int lost_or_torn = 0;
+  for (const Scenario& s : scenarios()) {
+    if (s.before.size() != 51) continue;
+    SCOPED_TRACE(s.name);
+    const Exploration x = explore_scenario(s, kDefaultBlockRecords, true);
+    EXPECT_GT(x.other, 0);
+    lost_or_torn += x.damage.lost + x.damage.torn;
+  }
+  EXPECT_GT(lost_or_torn, 0);
+}
+
+// Two Kalendros change the same file at once, each in its own thread with its own open
+// files: under the lock the changes go one after the other, whichever comes first, and
+// every crash state holds one of the files that some order of the two leaves.
+TEST(CrashStateTest, TwoWritersAtOnceLeaveOneOrderOfTheirChanges) {
+  const Records before = events(50);
+  const EventRecord fifth = decoded(before[5]);
+  struct Writer {
+    const char* name;
+    std::function<void(Files&)> change;
+  };
+  const Writer insert_a{"insert", [](Files& f) { insert_sorted(f, 1, 1, 0, "writer A"); }};
+  const Writer writers_b[] = {
+      {"compact", [](Files& f) { compact_file(f); }},
+      {"remove the fifth event", [=](Files& f) { remove_record(f, 6, fifth); }},
+      {"insert", [](Files& f) { insert_sorted(f, 6, 6, 0, "writer B"); }},
+  };
+  std::int64_t states = 0;
+  for (const Writer& b : writers_b) {
+    SCOPED_TRACE(b.name);
+    // The files that either order leaves, computed by the two changes run one after the other.
+    std::vector<Bytes> allowed = {join(before)};
+    for (const bool a_first : {true, false}) {
+      Workspace serial;
+      write_file(serial.event_path(), join(before));
+      (a_first ? insert_a : b).change(serial.files);
+      allowed.push_back(*read_file_bytes(serial.event_path()));
+      (a_first ? b : insert_a).change(serial.files);
+      allowed.push_back(*read_file_bytes(serial.event_path()));
+    }
+    Workspace ws;
+    write_file(ws.event_path(), join(before));
+    CrashRecorder recorder(ws.fs, image_of_directory(ws.dir.path()));
+    base::OpenFiles open_a, open_b;
+    Files files_a(recorder, open_a), files_b(recorder, open_b);
+    std::optional<int> error_a, error_b;
+    std::thread thread_a([&] { error_a = error_number_of([&] { insert_a.change(files_a); }); });
+    std::thread thread_b([&] { error_b = error_number_of([&] { b.change(files_b); }); });
+    thread_a.join();
+    thread_b.join();
+    EXPECT_EQ(error_a, std::nullopt);
+    EXPECT_EQ(error_b, std::nullopt);
+    const Bytes final = *read_file_bytes(ws.event_path());
+    EXPECT_TRUE(final == allowed[2] || final == allowed[4]);
+    Exploration x;
+    explore(recorder, allowed, final, x);
+    expect_sound(x);
+    states += x.states;
+  }
+  std::cout << "two writers: " << states << " crash states\n";
+}
+
+TEST(ErrorInjectionTest, EachFailureIsReportedOnceAndLeavesTheOldFileOrTheNew) {
   struct Fault {
     const char* name;
     Call call;
     int errno_value;  // 0 for a short write
     int expected;
-    bool fallback = false;           // a narrower open may still be granted and suffice
-    bool before_any_change = false;  // comes before the event file is written or replaced
+    bool after_the_rename = false;  // the new file has its name already
   };
   const Fault faults[] = {
       {"no space at a write", Call::kWrite, ENOSPC, base::error::kDiskFull},
       {"short write", Call::kWrite, 0, base::error::kDiskFull},
       {"i/o error at fsync", Call::kSync, EIO, base::error::kDeviceIoError},
-      {"i/o error at the directory fsync", Call::kSyncDirectory, EIO, base::error::kDeviceIoError},
-      {"access refused at open", Call::kOpen, EACCES, base::error::kPathFileAccessError, true},
+      {"i/o error at the directory fsync", Call::kSyncDirectory, EIO, base::error::kDeviceIoError,
+       true},
+      {"access refused at open", Call::kOpen, EACCES, base::error::kPathFileAccessError},
       {"i/o error at a read", Call::kRead, EIO, base::error::kDeviceIoError},
       {"i/o error at close", Call::kClose, EIO, base::error::kDeviceIoError},
       {"rename across file systems", Call::kRename, EXDEV, base::error::kRenameAcrossDisks},
       {"removal of the old temp.dat refused", Call::kRemove, EACCES,
-       base::error::kPathFileAccessError, false, true},
+       base::error::kPathFileAccessError},
       {"i/o error giving temp.dat its mode", Call::kSetOwnerAndMode, EIO,
-       base::error::kDeviceIoError, false, true},
+       base::error::kDeviceIoError},
+      {"the lock held by another program", Call::kLock, EWOULDBLOCK,
+       base::error::kPermissionDenied},
+      {"i/o error looking at the name", Call::kLinkStatus, EIO, base::error::kDeviceIoError},
   };
   int points = 0;
-  int torn_lost = 0;
   for (const Scenario& s : scenarios()) {
     if (s.before.size() != 3 && s.before.size() != 51) continue;  // 2 and 50 events
     SCOPED_TRACE(s.name);
@@ -285,56 +442,41 @@ TEST(ErrorInjectionTest, EachFailureIsReportedOnceWithNothingLeftOpen) {
         FaultFileSystem fs(ws.fs);
         fs.fail_at(fault.call, k, fault.errno_value);
         Files files(fs, ws.open_files, kSmallBlock);
-        std::optional<int> reported;
-        try {
-          run(s, files);
-        } catch (const base::RuntimeError& e) {
-          reported = e.number();
-        }
+        const std::optional<int> reported = error_number_of([&] { run(s, files); });
         if (fs.calls_of(fault.call) < k) {
           EXPECT_FALSE(reported.has_value());
           break;  // past the last call of this kind
         }
         ++points;
+        // A close fails only after its descriptor is released: the close of the old
+        // file comes last, when the change is complete.
+        const bool last_close =
+            fault.call == Call::kClose && fs.calls_of(Call::kClose) == k && !reported;
+        if (!last_close) {
+          EXPECT_EQ(reported, fault.expected);
+        }
         EXPECT_EQ(fs.open_descriptors(), 0);
         EXPECT_TRUE(ws.open_files.empty());
-        const std::optional<Bytes> image = read_file_bytes(ws.event_path());
-        ASSERT_TRUE(image.has_value());
-        if (fault.fallback && !reported) {
-          // Opened for writing only, and nothing needed reading: the work is done.
-          EXPECT_EQ(*image, join(s.after));
-          continue;
-        }
-        EXPECT_EQ(reported, fault.expected);
-        if (fault.call == Call::kWrite && fault.errno_value == 0) {
-          // A torn write leaves part of a block; only a removal's moves are safe against it.
-          // An insertion's first write, the one that grows the file, tears only a copy.
-          const int lost = events_lost(s, *image);
-          if (s.op == Op::kInsert && k > 1) {
-            torn_lost += lost;
-          } else {
-            EXPECT_EQ(lost, 0);
-          }
-        } else if (fault.before_any_change) {
-          EXPECT_EQ(classify(s, image), Seen::kBefore);
-        } else {
-          EXPECT_NE(classify(s, image), Seen::kOther);
-        }
+        // A leftover temp.dat stays until the lock is had: it may be another Kalendro's.
+        const std::optional<Bytes> scratch = read_file_bytes(ws.scratch_path());
+        EXPECT_TRUE(!scratch || (s.op == Op::kCompact && *scratch == join(events(7))));
+        const bool renamed = std::find(fs.log().begin(), fs.log().end(), Call::kRename) !=
+                                 fs.log().end() &&
+                             fault.call != Call::kRename;
+        EXPECT_EQ(read_file_bytes(ws.event_path()),
+                  renamed && (fault.after_the_rename || fault.call == Call::kClose)
+                      ? join(s.after)
+                      : join(s.before));
         if (fault.call == Call::kSync) {
-          // Whatever failed to reach the disk is never given the event file's name.
-          const auto& log = fs.log();
-          auto failed = log.begin();
-          for (int seen_syncs = 0; failed != log.end(); ++failed) {
-            if (*failed == Call::kSync && ++seen_syncs == k) break;
-          }
-          EXPECT_EQ(std::find(failed, log.end(), Call::kRename), log.end());
-          EXPECT_EQ(std::count(failed, log.end(), Call::kSync), 1);  // never retried
+          // A failed fsync is never retried, and what failed to reach the disk is never
+          // given the event file's name.
+          EXPECT_EQ(fs.calls_of(Call::kSync), k);
+          EXPECT_EQ(fs.calls_of(Call::kRename), 0);
         }
       }
     }
   }
-  std::cout << points << " injected failures; events lost to torn insertion writes: " << torn_lost
-            << "\n";
+  std::cout << points << " injected failures\n";
 }
 
 }  // namespace

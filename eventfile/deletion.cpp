@@ -1,71 +1,62 @@
 #include "eventfile/deletion.h"
 
-#include <algorithm>
+#include <array>
 #include <vector>
 
 #include "base/runtime_error.h"
 #include "eventfile/conversions.h"
-#include "eventfile/file_errors.h"
+#include "eventfile/file_change.h"
 
 namespace eventfile {
 
-void remove_record(RecordFile& event_file, float record_number) {
-  const std::int64_t last = last_whole_record(event_file);
+Removal remove_record(Files& files, float record_number, const EventRecord& confirmed) {
   const std::int64_t removed = to_record_number(record_number);
-  const std::int64_t per_block = event_file.block_records();
+  if (removed <= 0) base::raise_error(base::error::kBadRecordNumber);
 
-  // Blocks from the place up: a stop between two writes leaves one record doubled.
-  std::vector<std::uint8_t> block;
-  std::array<std::uint8_t, kRecordSize> tail{};
-  for (std::int64_t low = removed + 1; low <= last;) {
-    const std::int64_t high = std::min(last, low + per_block - 1);
-    block.resize(static_cast<std::size_t>(high - low + 1) * kRecordSize);
-    read_records(event_file, low, block);
-    write_records(event_file, low - 1, block);
-    std::copy_n(block.end() - kRecordSize, kRecordSize, tail.begin());
-    low = high + 1;
+  FileChange change(files, kEventFileName);
+  RecordFile& file = change.old_file();
+  const std::int64_t last = last_whole_record(file);
+  std::array<std::uint8_t, kRecordSize> bytes;
+  if (removed > last) return Removal::kEventsChanged;
+  file.read(removed, bytes);
+  if (decode(bytes) != confirmed) return Removal::kEventsChanged;
+
+  // Moved in place, the first first, every later record goes one down and the last
+  // keeps its old bytes but month 0, or is all zeros when nothing moved.
+  std::array<std::uint8_t, kRecordSize> end{};
+  if (removed < last) {
+    file.read(last, end);
+    end[0] = end[1] = 0;
   }
-  EventRecord end = decode(tail);
-  end.month = 0;
-  write_records(event_file, last, encode(end));
-  // The screen reports the removal done while the file is still open.
-  sync_record_file(event_file);
+  change.copy(0, (removed - 1) * kRecordSize);
+  change.copy(removed * kRecordSize, last * kRecordSize);
+  change.append(end);
+  change.copy(last * kRecordSize, change.old_length());  // a partial record stays
+  change.commit();
+  return Removal::kRemoved;
 }
 
 void compact_file(Files& files) {
   if (files.open_files().holds(kEventFileName) || files.open_files().holds(kScratchFileName)) {
     base::raise_error(base::error::kFileAlreadyOpen);
   }
-  RecordFile event_file = open_record_file(files, kEventFileName);
-  // Replacing a file that may not be written would undo its protection: the rename needs
-  // only a writable directory, and the new file would be writable.
-  const int refusal = write_refusal(event_file);
-  RecordFile scratch = create_scratch_file(files, kScratchFileName, event_file);
-
-  const auto per_block = static_cast<std::size_t>(files.block_records());
+  FileChange change(files, kEventFileName);
+  RecordFile& file = change.old_file();
+  change.copy(0, kRecordSize);
+  const auto per_block = static_cast<std::size_t>(file.block_records());
   std::vector<std::uint8_t> block(per_block * kRecordSize);
   // Past the end records read as zeros, so the copy stops at the latest just after the end.
-  for (std::int64_t first = 1;; first += static_cast<std::int64_t>(per_block)) {
-    read_records(event_file, first, block);
-    std::size_t count = per_block;
-    bool end_found = false;
-    for (std::size_t i = 0; i < per_block && !end_found; ++i) {
-      if (first + static_cast<std::int64_t>(i) >= 2 && record_month(record_at(block, i)) == 0) {
-        count = i + 1;
-        end_found = true;
+  for (std::int64_t first = 2;; first += static_cast<std::int64_t>(per_block)) {
+    file.read(first, block);
+    for (std::size_t i = 0; i < per_block; ++i) {
+      if (record_month(record_at(block, i)) == 0) {
+        change.append(std::span(block).first((i + 1) * kRecordSize));
+        change.commit();
+        return;
       }
     }
-    write_records(scratch, first, std::span(block.data(), count * kRecordSize));
-    if (end_found) break;
+    change.append(block);
   }
-  close_record_file(scratch);
-  close_record_file(event_file);
-  if (refusal != 0) {
-    // The copy is of no use; if it cannot be removed, the next compaction removes it.
-    files.file_system().remove(kScratchFileName);
-    raise_file_error(FileOperation::kDelete, refusal);
-  }
-  replace_file(files, kScratchFileName, kEventFileName);
 }
 
 }  // namespace eventfile

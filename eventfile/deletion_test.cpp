@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/runtime_error.h"
+#include "testing/expect_error.h"
 #include "testing/fault_file_system.h"
 #include "testing/workspace.h"
 
@@ -33,17 +34,23 @@ struct RemoveCase {
   Bytes after;
 };
 
+// The record `number` of an image, as the confirmation screen shows it.
+EventRecord record_of(const Bytes& image, float number) {
+  const auto at = static_cast<std::size_t>(number - 1) * kRecordSize;
+  return decode(std::span<const std::uint8_t, kRecordSize>(image.data() + at, kRecordSize));
+}
+
 void run_removals(const std::vector<RemoveCase>& cases) {
   for (const int block : kBlockSizes) {
     for (const RemoveCase& c : cases) {
       SCOPED_TRACE(c.name + ", block " + std::to_string(block));
       Workspace ws(block);
       write_file(ws.event_path(), c.before);
-      RecordFile file = open_record_file(ws.files, kEventFileName);
-      remove_record(file, c.record_number);
-      EXPECT_TRUE(ws.open_files.holds(kEventFileName));  // the caller closes it
-      close_record_file(file);
+      EXPECT_EQ(remove_record(ws.files, c.record_number, record_of(c.before, c.record_number)),
+                Removal::kRemoved);
+      EXPECT_TRUE(ws.open_files.empty());
       EXPECT_EQ(read_file_bytes(ws.event_path()), c.after);
+      EXPECT_FALSE(read_file_bytes(ws.scratch_path()).has_value());
     }
   }
 }
@@ -78,70 +85,44 @@ TEST(RemoveRecordTest, EveryPlaceInALongFileMatchesAListRemoval) {
   run_removals(cases);
 }
 
-TEST(RemoveRecordTest, ARecordNumberOutOfRangeWritesNothing) {
-  const Bytes image = join({reserved_record_bytes(), event_bytes(1, 1, 0, "A")});
+TEST(RemoveRecordTest, ARecordThatIsNotTheConfirmedOneIsLeftAlone) {
+  const Bytes a = event_bytes(1, 1, 0, "A");
+  const Bytes b = event_bytes(2, 2, 0, "B");
+  const Bytes image = join({reserved_record_bytes(), a, b});
+  const EventRecord shown_b = record_of(image, 3);
   struct Case {
     const char* name;
     float number;
-    int expected;
+    EventRecord confirmed;
+    std::optional<int> error;  // nothing: refused with kEventsChanged
   };
   const Case cases[] = {
-      {"0", 0, base::error::kBadRecordNumber},
-      {"-1", -1, base::error::kBadRecordNumber},
-      {"3e9", 3e9f, base::error::kOverflow},
+      {"record 0", 0, shown_b, base::error::kBadRecordNumber},
+      {"record -1", -1, shown_b, base::error::kBadRecordNumber},
+      {"3e9", 3e9f, shown_b, base::error::kOverflow},
+      {"another event in its place", 2, shown_b, std::nullopt},
+      {"past the end (the file shrank)", 4, EventRecord{}, std::nullopt},
+      {"one byte of the description differs", 3,
+       [&] {
+         EventRecord r = shown_b;
+         r.description[1] ^= 1;
+         return r;
+       }(),
+       std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Workspace ws;
     write_file(ws.event_path(), image);
-    RecordFile file = open_record_file(ws.files, kEventFileName);
-    try {
-      remove_record(file, c.number);
-      ADD_FAILURE() << "nothing raised";
-    } catch (const base::RuntimeError& e) {
-      EXPECT_EQ(e.number(), c.expected);
+    std::optional<Removal> result;
+    EXPECT_EQ(error_number_of([&] { result = remove_record(ws.files, c.number, c.confirmed); }),
+              c.error);
+    if (!c.error) {
+      EXPECT_EQ(result, Removal::kEventsChanged);
     }
-    close_record_file(file);
     EXPECT_EQ(read_file_bytes(ws.event_path()), image);
-  }
-}
-
-// The delete screen shows "EVENT DELETED" before it closes the file, so the removal itself
-// must reach the disk, with one sync for the whole change.
-TEST(RemoveRecordTest, TheRemovalIsSyncedBeforeItReturns) {
-  const Bytes a = event_bytes(1, 1, 0, "A");
-  const Bytes b = event_bytes(2, 2, 0, "B");
-  struct Case {
-    const char* name;
-    int sync_errno;  // 0: the sync succeeds
-    std::optional<int> expected;
-  };
-  const Case cases[] = {
-      {"sync succeeds", 0, std::nullopt},
-      {"sync fails", EIO, base::error::kDeviceIoError},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Workspace ws;
-    write_file(ws.event_path(), join({reserved_record_bytes(), a, b}));
-    FaultFileSystem fault(ws.fs);
-    if (c.sync_errno != 0) fault.fail_at(FaultFileSystem::Call::kSync, 1, c.sync_errno);
-    Files files(fault, ws.open_files);
-    RecordFile file = open_record_file(files, kEventFileName);
-    std::optional<int> error;
-    try {
-      remove_record(file, 2);
-    } catch (const base::RuntimeError& e) {
-      error = e.number();
-    }
-    EXPECT_EQ(error, c.expected);
-    EXPECT_EQ(fault.calls_of(FaultFileSystem::Call::kSync), 1);
-    EXPECT_EQ(file.is_open(), !c.expected.has_value());
-    close_record_file(file);
-    EXPECT_EQ(fault.calls_of(FaultFileSystem::Call::kSync), 1);  // nothing new to sync
-    EXPECT_EQ(fault.open_descriptors(), 0);
+    EXPECT_FALSE(read_file_bytes(ws.scratch_path()).has_value());
     EXPECT_TRUE(ws.open_files.empty());
-    EXPECT_EQ(read_file_bytes(ws.event_path()), join({reserved_record_bytes(), b, with_month0(b)}));
   }
 }
 
@@ -187,76 +168,66 @@ TEST(CompactFileTest, KeepsRecordOneAndTheListUpToTheFirstMonthZeroRecord) {
   });
 }
 
-TEST(CompactFileTest, AnOldTempFileNeverReachesTheResult) {
-  const Bytes r1 = reserved_record_bytes();
-  const Bytes a = event_bytes(1, 1, 0, "A");
+// A "temp.dat" found at the start (an interrupted run's, or planted) is removed, never
+// read, and never written through.
+TEST(CompactFileTest, AnOldTempFileNeitherReachesTheResultNorIsWrittenThrough) {
+  const Bytes image = join({reserved_record_bytes(), event_bytes(1, 1, 0, "A")});
   const Bytes junk = join({event_bytes(5, 5, 0, "old 1"), event_bytes(6, 6, 0, "old 2"),
                            event_bytes(7, 7, 0, "old 3"), event_bytes(8, 8, 0, "old 4")});
-  run_compactions({
-      {"leftover temp.dat longer than the result", join({r1, a}),
-       [&](const Workspace& ws) {
-         write_file(ws.scratch_path(), join({junk, junk}));
-       },
-       join({r1, a, kZero})},
-      {"temp.dat a symlink to another file", join({r1, a}),
-       [&](const Workspace& ws) {
-         write_file(ws.dir.file("victim.dat"), junk);
-         ASSERT_EQ(::symlink("victim.dat", ws.scratch_path().c_str()), 0);
-       },
-       join({r1, a, kZero})},
-      {"temp.dat a dangling symlink", join({r1, a}),
-       [&](const Workspace& ws) {
-         ASSERT_EQ(::symlink("created-through-link.dat", ws.scratch_path().c_str()), 0);
-       },
-       join({r1, a, kZero})},
-  });
-}
-
-TEST(CompactFileTest, NothingIsWrittenThroughATempSymlink) {
   struct Case {
     const char* name;
-    std::optional<Bytes> target;  // the file the link points to, if it exists
+    std::optional<Bytes> leftover;  // a plain temp.dat
+    bool link = false;              // temp.dat a symlink to target.dat
+    std::optional<Bytes> target;    // target.dat, if it exists
   };
   const Case cases[] = {
-      {"link to an existing file", event_bytes(5, 5, 0, "victim")},
-      {"dangling link", std::nullopt},
+      {"leftover temp.dat longer than the result", join({junk, junk}), false, std::nullopt},
+      {"temp.dat a symlink to another file", std::nullopt, true, junk},
+      {"temp.dat a dangling symlink", std::nullopt, true, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Workspace ws;
-    write_file(ws.event_path(), join({reserved_record_bytes(), event_bytes(1, 1, 0, "A")}));
+    write_file(ws.event_path(), image);
+    if (c.leftover) write_file(ws.scratch_path(), *c.leftover);
     if (c.target) write_file(ws.dir.file("target.dat"), *c.target);
-    ASSERT_EQ(::symlink("target.dat", ws.scratch_path().c_str()), 0);
+    if (c.link) {
+      ASSERT_EQ(::symlink("target.dat", ws.scratch_path().c_str()), 0);
+    }
     compact_file(ws.files);
+    EXPECT_EQ(read_file_bytes(ws.event_path()), join({image, kZero}));
     EXPECT_EQ(read_file_bytes(ws.dir.file("target.dat")), c.target);
+    EXPECT_FALSE(read_file_bytes(ws.scratch_path()).has_value());
   }
 }
 
 // Made with the umask's mode, the copy could be opened by others before it gets its own, and
 // read through that descriptor once the events are in it.
 TEST(CompactFileTest, TheCopyIsPrivateUntilItIsGivenTheEventFilesMode) {
+  // Looks at the copy at the moment it is given its mode.
+  class ModeWatch : public FileSystemWrapper {
+   public:
+    using FileSystemWrapper::FileSystemWrapper;
+    SysResult set_owner_and_mode(int descriptor, const FileStatus& like) override {
+      target().status(descriptor, seen);
+      return FileSystemWrapper::set_owner_and_mode(descriptor, like);
+    }
+    FileStatus seen;
+  };
   Workspace ws;
   const Bytes image = join({reserved_record_bytes(), event_bytes(1, 1, 0, "A"), kZero});
   write_file(ws.event_path(), image);
-  ASSERT_EQ(::chmod(ws.event_path().c_str(), 0600), 0);
-  FaultFileSystem fs(ws.fs);
-  fs.fail_at(FaultFileSystem::Call::kSetOwnerAndMode, 1, EIO);
+  ASSERT_EQ(::chmod(ws.event_path().c_str(), 0640), 0);
+  ModeWatch fs(ws.fs);
   Files files(fs, ws.open_files);
   const mode_t old_mask = ::umask(0);
-  std::optional<int> reported;
-  try {
-    compact_file(files);
-  } catch (const base::RuntimeError& e) {
-    reported = e.number();
-  }
+  compact_file(files);
   ::umask(old_mask);
-  EXPECT_EQ(reported, base::error::kDeviceIoError);
+  EXPECT_EQ(fs.seen.mode, 0600u);
+  EXPECT_EQ(fs.seen.size, 0);
   struct stat st {};
-  ASSERT_EQ(::stat(ws.scratch_path().c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0600u);
-  EXPECT_EQ(st.st_size, 0);
-  EXPECT_EQ(read_file_bytes(ws.event_path()), image);
-  EXPECT_EQ(fs.open_descriptors(), 0);
+  ASSERT_EQ(::stat(ws.event_path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
 TEST(CompactFileTest, RefusedWhileTheEventFileIsOpen) {
@@ -264,12 +235,7 @@ TEST(CompactFileTest, RefusedWhileTheEventFileIsOpen) {
   const Bytes image = join({reserved_record_bytes(), event_bytes(1, 1, 0, "A"), kZero, kZero});
   write_file(ws.event_path(), image);
   RecordFile open = open_record_file(ws.files, kEventFileName);
-  try {
-    compact_file(ws.files);
-    ADD_FAILURE() << "nothing raised";
-  } catch (const base::RuntimeError& e) {
-    EXPECT_EQ(e.number(), base::error::kFileAlreadyOpen);
-  }
+  EXPECT_EQ(error_number_of([&] { compact_file(ws.files); }), base::error::kFileAlreadyOpen);
   close_record_file(open);
   EXPECT_EQ(read_file_bytes(ws.event_path()), image);
 }

@@ -5,6 +5,8 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -110,10 +112,6 @@ const Bytes kImage =
 const Bytes kCompacted = join({reserved_record_bytes(), event_bytes(1, 1, 0, "A"),
                                event_bytes(2, 2, 0, "B"), event_bytes(0, 3, 0, "removed")});
 
-Bytes first_bytes(const Bytes& bytes, std::size_t count) {
-  return Bytes(bytes.begin(), bytes.begin() + static_cast<long>(count));
-}
-
 // Leaves a socket file under `path`, as a program listening there would.
 void make_socket_file(const std::string& path) {
   const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -193,7 +191,9 @@ std::vector<Case> cases() {
                    Attributes{mode, me, my_group}});
   }
   const std::vector<Case> earlier = {
-      {"file size limit cuts the growing write short",
+      // Each change writes a whole new file, so a limit cuts only the copy: the event file
+      // stays as it was, and the copy goes.
+      {"file size limit cuts the copy of an insertion short",
        [](const Workspace& ws) {
          write_file(ws.event_path(), join({reserved_record_bytes(), event_bytes(1, 1, 0, "A")}));
        },
@@ -202,25 +202,32 @@ std::vector<Case> cases() {
          const std::string result = insert_late(ws);
          return result + (ws.open_files.empty() ? ", closed" : ", left open");
        },
-       "error 61, closed", join({one_event, first_bytes(event_bytes(12, 31, 0, "late"), 20)})},
-      {"file size limit refuses the growing write",
+       "error 61, closed", one_event},
+      {"file size limit refuses the copy's first write",
        [](const Workspace& ws) {
          write_file(ws.event_path(), join({reserved_record_bytes(), event_bytes(1, 1, 0, "A")}));
        },
        [=](Workspace& ws) {
-         limit_size(112);
+         limit_size(0);
          return insert_late(ws);
        },
        "error 61", one_event},
-      // Only the first move of an insertion grows the file: cut short, it tears a copy of
-      // the last record and nothing else.
-      {"file size limit tears the first move of an insertion at the front",
+      // Fault 6: below the file's size, a removal in place wrote the halves of two
+      // neighbours into one record.
+      {"file size limit below the file's size, then a removal",
        [=](const Workspace& ws) { write_file(ws.event_path(), three_events); },
        [=](Workspace& ws) {
-         limit_size(three_events.size() + 20);
+         limit_size(three_events.size() - 30);
+         return outcome([&] { remove_record(ws.files, 2, EventRecord{1, 1, 0, description_field("A")}); });
+       },
+       "error 61", three_events},
+      {"file size limit below the file's size, then an insertion at the front",
+       [=](const Workspace& ws) { write_file(ws.event_path(), three_events); },
+       [=](Workspace& ws) {
+         limit_size(three_events.size() - 30);
          return outcome([&] { insert_sorted(ws.files, 1, 0, 0, "front"); });
        },
-       "error 61", join({three_events, first_bytes(event_bytes(3, 3, 0, "C"), 20)})},
+       "error 61", three_events},
       {"read-only file lists, then fails at the first write",
        [=](const Workspace& ws) {
          write_image(ws);
@@ -241,6 +248,19 @@ std::vector<Case> cases() {
          return listed + result;
        },
        "count 5, month 1, error 75", kImage},
+      // The copy is made beside the file, so a directory that may not be written refuses
+      // every change, as it refuses the compaction.
+      {"unwritable directory fails an insertion",
+       [=](const Workspace& ws) {
+         write_image(ws);
+         ::chmod(ws.event_path().c_str(), 0666);
+         ::chmod(ws.dir.path().c_str(), 0555);
+       },
+       [](Workspace& ws) {
+         if (std::string why = become_unprivileged(); !why.empty()) return why;
+         return outcome([&] { insert_sorted(ws.files, 1, 1, 0, "x"); });
+       },
+       "error 75", kImage},
       {"unwritable directory fails compaction",
        [=](const Workspace& ws) {
          write_image(ws);
@@ -308,6 +328,45 @@ INSTANTIATE_TEST_SUITE_P(Faults, RealFaultTest, ::testing::ValuesIn(cases()),
                            }
                            return name;
                          });
+
+// Fault 7: a file whose events are followed by a sparse hole, on a full file system. Moved
+// in place, the records needed new blocks inside the hole, and the move stopped with one
+// event lost; the copy now fails whole, before the file is touched.
+TEST(FullFileSystemTest, AnInsertionOnAFullFileSystemLeavesAFileWithAHoleAsItWas) {
+  Workspace ws;
+  const std::string result = in_child([&]() -> std::string {
+    // A file system of its own, seen by this process only and gone when it ends.
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+      return "skip: no mount namespace";
+    }
+    const std::string small = ws.dir.file("small");
+    ::mkdir(small.c_str(), 0755);
+    if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=256k") != 0) {
+      return "skip: cannot mount a tmpfs";
+    }
+    const std::string event_path = small + "/reminder.dat";
+    Bytes image = join({reserved_record_bytes(), event_bytes(1, 1, 0, "A"),
+                        event_bytes(3, 3, 0, "C"), event_bytes(5, 5, 0, "E")});
+    write_file(event_path, image);
+    // A hole of 2,000 records after the events, then every free block taken.
+    if (::truncate(event_path.c_str(), 2004 * 56) != 0) return "truncate failed";
+    image.resize(2004 * 56, 0);
+    const int filler = ::open((small + "/filler").c_str(), O_WRONLY | O_CREAT, 0644);
+    const std::string block(4096, 'x');
+    while (::write(filler, block.data(), block.size()) > 0) {
+    }
+    ::close(filler);
+    PosixFileSystem fs(small);
+    base::OpenFiles open_files;
+    Files files(fs, open_files);
+    const std::string added = outcome([&] { insert_sorted(files, 2, 2, 0, "B"); });
+    return added + (read_file_bytes(event_path) == image ? ", unchanged" : ", changed") +
+           (read_file_bytes(small + "/temp.dat") ? ", temp.dat left" : "");
+  });
+  if (result.rfind("skip:", 0) == 0) GTEST_SKIP() << result;
+  EXPECT_EQ(result, "error 61, unchanged");
+}
 
 // A read-only file system refuses every open for writing, and then the writes through the
 // descriptor opened for reading: the error is the open's refusal, not that of the descriptor.

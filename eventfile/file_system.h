@@ -4,8 +4,10 @@
 // seam's directory. Implementations retry calls interrupted by a signal themselves.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace eventfile {
@@ -26,6 +28,9 @@ struct OpenRequest {
   // Fail if the name exists at all, and never follow a symlink. The new file starts readable
   // by its owner only, so that nobody else can hold it open before it is given its own mode.
   bool exclusive = false;
+  // Refuse a symlink as the last part of the name (ELOOP), as a name already resolved must
+  // not be swapped for a link between the look and the open.
+  bool no_follow = false;
 };
 
 struct FileStatus {
@@ -34,6 +39,13 @@ struct FileStatus {
   std::uint32_t mode = 0;   // the permission and set-id bits (07777)
   std::uint32_t owner = 0;  // the owning user and group ids
   std::uint32_t group = 0;
+  bool symlink = false;        // only from link_status: the name itself is a symlink
+  std::uint64_t links = 0;     // the number of names (hard links) of the file
+  std::uint64_t device = 0;    // device and inode together tell one file from another
+  std::uint64_t inode = 0;
+  bool same_file(const FileStatus& other) const {
+    return device == other.device && inode == other.inode;
+  }
 };
 
 class FileSystem {
@@ -43,6 +55,15 @@ class FileSystem {
   // The result's value is the descriptor.
   virtual SysResult open(std::string_view name, OpenRequest request) = 0;
   virtual SysResult status(int descriptor, FileStatus& status) = 0;
+  // The status of the name itself: a symlink is described, not followed.
+  virtual SysResult link_status(std::string_view name, FileStatus& status) = 0;
+  // The text a symlink holds, as it stands (a relative target is relative to the link's
+  // directory).
+  virtual SysResult read_link(std::string_view name, std::string& target) = 0;
+  // An exclusive advisory lock (flock) on the open file, released when the descriptor is
+  // closed. While another open file holds it, tries again for up to `patience`, then
+  // answers EWOULDBLOCK.
+  virtual SysResult lock(int descriptor, std::chrono::milliseconds patience) = 0;
   // Reads at most buffer.size() bytes at offset; a value of 0 means the end of the file.
   virtual SysResult read_at(int descriptor, std::span<std::uint8_t> buffer,
                             std::int64_t offset) = 0;
@@ -56,11 +77,14 @@ class FileSystem {
   // Without `replace`, an existing `to` is refused with EEXIST; with it, `to` is replaced in
   // one step, so that either the old or the new file carries the name at every moment.
   virtual SysResult rename(std::string_view from, std::string_view to, bool replace) = 0;
-  // Makes the directory's entries (a rename, a new file) durable.
-  virtual SysResult sync_directory() = 0;
+  // Makes the entries (a rename, a new file) of `directory` durable: a directory name, or ""
+  // for the seam's own directory.
+  virtual SysResult sync_directory(std::string_view directory) = 0;
   // Gives the open file the mode of `like`, and its owner and group as far as the caller may
   // give them away: a change of owner that is not permitted is no failure.
   virtual SysResult set_owner_and_mode(int descriptor, const FileStatus& like) = 0;
+  // The user whose rights the calls have (the effective user id).
+  virtual std::uint32_t user_id() = 0;
 };
 
 }  // namespace eventfile

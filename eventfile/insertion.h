@@ -1,7 +1,8 @@
-// Adding one event to the event file at its place in month/day order. Records from the
-// place on move one place towards the end, the last first, so a stop between two writes
-// leaves at most one record doubled and none missing. Among events of the same date the
-// one added last comes first; nothing is placed after the first month-0 record.
+// Adding one event to the event file at its place in month/day order: the records from the
+// place on move one place towards the end and the event takes the freed place. The new
+// contents go to the file as one change (file_change.h), so a stop at any moment leaves
+// the old file or the new one. Among events of the same date the one added last comes
+// first; nothing is placed after the first month-0 record.
 #pragma once
 
 #include <string_view>

@@ -1,12 +1,14 @@
 #include "eventfile/posix_file_system.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <stdexcept>
+#include <thread>
 
 namespace eventfile {
 
@@ -27,9 +29,22 @@ SysResult retrying(Call call) {
 // A name holding a NUL byte cannot reach the kernel intact.
 bool usable(std::string_view name) { return name.find('\0') == std::string_view::npos; }
 
+void describe(const struct stat& st, FileStatus& status) {
+  status.size = static_cast<std::int64_t>(st.st_size);
+  status.regular = S_ISREG(st.st_mode);
+  status.symlink = S_ISLNK(st.st_mode);
+  status.mode = static_cast<std::uint32_t>(st.st_mode & 07777);
+  status.owner = static_cast<std::uint32_t>(st.st_uid);
+  status.group = static_cast<std::uint32_t>(st.st_gid);
+  status.links = static_cast<std::uint64_t>(st.st_nlink);
+  status.device = static_cast<std::uint64_t>(st.st_dev);
+  status.inode = static_cast<std::uint64_t>(st.st_ino);
+}
+
 }  // namespace
 
-PosixFileSystem::PosixFileSystem(const std::string& directory) {
+PosixFileSystem::PosixFileSystem(const std::string& directory, NoReplaceRename no_replace)
+    : no_replace_(no_replace) {
   const SysResult opened =
       retrying([&] { return ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
   if (!opened.ok()) throw std::runtime_error("cannot open directory " + directory);
@@ -57,6 +72,7 @@ SysResult PosixFileSystem::open(std::string_view name, OpenRequest request) {
   }
   if (request.create) flags |= O_CREAT;
   if (request.exclusive) flags |= O_CREAT | O_EXCL | O_NOFOLLOW;
+  if (request.no_follow) flags |= O_NOFOLLOW;
   const std::string path(name);
   const mode_t mode = request.exclusive ? 0600 : 0666;
   return retrying([&] { return ::openat(directory_, path.c_str(), flags, mode); });
@@ -65,14 +81,44 @@ SysResult PosixFileSystem::open(std::string_view name, OpenRequest request) {
 SysResult PosixFileSystem::status(int descriptor, FileStatus& status) {
   struct stat st {};
   const SysResult result = retrying([&] { return ::fstat(descriptor, &st); });
-  if (result.ok()) {
-    status.size = static_cast<std::int64_t>(st.st_size);
-    status.regular = S_ISREG(st.st_mode);
-    status.mode = static_cast<std::uint32_t>(st.st_mode & 07777);
-    status.owner = static_cast<std::uint32_t>(st.st_uid);
-    status.group = static_cast<std::uint32_t>(st.st_gid);
-  }
+  if (result.ok()) describe(st, status);
   return result;
+}
+
+SysResult PosixFileSystem::link_status(std::string_view name, FileStatus& status) {
+  if (!usable(name)) return SysResult::failure(EINVAL);
+  const std::string path(name);
+  struct stat st {};
+  const SysResult result =
+      retrying([&] { return ::fstatat(directory_, path.c_str(), &st, AT_SYMLINK_NOFOLLOW); });
+  if (result.ok()) describe(st, status);
+  return result;
+}
+
+SysResult PosixFileSystem::read_link(std::string_view name, std::string& target) {
+  if (!usable(name)) return SysResult::failure(EINVAL);
+  const std::string path(name);
+  std::string buffer(4096, '\0');
+  const SysResult result = retrying(
+      [&] { return ::readlinkat(directory_, path.c_str(), buffer.data(), buffer.size()); });
+  if (!result.ok()) return result;
+  if (static_cast<std::size_t>(result.value) >= buffer.size()) {
+    return SysResult::failure(ENAMETOOLONG);
+  }
+  target.assign(buffer.data(), static_cast<std::size_t>(result.value));
+  return result;
+}
+
+SysResult PosixFileSystem::lock(int descriptor, std::chrono::milliseconds patience) {
+  // Polled rather than blocking, so that the wait has an end and no signal is needed for it.
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  for (;;) {
+    const SysResult locked = retrying([&] { return ::flock(descriptor, LOCK_EX | LOCK_NB); });
+    if (locked.error != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
+      return locked;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
 }
 
 SysResult PosixFileSystem::read_at(int descriptor, std::span<std::uint8_t> buffer,
@@ -110,11 +156,14 @@ SysResult PosixFileSystem::rename(std::string_view from, std::string_view to, bo
     return retrying(
         [&] { return ::renameat(directory_, old_path.c_str(), directory_, new_path.c_str()); });
   }
-  const SysResult result = retrying([&] {
-    return ::renameat2(directory_, old_path.c_str(), directory_, new_path.c_str(),
-                       RENAME_NOREPLACE);
-  });
-  if (result.error != EINVAL) return result;
+  if (no_replace_ == NoReplaceRename::kKernel) {
+    const SysResult result = retrying([&] {
+      return ::renameat2(directory_, old_path.c_str(), directory_, new_path.c_str(),
+                         RENAME_NOREPLACE);
+    });
+    // EINVAL: a file system without the flag; ENOSYS: a kernel without the call.
+    if (result.error != EINVAL && result.error != ENOSYS) return result;
+  }
   // A file system without no-replace renames: look first, then rename.
   struct stat st {};
   if (::fstatat(directory_, new_path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -124,9 +173,12 @@ SysResult PosixFileSystem::rename(std::string_view from, std::string_view to, bo
       [&] { return ::renameat(directory_, old_path.c_str(), directory_, new_path.c_str()); });
 }
 
-SysResult PosixFileSystem::sync_directory() {
-  if (owns_directory_) return sync(directory_);
-  const SysResult opened = retrying([] { return ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+SysResult PosixFileSystem::sync_directory(std::string_view directory) {
+  if (!usable(directory)) return SysResult::failure(EINVAL);
+  if (directory.empty() && owns_directory_) return sync(directory_);
+  const std::string path = directory.empty() ? std::string(".") : std::string(directory);
+  const SysResult opened = retrying(
+      [&] { return ::openat(directory_, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
   if (!opened.ok()) return opened;
   const int descriptor = static_cast<int>(opened.value);
   const SysResult synced = sync(descriptor);
@@ -150,5 +202,7 @@ SysResult PosixFileSystem::set_owner_and_mode(int descriptor, const FileStatus& 
   if (!owned.ok() && !not_permitted(owned)) return owned;
   return retrying([&] { return ::fchmod(descriptor, static_cast<mode_t>(like.mode & 07777)); });
 }
+
+std::uint32_t PosixFileSystem::user_id() { return static_cast<std::uint32_t>(::geteuid()); }
 
 }  // namespace eventfile

@@ -11,15 +11,24 @@ namespace eventfile {
 
 class PosixFileSystem : public FileSystem {
  public:
+  // How a rename that must not replace is made. The kernel's own no-replace rename is the
+  // safe one; where it is missing (an old kernel, some file systems) the name is looked up
+  // first, which leaves a moment in which another program could create it.
+  enum class NoReplaceRename { kKernel, kLookFirst };
+
   PosixFileSystem() = default;
   // Names are taken relative to `directory`, which must exist; it is opened once here.
-  explicit PosixFileSystem(const std::string& directory);
+  explicit PosixFileSystem(const std::string& directory,
+                           NoReplaceRename no_replace = NoReplaceRename::kKernel);
   ~PosixFileSystem() override;
   PosixFileSystem(const PosixFileSystem&) = delete;
   PosixFileSystem& operator=(const PosixFileSystem&) = delete;
 
   SysResult open(std::string_view name, OpenRequest request) override;
   SysResult status(int descriptor, FileStatus& status) override;
+  SysResult link_status(std::string_view name, FileStatus& status) override;
+  SysResult read_link(std::string_view name, std::string& target) override;
+  SysResult lock(int descriptor, std::chrono::milliseconds patience) override;
   SysResult read_at(int descriptor, std::span<std::uint8_t> buffer, std::int64_t offset) override;
   SysResult write_at(int descriptor, std::span<const std::uint8_t> bytes,
                      std::int64_t offset) override;
@@ -27,12 +36,14 @@ class PosixFileSystem : public FileSystem {
   SysResult close(int descriptor) override;
   SysResult remove(std::string_view name) override;
   SysResult rename(std::string_view from, std::string_view to, bool replace) override;
-  SysResult sync_directory() override;
+  SysResult sync_directory(std::string_view directory) override;
   SysResult set_owner_and_mode(int descriptor, const FileStatus& like) override;
+  std::uint32_t user_id() override;
 
  private:
   int directory_ = -100;  // AT_FDCWD unless a directory was given
   bool owns_directory_ = false;
+  NoReplaceRename no_replace_ = NoReplaceRename::kKernel;
 };
 
 }  // namespace eventfile

@@ -1,8 +1,10 @@
 #include "eventfile/record_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <utility>
+#include <vector>
 
 #include "base/runtime_error.h"
 #include "eventfile/conversions.h"
@@ -17,8 +19,12 @@ struct RecordFile::Handle : base::OpenFile {
   int descriptor = -1;
   bool written = false;
   int block_records = kDefaultBlockRecords;
-  FileStatus status_at_open;
   int write_refusal = 0;  // why write access was refused, when opened for reading only
+  // The last block read for reads of single records: record `cached_first` on, of which
+  // the file supplied `cached_present` bytes (zeros after them). 0: nothing cached.
+  std::vector<std::uint8_t> cache;
+  std::int64_t cached_first = 0;
+  std::size_t cached_present = 0;
 
   const std::string& file_name() const override { return name; }
 
@@ -62,8 +68,12 @@ std::int32_t checked_record_number(float value, base::CodePlace where) {
 
 }  // namespace
 
-Files::Files(FileSystem& fs, base::OpenFiles& open_files, int block_records)
-    : fs_(fs), open_files_(open_files), block_records_(std::max(1, block_records)) {}
+Files::Files(FileSystem& fs, base::OpenFiles& open_files, int block_records,
+             std::chrono::milliseconds lock_patience)
+    : fs_(fs),
+      open_files_(open_files),
+      block_records_(std::max(1, block_records)),
+      lock_patience_(lock_patience) {}
 
 RecordFile::RecordFile() = default;
 RecordFile::RecordFile(std::unique_ptr<Handle> handle) : handle_(std::move(handle)) {}
@@ -97,20 +107,21 @@ RecordFile RecordFile::adopt(Files& files, std::string_view name, int descriptor
 
 bool RecordFile::is_open() const { return handle_ && handle_->descriptor >= 0; }
 int RecordFile::block_records() const { return handle_ ? handle_->block_records : 1; }
+const std::string& RecordFile::name() const { return handle().name; }
 
 RecordFile::Handle& RecordFile::handle() const {
   if (!is_open()) base::raise_error(base::error::kIllegalFunctionCall);
   return *handle_;
 }
 
-RecordFile open_record_file(Files& files, std::string_view name) {
+RecordFile RecordFile::open(Files& files, std::string_view name, bool no_follow) {
   FileSystem& fs = files.file_system();
   SysResult opened;
   Access granted = Access::kReadWrite;
   int refusal = 0;  // the latest refusal of write access
   for (const Access access : {Access::kReadWrite, Access::kWriteOnly, Access::kReadOnly}) {
     granted = access;
-    opened = fs.open(name, {.access = access, .create = true});
+    opened = fs.open(name, {.access = access, .create = true, .no_follow = no_follow});
     if (opened.ok() || !is_access_refusal(opened.error)) break;
     refusal = opened.error;
   }
@@ -125,16 +136,15 @@ RecordFile open_record_file(Files& files, std::string_view name) {
     base::raise_error(base::error::kPathFileAccessError);
   }
   RecordFile file = RecordFile::adopt(files, name, descriptor);
-  file.handle_->status_at_open = status;
   file.handle_->write_refusal = granted == Access::kReadOnly ? refusal : 0;
   return file;
 }
 
-int write_refusal(const RecordFile& file) { return file.handle().write_refusal; }
+int RecordFile::write_refusal() const { return handle().write_refusal; }
 
-RecordFile create_scratch_file(Files& files, std::string_view name, const RecordFile& like) {
+RecordFile RecordFile::create_scratch(Files& files, std::string_view name,
+                                      const FileStatus& like) {
   if (files.open_files().holds(name)) base::raise_error(base::error::kFileAlreadyOpen);
-  const FileStatus& model = like.handle().status_at_open;
   FileSystem& fs = files.file_system();
   const SysResult removed = fs.remove(name);
   if (!removed.ok() && removed.error != ENOENT) {
@@ -145,28 +155,35 @@ RecordFile create_scratch_file(Files& files, std::string_view name, const Record
   if (!opened.ok()) raise_file_error(FileOperation::kOpen, opened.error);
   RecordFile scratch = RecordFile::adopt(files, name, static_cast<int>(opened.value));
   // Before any record is in it; a failure closes the still empty file on the way out.
-  const SysResult given = fs.set_owner_and_mode(scratch.handle_->descriptor, model);
+  const SysResult given = fs.set_owner_and_mode(scratch.handle_->descriptor, like);
   if (!given.ok()) raise_file_error(FileOperation::kOpen, given.error);
   return scratch;
 }
 
-float record_count(const RecordFile& file) {
-  RecordFile::Handle& h = file.handle();
+FileStatus RecordFile::status() const {
+  Handle& h = handle();
   FileStatus status;
   const SysResult looked = h.fs->status(h.descriptor, status);
   if (!looked.ok()) raise_file_error(FileOperation::kStatus, looked.error);
-  return static_cast<float>(static_cast<double>(status.size) / kRecordSize);
+  return status;
 }
 
-std::int32_t last_whole_record(const RecordFile& file) { return whole_records(record_count(file)); }
+float RecordFile::count() const {
+  return static_cast<float>(static_cast<double>(status().size) / kRecordSize);
+}
 
-std::size_t read_records(RecordFile& file, std::int64_t first, std::span<std::uint8_t> bytes) {
-  if (first <= 0) base::raise_error(base::error::kBadRecordNumber);
-  RecordFile::Handle& h = file.handle();
+std::int32_t last_whole_record(const RecordFile& file) { return whole_records(file.count()); }
+
+namespace {
+
+// Reads from record `first` on until `bytes` is full or the file ends; zeros after that.
+// Gives the number of bytes the file supplied.
+std::size_t read_through(FileSystem& fs, int descriptor, std::int64_t first,
+                         std::span<std::uint8_t> bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const SysResult got = h.fs->read_at(h.descriptor, bytes.subspan(done),
-                                        offset_of(first) + static_cast<std::int64_t>(done));
+    const SysResult got = fs.read_at(descriptor, bytes.subspan(done),
+                                     offset_of(first) + static_cast<std::int64_t>(done));
     if (!got.ok()) raise_file_error(FileOperation::kRead, got.error);
     if (got.value == 0) break;  // the end of the file
     done += static_cast<std::size_t>(got.value);
@@ -175,10 +192,37 @@ std::size_t read_records(RecordFile& file, std::int64_t first, std::span<std::ui
   return done;
 }
 
-void write_records(RecordFile& file, std::int64_t first, std::span<const std::uint8_t> bytes) {
+}  // namespace
+
+// Reads smaller than a block, the screens' record-by-record reads, come from the block that
+// holds them, read whole on a miss: paging reads the file once per block. Every write drops
+// the block, and a replaced file is a new RecordFile, so a read never sees older bytes than
+// the file holds. Bigger reads go straight to the file.
+std::size_t RecordFile::read(std::int64_t first, std::span<std::uint8_t> bytes) {
   if (first <= 0) base::raise_error(base::error::kBadRecordNumber);
-  RecordFile::Handle& h = file.handle();
+  Handle& h = handle();
+  const std::int64_t per_block = h.block_records;
+  const auto block_bytes = static_cast<std::size_t>(per_block) * kRecordSize;
+  const std::int64_t block_first = (first - 1) / per_block * per_block + 1;
+  const auto at = static_cast<std::size_t>(first - block_first) * kRecordSize;
+  if (bytes.size() >= block_bytes || at + bytes.size() > block_bytes) {
+    return read_through(*h.fs, h.descriptor, first, bytes);
+  }
+  if (h.cached_first != block_first) {
+    h.cached_first = 0;  // until the read below has succeeded
+    h.cache.resize(block_bytes);
+    h.cached_present = read_through(*h.fs, h.descriptor, block_first, h.cache);
+    h.cached_first = block_first;
+  }
+  std::copy_n(h.cache.begin() + static_cast<std::ptrdiff_t>(at), bytes.size(), bytes.begin());
+  return std::min(bytes.size(), h.cached_present > at ? h.cached_present - at : 0);
+}
+
+void RecordFile::write(std::int64_t first, std::span<const std::uint8_t> bytes) {
+  if (first <= 0) base::raise_error(base::error::kBadRecordNumber);
+  Handle& h = handle();
   h.written = true;
+  h.cached_first = 0;
   const SysResult put = h.fs->write_at(h.descriptor, bytes, offset_of(first));
   if (put.ok() && static_cast<std::size_t>(put.value) == bytes.size()) return;
   if (put.ok() || is_disk_full(put.error)) {
@@ -192,20 +236,14 @@ void write_records(RecordFile& file, std::int64_t first, std::span<const std::ui
   raise_file_error(FileOperation::kWrite, put.error);
 }
 
-void read_record(RecordFile& file, float record_number, EventRecord& record) {
-  const std::int32_t n = checked_record_number(record_number, base::CodePlace::current());
-  std::array<std::uint8_t, kRecordSize> bytes;
-  read_records(file, n, bytes);
-  record = decode(bytes);
+void RecordFile::lock(std::chrono::milliseconds patience) {
+  Handle& h = handle();
+  const SysResult locked = h.fs->lock(h.descriptor, patience);
+  if (!locked.ok()) raise_file_error(FileOperation::kLock, locked.error);
 }
 
-void write_record(RecordFile& file, float record_number, const EventRecord& record) {
-  const std::int32_t n = checked_record_number(record_number, base::CodePlace::current());
-  write_records(file, n, encode(record));
-}
-
-void sync_record_file(RecordFile& file) {
-  RecordFile::Handle& h = file.handle();
+void RecordFile::sync() {
+  Handle& h = handle();
   if (!h.written) return;
   const SysResult synced = h.fs->sync(h.descriptor);
   if (!synced.ok()) {
@@ -215,11 +253,23 @@ void sync_record_file(RecordFile& file) {
   h.written = false;
 }
 
-void close_record_file(RecordFile& file) {
-  if (!file.is_open()) return;
-  sync_record_file(file);
-  const SysResult closed = file.handle_->release();
+void RecordFile::close() {
+  if (!is_open()) return;
+  sync();
+  const SysResult closed = handle_->release();
   if (!closed.ok()) raise_file_error(FileOperation::kClose, closed.error);
+}
+
+void read_record(RecordFile& file, float record_number, EventRecord& record) {
+  const std::int32_t n = checked_record_number(record_number, base::CodePlace::current());
+  std::array<std::uint8_t, kRecordSize> bytes;
+  file.read(n, bytes);
+  record = decode(bytes);
+}
+
+void write_record(RecordFile& file, float record_number, const EventRecord& record) {
+  const std::int32_t n = checked_record_number(record_number, base::CodePlace::current());
+  file.write(n, encode(record));
 }
 
 void delete_file(Files& files, std::string_view name) {
@@ -234,16 +284,6 @@ void rename_file(Files& files, std::string_view old_name, std::string_view new_n
   }
   const SysResult renamed = files.file_system().rename(old_name, new_name, false);
   if (!renamed.ok()) raise_file_error(FileOperation::kRename, renamed.error);
-}
-
-void replace_file(Files& files, std::string_view from, std::string_view to) {
-  if (files.open_files().holds(from) || files.open_files().holds(to)) {
-    base::raise_error(base::error::kFileAlreadyOpen);
-  }
-  const SysResult renamed = files.file_system().rename(from, to, true);
-  if (!renamed.ok()) raise_file_error(FileOperation::kRename, renamed.error);
-  const SysResult synced = files.file_system().sync_directory();
-  if (!synced.ok()) raise_file_error(FileOperation::kSync, synced.error);
 }
 
 }  // namespace eventfile

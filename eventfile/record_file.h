@@ -1,10 +1,14 @@
 // Record access to the event file and the scratch file: numbered 56-byte records from 1.
 // A read past the end gives zero bytes and leaves the file alone; a write past the end
-// extends the file; every read and write goes straight to the file. Every failure raises
+// extends the file; a record written is seen by the next read. Reads of single records come
+// from one cached block of the open file, dropped by any write through it. Kalendro's
+// changes replace the file (file_change.h) rather than write it in place, so no other
+// Kalendro changes the bytes under an open file. Every failure raises
 // its run-time error; nothing is returned to report it. An open RecordFile stands in the
 // list of open files, which every ending closes, and a written file is synced on closing.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -21,20 +25,26 @@ inline constexpr std::string_view kEventFileName = "reminder.dat";
 inline constexpr std::string_view kScratchFileName = "temp.dat";
 // Records moved per read and per write: the fewest that make at least 256 KiB.
 inline constexpr int kDefaultBlockRecords = (256 * 1024 + kRecordSize - 1) / kRecordSize;
+// How long a change waits for another program's lock before it gives up.
+inline constexpr std::chrono::milliseconds kDefaultLockPatience{3000};
 
 // What the file operations work with: the platform's files, the program's list of open
-// files, and how many records a block move takes at a time.
+// files, how many records a block move takes at a time, and how long a change waits for
+// the lock of another program.
 class Files {
  public:
-  Files(FileSystem& fs, base::OpenFiles& open_files, int block_records = kDefaultBlockRecords);
+  Files(FileSystem& fs, base::OpenFiles& open_files, int block_records = kDefaultBlockRecords,
+        std::chrono::milliseconds lock_patience = kDefaultLockPatience);
   FileSystem& file_system() const { return fs_; }
   base::OpenFiles& open_files() const { return open_files_; }
   int block_records() const { return block_records_; }
+  std::chrono::milliseconds lock_patience() const { return lock_patience_; }
 
  private:
   FileSystem& fs_;
   base::OpenFiles& open_files_;
   int block_records_;
+  std::chrono::milliseconds lock_patience_;
 };
 
 class RecordFile {
@@ -44,8 +54,41 @@ class RecordFile {
   RecordFile(RecordFile&& other) noexcept;
   RecordFile& operator=(RecordFile&& other) noexcept;
 
+  // Opens for reading and writing, else writing only, else reading only; a missing file is
+  // created empty and an existing one is never truncated. Anything but a regular file is
+  // refused ("Path/File access error") without waiting on it. A file opened for reading only
+  // keeps the refusal of write access, and its first write raises that refusal's error.
+  // With `no_follow`, a symlink as the last part of the name is refused too.
+  static RecordFile open(Files& files, std::string_view name, bool no_follow = false);
+  // A new, empty scratch file under `name`: whatever had the name before (a leftover file,
+  // a planted symlink) is removed first and never written through. It is given the mode of
+  // `like`, and its owner and group where that is permitted, before it is returned, so that
+  // it may take the place of the file `like` describes without widening who can read it.
+  static RecordFile create_scratch(Files& files, std::string_view name, const FileStatus& like);
+
   bool is_open() const;
   int block_records() const;
+  const std::string& name() const;
+  // The errno that refused write access when the file was opened for reading only, else 0.
+  int write_refusal() const;
+  // The file as it is now (its length, its identity, its names).
+  FileStatus status() const;
+  // The length in bytes divided by 56, not rounded.
+  float count() const;
+  // Block access. `first` is a record number (1 or more). A read is zero-filled past the
+  // end and gives the number of bytes that the file itself supplied; a write of fewer bytes
+  // than asked is "Disk full".
+  std::size_t read(std::int64_t first, std::span<std::uint8_t> bytes);
+  void write(std::int64_t first, std::span<const std::uint8_t> bytes);
+  // Takes the exclusive lock, waiting as long as `files` allows; a lock still held by
+  // another program then is "Permission denied".
+  void lock(std::chrono::milliseconds patience);
+  // Makes what was written so far last and keeps the file open. A failure is raised with the
+  // file closed, so the sync is never retried.
+  void sync();
+  // Syncs a written file first; a failure there is raised, with the file closed. Closing a
+  // file that is not open does nothing.
+  void close();
 
  private:
   struct Handle;
@@ -55,54 +98,20 @@ class RecordFile {
   Handle& handle() const;
 
   std::unique_ptr<Handle> handle_;
-
-  friend RecordFile open_record_file(Files&, std::string_view);
-  friend RecordFile create_scratch_file(Files&, std::string_view, const RecordFile&);
-  friend int write_refusal(const RecordFile&);
-  friend float record_count(const RecordFile&);
-  friend std::size_t read_records(RecordFile&, std::int64_t, std::span<std::uint8_t>);
-  friend void write_records(RecordFile&, std::int64_t, std::span<const std::uint8_t>);
-  friend void sync_record_file(RecordFile&);
-  friend void close_record_file(RecordFile&);
 };
 
-// Opens for reading and writing, else writing only, else reading only; a missing file is
-// created empty and an existing one is never truncated. Anything but a regular file is
-// refused ("Path/File access error") without waiting on it. A file opened for reading only
-// keeps the refusal of write access, and its first write raises that refusal's error.
-RecordFile open_record_file(Files& files, std::string_view name);
-// The errno that refused write access when the file was opened for reading only, else 0.
-int write_refusal(const RecordFile& file);
-// The length in bytes divided by 56, not rounded.
-float record_count(const RecordFile& file);
+// The operations of the record-access layer, as the screens and the changes use them.
+inline RecordFile open_record_file(Files& files, std::string_view name) {
+  return RecordFile::open(files, name);
+}
+inline float record_count(const RecordFile& file) { return file.count(); }
 void read_record(RecordFile& file, float record_number, EventRecord& record);
 void write_record(RecordFile& file, float record_number, const EventRecord& record);
-// Makes what was written so far last and keeps the file open, for a change that is reported
-// done before its file is closed; a close right after it syncs nothing more. A failure is
-// raised with the file closed, so the sync is never retried.
-void sync_record_file(RecordFile& file);
-// Syncs a written file first; a failure there is raised, with the file closed. Closing a
-// file that is not open does nothing.
-void close_record_file(RecordFile& file);
+inline void close_record_file(RecordFile& file) { file.close(); }
 void delete_file(Files& files, std::string_view name);
 // Refuses to replace an existing `new_name` ("File already exists").
 void rename_file(Files& files, std::string_view old_name, std::string_view new_name);
-
-// Block access for moving many records at once. `first` is a record number (1 or more);
-// bytes.size() is a whole number of records. Reads are zero-filled past the end and give
-// the number of bytes that the file itself supplied.
-std::size_t read_records(RecordFile& file, std::int64_t first, std::span<std::uint8_t> bytes);
-void write_records(RecordFile& file, std::int64_t first, std::span<const std::uint8_t> bytes);
 // The number of the last whole record: the whole part of record_count.
 std::int32_t last_whole_record(const RecordFile& file);
-
-// A new, empty scratch file under `name`: whatever had the name before (a leftover file,
-// a planted symlink) is removed first and never written through. It is given the mode of
-// `like` (an open file), and its owner and group where that is permitted, before it is
-// returned, so that it may take `like`'s place without widening who can read it.
-RecordFile create_scratch_file(Files& files, std::string_view name, const RecordFile& like);
-// Renames `from` over `to` in one step, so that `to` names the old or the new file at every
-// moment, then syncs the directory so that the rename itself lasts.
-void replace_file(Files& files, std::string_view from, std::string_view to);
 
 }  // namespace eventfile

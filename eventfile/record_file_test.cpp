@@ -6,8 +6,11 @@
 #include <cerrno>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "base/runtime_error.h"
+#include "testing/expect_error.h"
 #include "testing/fault_file_system.h"
 #include "testing/workspace.h"
 
@@ -17,16 +20,6 @@ using namespace test_support;
 namespace {
 
 namespace e = base::error;
-
-// The run-time error that `action` raised, or nothing.
-std::optional<int> error_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const base::RuntimeError& error) {
-    return error.number();
-  }
-  return std::nullopt;
-}
 
 Bytes record_bytes(const EventRecord& record) {
   const auto bytes = encode(record);
@@ -145,8 +138,8 @@ TEST_F(RecordFileTest, RecordNumbersOutOfRangeAreRefusedAndChangeNothing) {
     SCOPED_TRACE(c.name);
     EventRecord record;
     record.month = 7;
-    EXPECT_EQ(error_of([&] { read_record(file, c.number, record); }), c.expected);
-    EXPECT_EQ(error_of([&] { write_record(file, c.number, record); }), c.expected);
+    EXPECT_EQ(error_number_of([&] { read_record(file, c.number, record); }), c.expected);
+    EXPECT_EQ(error_number_of([&] { write_record(file, c.number, record); }), c.expected);
   }
   close_record_file(file);
   EXPECT_EQ(read_file_bytes(ws.event_path()), image);
@@ -168,7 +161,7 @@ TEST_F(RecordFileTest, OpenRefusalsMapToTheirErrors) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(error_of([&] { open_record_file(ws.files, c.file_name); }), c.expected);
+    EXPECT_EQ(error_number_of([&] { open_record_file(ws.files, c.file_name); }), c.expected);
     EXPECT_TRUE(ws.open_files.empty());
   }
 }
@@ -178,41 +171,35 @@ TEST_F(RecordFileTest, DeleteAndRenameFollowTheirRules) {
     const char* name;
     std::function<void(Files&)> action;
     std::optional<int> expected;
-    bool old_left;    // does "old.dat" still exist afterwards
-    bool new_is_old;  // does "new.dat" now hold old.dat's bytes
+    bool old_left;  // does "old.dat" still exist afterwards
   };
   const Case cases[] = {
-      {"delete", [](Files& f) { delete_file(f, "old.dat"); }, {}, false, false},
+      {"delete", [](Files& f) { delete_file(f, "old.dat"); }, {}, false},
       {"delete a missing file", [](Files& f) { delete_file(f, "none.dat"); }, e::kFileNotFound,
-       true, false},
+       true},
       {"delete an open file",
        [](Files& f) {
          RecordFile open = open_record_file(f, "old.dat");
          delete_file(f, "old.dat");
        },
-       e::kFileAlreadyOpen, true, false},
-      {"rename", [](Files& f) { rename_file(f, "old.dat", "fresh.dat"); }, {}, false, false},
+       e::kFileAlreadyOpen, true},
+      {"rename", [](Files& f) { rename_file(f, "old.dat", "fresh.dat"); }, {}, false},
       {"rename a missing file", [](Files& f) { rename_file(f, "none.dat", "fresh.dat"); },
-       e::kFileNotFound, true, false},
+       e::kFileNotFound, true},
       {"rename onto an existing file", [](Files& f) { rename_file(f, "old.dat", "new.dat"); },
-       e::kFileAlreadyExists, true, false},
+       e::kFileAlreadyExists, true},
       {"rename an open file",
        [](Files& f) {
          RecordFile open = open_record_file(f, "old.dat");
          rename_file(f, "old.dat", "fresh.dat");
        },
-       e::kFileAlreadyOpen, true, false},
+       e::kFileAlreadyOpen, true},
       {"rename onto an open file",
        [](Files& f) {
          RecordFile open = open_record_file(f, "fresh.dat");
          rename_file(f, "old.dat", "fresh.dat");
        },
-       e::kFileAlreadyOpen, true, false},
-      {"replace an existing file",
-       [](Files& f) { replace_file(f, "old.dat", "new.dat"); },
-       {},
-       false,
-       true},
+       e::kFileAlreadyOpen, true},
   };
   const Bytes old_bytes = join({event_bytes(1, 1, 0, "old")});
   const Bytes new_bytes = join({event_bytes(2, 2, 0, "new")});
@@ -221,9 +208,9 @@ TEST_F(RecordFileTest, DeleteAndRenameFollowTheirRules) {
     Workspace w;
     write_file(w.dir.file("old.dat"), old_bytes);
     write_file(w.dir.file("new.dat"), new_bytes);
-    EXPECT_EQ(error_of([&] { c.action(w.files); }), c.expected);
+    EXPECT_EQ(error_number_of([&] { c.action(w.files); }), c.expected);
     EXPECT_EQ(read_file_bytes(w.dir.file("old.dat")).has_value(), c.old_left);
-    EXPECT_EQ(read_file_bytes(w.dir.file("new.dat")), c.new_is_old ? old_bytes : new_bytes);
+    EXPECT_EQ(read_file_bytes(w.dir.file("new.dat")), new_bytes);
     EXPECT_TRUE(w.open_files.empty());
   }
 }
@@ -242,7 +229,41 @@ TEST_F(RecordFileTest, AnOpenFileIsListedUntilClosedOrDestroyed) {
   EXPECT_TRUE(ws.open_files.empty());
 }
 
-// Syncs are observed through the seam: durability is the behaviour here.
+// Paging reads records one at a time: they come from one read of the block that holds
+// them, and never from a block older than the file.
+TEST_F(RecordFileTest, SingleRecordsAreReadABlockAtATimeAndAWriteDropsTheBlock) {
+  std::vector<Bytes> records = {reserved_record_bytes()};
+  for (int i = 1; i < 10; ++i) records.push_back(event_bytes(i, i, 0, "e" + std::to_string(i)));
+  write_file(ws.event_path(), join(records));
+  FaultFileSystem counting(ws.fs);
+  Files files(counting, ws.open_files, 3);
+  RecordFile file = open_record_file(files, kEventFileName);
+  EventRecord record;
+  for (int n = 1; n <= 12; ++n) {
+    SCOPED_TRACE("record " + std::to_string(n));
+    read_record(file, static_cast<float>(n), record);
+    EXPECT_EQ(record_bytes(record), n <= 10 ? records[n - 1] : Bytes(56, 0));
+    read_record(file, static_cast<float>(n), record);  // the list screen's second read
+  }
+  // Blocks 1-3, 4-6, 7-9 and 10-12, the last one read up to the end of the file.
+  EXPECT_EQ(counting.calls_of(FaultFileSystem::Call::kRead), 5);
+
+  const Bytes changed = event_bytes(12, 31, 0, "changed");
+  read_record(file, 5, record);
+  write_record(file, 5, decode(std::span<const std::uint8_t, 56>(changed.data(), 56)));
+  read_record(file, 5, record);
+  EXPECT_EQ(record_bytes(record), changed);
+  // A block that ended at the end of the file: a write past it is seen too.
+  read_record(file, 11, record);
+  EXPECT_EQ(record_bytes(record), Bytes(56, 0));
+  write_record(file, 11, decode(std::span<const std::uint8_t, 56>(changed.data(), 56)));
+  read_record(file, 11, record);
+  EXPECT_EQ(record_bytes(record), changed);
+  close_record_file(file);
+}
+
+// What a written file gets on each way of closing: the sync that makes it last, and the
+// descriptor closed, even when that sync fails.
 class SyncTest : public ::testing::Test {
  protected:
   Workspace ws;
@@ -278,23 +299,27 @@ TEST_F(SyncTest, AWrittenFileIsSyncedOnEveryWayOfClosing) {
   }
 }
 
-TEST_F(SyncTest, AFailedSyncIsRaisedWithTheFileClosed) {
-  fault.fail_at(FaultFileSystem::Call::kSync, 1, EIO);
-  RecordFile file = open_record_file(files, kEventFileName);
-  write_record(file, 2, EventRecord{});
-  EXPECT_EQ(error_of([&] { close_record_file(file); }), e::kDeviceIoError);
-  EXPECT_FALSE(file.is_open());
-  EXPECT_EQ(fault.open_descriptors(), 0);
-  EXPECT_TRUE(ws.open_files.empty());
-}
-
-TEST_F(SyncTest, AnEndingStillClosesWhenTheSyncFails) {
-  fault.fail_at(FaultFileSystem::Call::kSync, 1, EIO);
-  RecordFile file = open_record_file(files, kEventFileName);
-  write_record(file, 2, EventRecord{});
-  ws.open_files.close_all();  // must not throw
-  EXPECT_EQ(fault.open_descriptors(), 0);
-  EXPECT_FALSE(file.is_open());
+TEST_F(SyncTest, AFailedSyncClosesTheFileOnEveryWayOfClosing) {
+  struct Case {
+    const char* name;
+    std::function<void(RecordFile&)> finish;
+    std::optional<int> raised;  // an ending reports nothing more
+  };
+  const Case cases[] = {
+      {"closed", [](RecordFile& f) { close_record_file(f); }, e::kDeviceIoError},
+      {"closed by an ending", [&](RecordFile&) { ws.open_files.close_all(); }, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fault.fail_at(FaultFileSystem::Call::kSync, fault.calls_of(FaultFileSystem::Call::kSync) + 1,
+                  EIO);
+    RecordFile file = open_record_file(files, kEventFileName);
+    write_record(file, 2, EventRecord{});
+    EXPECT_EQ(error_number_of([&] { c.finish(file); }), c.raised);
+    EXPECT_FALSE(file.is_open());
+    EXPECT_EQ(fault.open_descriptors(), 0);
+    EXPECT_TRUE(ws.open_files.empty());
+  }
 }
 
 }  // namespace

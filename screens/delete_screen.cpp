@@ -94,7 +94,7 @@ void delete_events(console::Console& con, eventfile::Files& files) {
       con.tab_to(13);
       typed_number = ask_record_number(con, count);
       if (typed_number > 0) {
-        confirm_delete(con, file, typed_number);
+        confirm_delete(con, files, file, typed_number);
         break;
       }
       if (page_full && record.month != 0) show_delete_heading(con);
@@ -106,7 +106,8 @@ void delete_events(console::Console& con, eventfile::Files& files) {
   if (end_month == 0) eventfile::compact_file(files);
 }
 
-void confirm_delete(console::Console& con, eventfile::RecordFile& event_file, float typed_number) {
+void confirm_delete(console::Console& con, eventfile::Files& files,
+                    eventfile::RecordFile& event_file, float typed_number) {
   eventfile::EventRecord record;
   std::string name;
   std::string answer;
@@ -138,9 +139,14 @@ void confirm_delete(console::Console& con, eventfile::RecordFile& event_file, fl
   print_empty_lines(con, 1);
 
   if (answer == "Y" || answer == "y") {
-    eventfile::remove_record(event_file, typed_number + 1);
-    con.tab_to(33);
-    con.print_text("EVENT DELETED", PrintEnding::line);
+    if (eventfile::remove_record(files, typed_number + 1, record) ==
+        eventfile::Removal::kRemoved) {
+      con.tab_to(33);
+      con.print_text("EVENT DELETED", PrintEnding::line);
+    } else {
+      con.tab_to(22);
+      con.print_text(kEventsChanged, PrintEnding::line);
+    }
   } else {
     con.tab_to(31);
     con.print_text("EVENT NOT DELETED", PrintEnding::line);

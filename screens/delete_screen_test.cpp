@@ -1,10 +1,16 @@
 #include "screens/delete_screen.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <functional>
 #include <string>
 
+#include "eventfile/deletion.h"
+#include "eventfile/insertion.h"
 #include "screens/screen_test_support.h"
+#include "testing/file_system_wrapper.h"
 
 namespace screens {
 namespace {
@@ -317,6 +323,74 @@ TEST_F(DeleteScreenTest, FileAfterEachAction) {
     EXPECT_EQ(fake_.keyboard.waiting(), 0u);
     EXPECT_EQ(event_file(), c.after);
     EXPECT_TRUE(open_files_.empty());
+  }
+}
+
+// Another Kalendro changes the file between the confirmation and the answer: a second
+// process runs its change at the moment this one's removal asks for the lock.
+class OtherKalendroAtTheLock : public test_support::FileSystemWrapper {
+ public:
+  OtherKalendroAtTheLock(eventfile::FileSystem& real, std::string directory,
+                         std::function<void(eventfile::Files&)> change)
+      : FileSystemWrapper(real), directory_(std::move(directory)), change_(std::move(change)) {}
+  eventfile::SysResult lock(int descriptor, std::chrono::milliseconds patience) override {
+    if (!done_) {
+      done_ = true;
+      const pid_t child = ::fork();
+      if (child == 0) {
+        eventfile::PosixFileSystem fs(directory_);
+        base::OpenFiles open_files;
+        eventfile::Files files(fs, open_files);
+        change_(files);
+        ::_exit(0);
+      }
+      ::waitpid(child, nullptr, 0);
+    }
+    return FileSystemWrapper::lock(descriptor, patience);
+  }
+
+ private:
+  std::string directory_;
+  std::function<void(eventfile::Files&)> change_;
+  bool done_ = false;
+};
+
+TEST_F(DeleteScreenTest, OnlyTheConfirmedEventIsDeletedWhenAnotherKalendroChangedTheFile) {
+  const std::string c = record_bytes(3, 3, 0, "EVENT-C");
+  const std::string d = record_bytes(4, 4, 0, "EVENT-D");
+  const std::string a = record_bytes(1, 1, 0, "EVENT-A");
+  const std::string two_then_c = first_record() + a + record_bytes(2, 2, 0, "EVENT-B") + c + d;
+  struct Case {
+    const char* name;
+    std::function<void(eventfile::Files&)> other;
+    std::string message_row;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"an event that sorts before it was added",
+       [](eventfile::Files& f) { eventfile::insert_sorted(f, 2, 2, 0, "EVENT-B"); },
+       "                     EVENTS CHANGED MEANWHILE, NOT DELETED", two_then_c},
+      {"a later event was deleted and the file compacted",
+       [=](eventfile::Files& f) {
+         eventfile::remove_record(f, 4, eventfile::decode(std::span<const std::uint8_t, 56>(
+                                            reinterpret_cast<const std::uint8_t*>(d.data()), 56)));
+         eventfile::compact_file(f);
+       },
+       "                                EVENT DELETED", first_record() + a + zero_record() + zero_record()},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    write_event_file(first_record() + a + c + d);
+    OtherKalendroAtTheLock fs(file_system_, directory_.path(), k.other);
+    eventfile::Files files(fs, open_files_);
+    type("2\ry\r");
+    run_to_key_wait([&] { delete_events(con_, files); });
+    EXPECT_EQ(at(13, 15, "EVENT-C"), "EVENT-C");  // no year: one row higher
+    std::string expected = k.message_row;
+    expected.resize(80, ' ');
+    EXPECT_EQ(row(21), expected);
+    EXPECT_EQ(at(23, 29, "Hit enter to continue"), "Hit enter to continue");
+    EXPECT_EQ(event_file(), k.after);
   }
 }
 

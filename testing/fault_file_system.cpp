@@ -46,6 +46,21 @@ SysResult FaultFileSystem::status(int descriptor, FileStatus& status) {
   return target().status(descriptor, status);
 }
 
+SysResult FaultFileSystem::link_status(std::string_view name, FileStatus& status) {
+  if (enter(Call::kLinkStatus)) return SysResult::failure(fail_errno_);
+  return target().link_status(name, status);
+}
+
+SysResult FaultFileSystem::read_link(std::string_view name, std::string& target_text) {
+  if (enter(Call::kReadLink)) return SysResult::failure(fail_errno_);
+  return target().read_link(name, target_text);
+}
+
+SysResult FaultFileSystem::lock(int descriptor, std::chrono::milliseconds patience) {
+  if (enter(Call::kLock)) return SysResult::failure(fail_errno_);
+  return target().lock(descriptor, patience);
+}
+
 SysResult FaultFileSystem::read_at(int descriptor, std::span<std::uint8_t> buffer,
                                    std::int64_t offset) {
   if (enter(Call::kRead)) return SysResult::failure(fail_errno_);
@@ -84,9 +99,9 @@ SysResult FaultFileSystem::rename(std::string_view from, std::string_view to, bo
   return target().rename(from, to, replace);
 }
 
-SysResult FaultFileSystem::sync_directory() {
+SysResult FaultFileSystem::sync_directory(std::string_view directory) {
   if (enter(Call::kSyncDirectory)) return SysResult::failure(fail_errno_);
-  return target().sync_directory();
+  return target().sync_directory(directory);
 }
 
 SysResult FaultFileSystem::set_owner_and_mode(int descriptor, const FileStatus& like) {
@@ -117,6 +132,12 @@ const char* call_name(FaultFileSystem::Call call) {
       return "sync_directory";
     case C::kSetOwnerAndMode:
       return "set_owner_and_mode";
+    case C::kLinkStatus:
+      return "link_status";
+    case C::kReadLink:
+      return "read_link";
+    case C::kLock:
+      return "lock";
   }
   return "?";
 }

@@ -29,7 +29,10 @@ class FaultFileSystem : public FileSystemWrapper {
     kRemove,
     kRename,
     kSyncDirectory,
-    kSetOwnerAndMode
+    kSetOwnerAndMode,
+    kLinkStatus,
+    kReadLink,
+    kLock
   };
 
   explicit FaultFileSystem(eventfile::FileSystem& real) : FileSystemWrapper(real) {}
@@ -51,6 +54,9 @@ class FaultFileSystem : public FileSystemWrapper {
 
   SysResult open(std::string_view name, OpenRequest request) override;
   SysResult status(int descriptor, FileStatus& status) override;
+  SysResult link_status(std::string_view name, FileStatus& status) override;
+  SysResult read_link(std::string_view name, std::string& target) override;
+  SysResult lock(int descriptor, std::chrono::milliseconds patience) override;
   SysResult read_at(int descriptor, std::span<std::uint8_t> buffer, std::int64_t offset) override;
   SysResult write_at(int descriptor, std::span<const std::uint8_t> bytes,
                      std::int64_t offset) override;
@@ -58,7 +64,7 @@ class FaultFileSystem : public FileSystemWrapper {
   SysResult close(int descriptor) override;
   SysResult remove(std::string_view name) override;
   SysResult rename(std::string_view from, std::string_view to, bool replace) override;
-  SysResult sync_directory() override;
+  SysResult sync_directory(std::string_view directory) override;
   SysResult set_owner_and_mode(int descriptor, const FileStatus& like) override;
 
  private:
