@@ -51,7 +51,10 @@ ImportResult to_events(Format format, const Entries& read) {
 }  // namespace
 
 std::string ImportError::text() const {
-  return file + (line > 0 ? ":" + std::to_string(line) : "") + ": " + message;
+  // Appended, not "literal" + std::string: GCC 12 at -O3 warns falsely (-Wrestrict) on that.
+  std::string text = file;
+  if (line > 0) text.append(":").append(std::to_string(line));
+  return text.append(": ").append(message);
 }
 
 int line_of(std::string_view text, std::size_t offset) {

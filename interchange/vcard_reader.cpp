@@ -94,7 +94,9 @@ std::string name_of(const Card& card) {
   const std::vector<std::string> n = split_structured(card.n);
   std::string name;
   for (const std::size_t i : {3u, 1u, 2u, 0u, 4u}) {
-    if (i < n.size() && !trimmed(n[i]).empty()) name += (name.empty() ? "" : " ") + trimmed(n[i]);
+    if (i >= n.size() || trimmed(n[i]).empty()) continue;
+    if (!name.empty()) name += ' ';
+    name += trimmed(n[i]);
   }
   return name;
 }
