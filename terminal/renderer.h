@@ -20,6 +20,7 @@ struct RenderOptions {
   // terminals do; runs of blanks are then erased rather than written. Off: every cell is
   // written.
   bool erase_with_background = true;
+  bool no_color = false;
 };
 
 class Renderer {
