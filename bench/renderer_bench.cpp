@@ -461,19 +461,16 @@ void report(benchmark::State& state, const Tally& total) {
 }
 
 // The renderer brought to `change.before` as the program would have drawn it, then the bytes
-// of the change. The first frame goes out with the start-up bytes, in the same write.
+// of the change. The first frame takes the terminal over in the same write.
 // Only this call is counted: --toggle-collect='*measured_frame*'.
 [[gnu::noinline]] std::string measured_frame(Renderer& renderer, const Screen& screen) {
   return renderer.frame(screen, 0);
 }
 
 std::string render_change(Renderer& renderer, const Change& change) {
-  std::string bytes = renderer.start();
-  if (change.before) {
-    renderer.frame(*change.before, 0);
-    bytes.clear();
-  }
-  return bytes + measured_frame(renderer, change.after);
+  renderer.set_window(Screen::kRows, Screen::kColumns);
+  if (change.before) renderer.frame(*change.before, 0);
+  return measured_frame(renderer, change.after);
 }
 
 void run_renderer(benchmark::State& state, const Change& change, RenderOptions options) {
@@ -482,14 +479,13 @@ void run_renderer(benchmark::State& state, const Change& change, RenderOptions o
   for (auto _ : state) {
     state.PauseTiming();
     Renderer renderer(options);
-    std::string bytes = renderer.start();
+    renderer.set_window(Screen::kRows, Screen::kColumns);
     if (change.before) {
-      sink.write_all(bytes + renderer.frame(*change.before, 0));
+      sink.write_all(renderer.frame(*change.before, 0));
       sink.take();
-      bytes.clear();
     }
     state.ResumeTiming();
-    bytes += renderer.frame(change.after, 0);
+    const std::string bytes = renderer.frame(change.after, 0);
     benchmark::DoNotOptimize(bytes.data());
     state.PauseTiming();
     sink.write_all(bytes);

@@ -136,6 +136,8 @@ RenderOptions options_from_environment() {
   options.truecolor = colorterm != nullptr && (std::strcmp(colorterm, "truecolor") == 0 ||
                                                std::strcmp(colorterm, "24bit") == 0);
   options.utf8 = codeset_is_utf8();
+  const char* no_color = std::getenv("NO_COLOR");
+  options.no_color = no_color != nullptr && no_color[0] != '\0';
   return options;
 }
 
@@ -267,7 +269,7 @@ PosixTerminal::Impl::Impl()
   g_shared.tty_fd = tty_fd;
   g_shared.saved = saved;
   g_shared.screen_fd = screen_fd;
-  // The hand-back bytes never depend on the renderer's state, and start() below sets that
+  // The hand-back bytes never depend on the renderer's state, and the first frame sets that
   // state afresh.
   const std::string restore = renderer.finish();
   g_shared.restore_length = std::min(restore.size(), sizeof g_shared.restore);
@@ -291,7 +293,6 @@ PosixTerminal::Impl::Impl()
     tcsetattr(tty_fd, TCSANOW, &raw);
   }
   read_size();
-  send(renderer.start());
 }
 
 PosixTerminal::Impl::~Impl() {
@@ -310,6 +311,7 @@ void PosixTerminal::Impl::read_size() {
   if (screen_fd >= 0 && ioctl(screen_fd, TIOCGWINSZ, &size) == 0) {
     rows = size.ws_row;
     columns = size.ws_col;
+    renderer.set_window(rows, columns);
   }
 }
 
