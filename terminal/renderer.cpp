@@ -239,9 +239,10 @@ void Renderer::build_target(const Screen& screen) {
   if (std::any_of(target_.begin(), target_.end(), [&](Shown s) { return s != black; })) return;
   // The screen left at the end: drawn in the terminal's colours, so that a light theme stays.
   target_.fill(default_blank());
-  target_hashes_.fill(~black_row_hash_);
+  target_hashes_.fill(uniform_row_hash(default_blank()));
   row_as_before_.fill(false);
   fill_ = fill_pen_ = default_blank();
+  fill_hash_ = target_hashes_[1];
   clear_estimate_.fill(-1);
   cells_known_ = false;  // target_ no longer follows the cells: the next frame rebuilds it
 }
@@ -335,23 +336,6 @@ void Renderer::draw_changed_rows(std::string& out, int first_changed) {
   }
 }
 
-namespace {
-
-// A set of the 80 columns of a row, bit i for column i + 1.
-struct Columns {
-  std::uint64_t low = 0;   // columns 1-64
-  std::uint64_t high = 0;  // columns 65-80
-  Columns operator|(Columns o) const { return {low | o.low, high | o.high}; }
-  Columns operator&(Columns o) const { return {low & o.low, high & o.high}; }
-  Columns operator~() const { return {~low, ~high & 0xFFFF}; }
-  // Towards higher columns, and towards lower ones; 0 < k < 64.
-  Columns up(int k) const { return {low << k, ((high << k) | (low >> (64 - k))) & 0xFFFF}; }
-  Columns down(int k) const { return {(low >> k) | (high << (64 - k)), high >> k}; }
-  int count() const { return std::popcount(low) + std::popcount(high); }
-};
-
-}  // namespace
-
 // Roughly the bytes of drawing the frame on a window cleared to `fill_`: a byte for each cell
 // that is not the fill, and for gaps of up to three fill cells between them (written over,
 // not moved across), and a move into each run of such cells. Kept for each row while it and
@@ -371,11 +355,7 @@ int Renderer::clear_cost() {
         if (word == fill_word) continue;
         std::uint64_t four = 0;
         for (int k = 0; k < 4; ++k) four |= std::uint64_t{want[i + k] != fill_} << k;
-        if (i < 64) {
-          ink.low |= four << i;
-        } else {
-          ink.high |= four << (i - 64);
-        }
+        (i < 64 ? ink.low : ink.high) |= four << (i & 63);
       }
       const Columns drawn = (ink | ink.up(1) | ink.up(2) | ink.up(3)) &
                             (ink | ink.down(1) | ink.down(2) | ink.down(3));
@@ -421,7 +401,9 @@ std::string Renderer::frame(const Screen& screen, int bells) {
       out += kAutowrapOff;
       state_.autowrap = false;
     }
-    if (!state_.hashes_known) {
+    const bool all_fill = std::all_of(target_hashes_.begin() + 1, target_hashes_.end(),
+                                      [&](std::uint64_t hash) { return hash == fill_hash_; });
+    if (!state_.hashes_known || all_fill) {
       clear(out, fill_);
       draw_changed_rows(out, 1);
     } else {
@@ -554,11 +536,14 @@ void Renderer::draw_row(std::string& out, int row) {
     return csi_count_size(count) + csi_count_size(next - column) - move_after_write;
   };
   // The last column of the blank run from `column` if it is cheaper erased than written. No
-  // erase is shorter than writing three blanks, so shorter runs are not looked into.
+  // erase is shorter than writing three blanks, so shorter runs are not looked into; nor is
+  // the rest of a run not worth erasing from its start, as it is shorter still.
+  int not_erased_through = 0;
   const auto erasable_run = [&](int column) -> std::optional<int> {
     const Shown cell = want[column - 1];
-    if (cell.code != kBlankCode || !erasable(cell) || column + 3 > kColumns ||
-        want[column] != cell || want[column + 1] != cell || want[column + 2] != cell) {
+    if (column <= not_erased_through || cell.code != kBlankCode || !erasable(cell) ||
+        column + 3 > kColumns || want[column] != cell || want[column + 1] != cell ||
+        want[column + 2] != cell) {
       return std::nullopt;
     }
     int last = column + 3;
@@ -568,8 +553,12 @@ void Renderer::draw_row(std::string& out, int row) {
     if (to_end && changed(column + 1) && changed(column + 2) && changed(column + 3)) {
       return kColumns;
     }
+    const int run_end = last;
     while (last > column && !changed(last)) --last;
-    if (erase_cost(column, last, to_end) >= last - column + 1) return std::nullopt;
+    if (erase_cost(column, last, to_end) >= last - column + 1) {
+      not_erased_through = run_end;
+      return std::nullopt;
+    }
     return to_end ? kColumns : last;
   };
   int column = 1;
@@ -601,14 +590,18 @@ void Renderer::draw_row(std::string& out, int row) {
       size += glyph.size;
       has[column - 1] = cell;
       ++column;
+      if (column > kColumns) break;
       int gap = 0;
       while (gap < 4 && column + gap <= kColumns && !changed(column + gap)) ++gap;
       if (column + gap > kColumns || gap == 4) break;
+      const Shown next = want[column + gap - 1];
+      if (next.code == kBlankCode && erasable_run(column + gap)) break;
+      if (gap == 0) continue;
       bool rewritable = true;
       for (int k = column; k < column + gap && rewritable; ++k) {
         rewritable = glyph_bytes_[want[k - 1].code].size == 1 && pen_draws(want[k - 1]);
       }
-      if (!rewritable || erasable_run(column + gap)) break;
+      if (!rewritable) break;
       for (; gap > 0; --gap, ++column) glyphs[size++] = glyph_bytes_[want[column - 1].code].bytes[0];
     }
     out.append(glyphs, size);

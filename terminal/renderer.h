@@ -124,6 +124,19 @@ class Renderer {
   Shown fill_for(Shown last) const;
   Shown default_blank() const;
   int redraw_cost(const Shown* want, const Shown* has) const;
+  // A set of the 80 columns of a row, bit i for column i + 1.
+  struct Columns {
+    std::uint64_t low = 0;   // columns 1-64
+    std::uint64_t high = 0;  // columns 65-80
+    Columns operator|(Columns o) const { return {low | o.low, high | o.high}; }
+    Columns operator&(Columns o) const { return {low & o.low, high & o.high}; }
+    Columns operator~() const { return {~low, ~high & 0xFFFF}; }
+    // Towards higher columns, and towards lower ones; 0 < k < 64.
+    Columns up(int k) const { return {low << k, ((high << k) | (low >> (64 - k))) & 0xFFFF}; }
+    Columns down(int k) const { return {(low >> k) | (high << (64 - k)), high >> k}; }
+    int count() const { return std::popcount(low) + std::popcount(high); }
+  };
+
   // A scroll of rows 1-24 up by `shift` rows, and roughly what it and the redraw after it cost.
   struct Scroll {
     int shift = 0;  // 0: redrawing without one is as cheap
