@@ -37,11 +37,10 @@ constexpr int kColumns = Screen::kColumns;
 constexpr int kScrollRows = Screen::kScrollRows;
 
 constexpr std::uint8_t kBlankCode = ' ';
-// Looks no blank takes from an attribute (a blank keeps at most its background, or under
-// no_color its reverse bit): one marks a cell the terminal is not known to show, the other
-// a blank in the terminal's own colours.
+// A look no blank takes from an attribute (a blank keeps at most its background, or under
+// no_color its reverse bit), as kDefaultLook is: it marks a cell the terminal is not known
+// to show.
 constexpr std::uint8_t kUnknownLook = 0x0F;
-
 // The look bits under no_color.
 constexpr std::uint8_t kBold = 0x01;
 constexpr std::uint8_t kReverse = 0x02;
