@@ -340,22 +340,11 @@ void Renderer::draw_changed_rows(std::string& out, int first_changed) {
 // not moved across), and a move into each run of such cells. Kept for each row while it and
 // the fill stay.
 int Renderer::clear_cost() {
-  std::uint64_t fill_word;
-  const Shown fill[4] = {fill_, fill_, fill_, fill_};
-  std::memcpy(&fill_word, fill, sizeof fill_word);
   int total = kClearCost;
   for (int row = 1; row <= kRows; ++row) {
     if (clear_estimate_[row] < 0) {
       const Shown* want = &target_[index_of(row, 1)];
-      Columns ink;
-      for (int i = 0; i < kColumns; i += 4) {
-        std::uint64_t word;
-        std::memcpy(&word, want + i, sizeof word);
-        if (word == fill_word) continue;
-        std::uint64_t four = 0;
-        for (int k = 0; k < 4; ++k) four |= std::uint64_t{want[i + k] != fill_} << k;
-        (i < 64 ? ink.low : ink.high) |= four << (i & 63);
-      }
+      const Columns ink = columns_where(want, nullptr, fill_);
       const Columns drawn = (ink | ink.up(1) | ink.up(2) | ink.up(3)) &
                             (ink | ink.down(1) | ink.down(2) | ink.down(3));
       const int runs = (drawn & ~drawn.up(1)).count();
@@ -383,6 +372,30 @@ void Renderer::draw_or_clear(std::string& out, int first_changed, int cleared) {
   draw_changed_rows(out, 1);
 }
 
+// Rows from `first_changed` on differ from what the terminal shows: they are drawn over it,
+// or after a scroll, or on a cleared window, whichever is cheapest.
+void Renderer::draw_changes(std::string& out, int first_changed) {
+  const bool all_fill = std::all_of(target_hashes_.begin() + 1, target_hashes_.end(),
+                                    [&](std::uint64_t hash) { return hash == fill_hash_; });
+  if (!state_.hashes_known || all_fill) {
+    clear(out, fill_);
+    draw_changed_rows(out, 1);
+    return;
+  }
+  // A clear pays only when most rows change.
+  int changed_rows = 0;
+  for (int row = first_changed; row <= kRows; ++row) changed_rows += !row_shown(row);
+  const int cleared = changed_rows >= kRowsWorthAClear ? clear_cost() : kNeverClear;
+  // A scroll can only help with a change in rows 1-24, and moves rows above it too.
+  const Scroll scroll = first_changed <= kScrollRows ? choose_scroll() : Scroll{};
+  if (scroll.shift > 0 && scroll.cost < cleared) {
+    apply_scroll(out, scroll.shift);
+    draw_changed_rows(out, 1);
+    return;
+  }
+  draw_or_clear(out, first_changed, cleared);
+}
+
 std::string Renderer::frame(const Screen& screen, int bells) {
   std::string out;
   build_target(screen);
@@ -400,25 +413,7 @@ std::string Renderer::frame(const Screen& screen, int bells) {
       out += kAutowrapOff;
       state_.autowrap = false;
     }
-    const bool all_fill = std::all_of(target_hashes_.begin() + 1, target_hashes_.end(),
-                                      [&](std::uint64_t hash) { return hash == fill_hash_; });
-    if (!state_.hashes_known || all_fill) {
-      clear(out, fill_);
-      draw_changed_rows(out, 1);
-    } else {
-      // A clear pays only when most rows change.
-      int changed_rows = 0;
-      for (int row = first_changed; row <= kRows; ++row) changed_rows += !row_shown(row);
-      const int cleared = changed_rows >= kRowsWorthAClear ? clear_cost() : kNeverClear;
-      // A scroll can only help with a change in rows 1-24, and moves rows above it too.
-      const Scroll scroll = first_changed <= kScrollRows ? choose_scroll() : Scroll{};
-      if (scroll.shift > 0 && scroll.cost < cleared) {
-        apply_scroll(out, scroll.shift);
-        draw_changed_rows(out, 1);
-      } else {
-        draw_or_clear(out, first_changed, cleared);
-      }
-    }
+    draw_changes(out, first_changed);
     state_.hashes = target_hashes_;
     state_.hashes_known = true;
   }
@@ -519,56 +514,97 @@ void Renderer::apply_scroll(std::string& out, int shift) {
   row_as_before_.fill(false);
 }
 
+namespace {
+
+// Of four cells packed in a word: a bit for each cell that is not zero.
+std::uint64_t nonzero_cells(std::uint64_t x) {
+  constexpr std::uint64_t kLow15 = 0x7FFF7FFF7FFF7FFF;
+  constexpr std::uint64_t kTop = 0x8000800080008000;
+  const std::uint64_t top = ((((x & kLow15) + kLow15) | x) & kTop) >> 15;  // bits 0, 16, 32, 48
+  constexpr std::uint64_t kGather = (std::uint64_t{1} << 48) | (std::uint64_t{1} << 33) |
+                                    (std::uint64_t{1} << 18) | (std::uint64_t{1} << 3);
+  return (top * kGather) >> 48 & 0xF;  // to bits 48-51, where no other product lands
+}
+
+std::uint64_t word_of(const void* cells) {
+  std::uint64_t word;
+  std::memcpy(&word, cells, sizeof word);
+  return word;
+}
+
+}  // namespace
+
+// The columns where `row` differs from `like` (a row, or every cell `cell`).
+Renderer::Columns Renderer::columns_where(const Shown* row, const Shown* like, Shown cell) {
+  static_assert(std::endian::native == std::endian::little, "cells are packed low first");
+  const Shown four_cells[4] = {cell, cell, cell, cell};
+  const std::uint64_t cell_word = word_of(four_cells);
+  Columns set;
+  for (int i = 0; i < kColumns; i += 4) {
+    const std::uint64_t other = like != nullptr ? word_of(like + i) : cell_word;
+    (i < 64 ? set.low : set.high) |= nonzero_cells(word_of(row + i) ^ other) << (i & 63);
+  }
+  return set;
+}
+
 void Renderer::draw_row(std::string& out, int row) {
   const Shown* want = &target_[index_of(row, 1)];
   Shown* has = &state_.shown[index_of(row, 1)];
-  const auto changed = [&](int column) { return want[column - 1] != has[column - 1]; };
+  const Columns changed = columns_where(want, has, Shown{});
+  // What the pen draws, kept here while nothing changes it.
+  int pen_text = state_.pen_text;
+  int pen_blank = state_.pen_blank;
+  const auto drawn_by_pen = [&](Shown cell) {
+    return cell.look == (cell.code == kBlankCode ? pen_blank : pen_text);
+  };
+  // The columns of the row's target that show one blank, made when first needed.
+  std::optional<Shown> blank_of_run;
+  Columns blank_run;
   // Bytes of erasing columns `column` to `last` (to the end of the row if `to_end`), beyond
   // the move it saves: erasing leaves the cursor at the start of the run, writing after it.
   const auto erase_cost = [&](int column, int last, bool to_end) {
     if (to_end) return static_cast<int>(kEraseToLineEnd.size());
-    int next = last + 1;
-    while (next <= kColumns && !changed(next)) ++next;
+    const int next = changed.next(last + 1);
     const int count = last - column + 1;
     if (next > kColumns) return csi_count_size(count);
     const int move_after_write = next == last + 1 ? 0 : csi_count_size(next - last - 1);
     return csi_count_size(count) + csi_count_size(next - column) - move_after_write;
   };
-  // The last column of the blank run from `column` if it is cheaper erased than written. No
-  // erase is shorter than writing three blanks, so shorter runs are not looked into; nor is
-  // the rest of a run not worth erasing from its start, as it is shorter still.
+  // No erase is shorter than writing three blanks, so shorter runs are not looked into; nor
+  // is the rest of a run not worth erasing from its start, as it is shorter still.
   int not_erased_through = 0;
-  const auto erasable_run = [&](int column) -> std::optional<int> {
+  const auto may_erase = [&](int column) {
     const Shown cell = want[column - 1];
-    if (column <= not_erased_through || cell.code != kBlankCode || !erasable(cell) ||
-        column + 3 > kColumns || want[column] != cell || want[column + 1] != cell ||
-        want[column + 2] != cell) {
-      return std::nullopt;
+    return cell.code == kBlankCode && column > not_erased_through && column + 3 <= kColumns &&
+           erasable(cell) && want[column] == cell && want[column + 1] == cell &&
+           want[column + 2] == cell;
+  };
+  // The last column of the blank run from `column` if it is cheaper erased than written.
+  const auto erasable_run = [&](int column) -> std::optional<int> {
+    if (!may_erase(column)) return std::nullopt;
+    const Shown cell = want[column - 1];
+    if (blank_of_run != cell) {
+      blank_of_run = cell;
+      blank_run = ~columns_where(want, nullptr, cell);
     }
-    int last = column + 3;
-    while (last < kColumns && want[last] == cell) ++last;
-    const bool to_end = last == kColumns && rows_fit_;
+    const int run_end = (~blank_run).next(column) - 1;
+    const bool to_end = run_end == kColumns && rows_fit_;
+    const int last = changed.last_to(run_end);
     // Four changed cells are dearer to write than the erase to the end of the row.
-    if (to_end && changed(column + 1) && changed(column + 2) && changed(column + 3)) {
-      return kColumns;
-    }
-    const int run_end = last;
-    while (last > column && !changed(last)) --last;
+    if (to_end && last >= column + 3) return kColumns;
     if (erase_cost(column, last, to_end) >= last - column + 1) {
       not_erased_through = run_end;
       return std::nullopt;
     }
     return to_end ? kColumns : last;
   };
-  int column = 1;
+  int column = changed.next(1);
   while (column <= kColumns) {
-    if (!changed(column)) {
-      ++column;
-      continue;
-    }
     if (const auto last = erasable_run(column)) {
       erase(out, row, column, *last == kColumns && rows_fit_, *last - column + 1, want[column - 1]);
-      column = *last + 1;
+      pen_text = state_.pen_text;
+      pen_blank = state_.pen_blank;
+      column = changed.next(*last + 1);
       continue;
     }
     // A run of changed cells, up to a blank run better erased. Gaps of up to three unchanged
@@ -579,10 +615,12 @@ void Renderer::draw_row(std::string& out, int row) {
     std::size_t size = 0;
     for (;;) {
       const Shown cell = want[column - 1];
-      if (!pen_draws(cell)) {
+      if (!drawn_by_pen(cell)) {
         out.append(glyphs, size);
         size = 0;
         set_pen(out, cell);
+        pen_text = state_.pen_text;
+        pen_blank = state_.pen_blank;
       }
       const Glyph& glyph = glyph_bytes_[cell.code];
       std::memcpy(glyphs + size, glyph.bytes, sizeof glyph.bytes);
@@ -590,22 +628,23 @@ void Renderer::draw_row(std::string& out, int row) {
       has[column - 1] = cell;
       ++column;
       if (column > kColumns) break;
-      int gap = 0;
-      while (gap < 4 && column + gap <= kColumns && !changed(column + gap)) ++gap;
-      if (column + gap > kColumns || gap == 4) break;
-      const Shown next = want[column + gap - 1];
-      if (next.code == kBlankCode && erasable_run(column + gap)) break;
-      if (gap == 0) continue;
+      if (changed.contains(column)) {
+        if (may_erase(column) && erasable_run(column)) break;
+        continue;
+      }
+      const int next = changed.next(column);
+      if (next > kColumns || next - column >= 4 || (may_erase(next) && erasable_run(next))) break;
       bool rewritable = true;
-      for (int k = column; k < column + gap && rewritable; ++k) {
-        rewritable = glyph_bytes_[want[k - 1].code].size == 1 && pen_draws(want[k - 1]);
+      for (int k = column; k < next && rewritable; ++k) {
+        rewritable = glyph_bytes_[want[k - 1].code].size == 1 && drawn_by_pen(want[k - 1]);
       }
       if (!rewritable) break;
-      for (; gap > 0; --gap, ++column) glyphs[size++] = glyph_bytes_[want[column - 1].code].bytes[0];
+      for (; column < next; ++column) glyphs[size++] = glyph_bytes_[want[column - 1].code].bytes[0];
     }
     out.append(glyphs, size);
     // With autowrap off, terminals differ on where the cursor stands after the last column.
     state_.column = column <= kColumns ? column : 0;
+    column = changed.next(column);
   }
 }
 

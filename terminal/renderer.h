@@ -117,6 +117,7 @@ class Renderer {
   bool row_shown(int row) const;
   void forget();
   void take_over(std::string& out);
+  void draw_changes(std::string& out, int first_changed);
   void draw_changed_rows(std::string& out, int first_changed);
   int clear_cost();
   void draw_or_clear(std::string& out, int first_changed, int cleared);
@@ -134,7 +135,42 @@ class Renderer {
     // Towards higher columns, and towards lower ones; 0 < k < 64.
     Columns up(int k) const { return {low << k, ((high << k) | (low >> (64 - k))) & 0xFFFF}; }
     Columns down(int k) const { return {(low >> k) | (high << (64 - k)), high >> k}; }
-    int count() const { return std::popcount(low) + std::popcount(high); }
+    int count() const { return bits(low) + bits(high); }
+    bool contains(int column) const {
+      const int i = column - 1;
+      return ((i < 64 ? low : high) >> (i & 63) & 1) != 0;
+    }
+    // The first column from `column` on in the set; kColumns + 1 if none.
+    int next(int column) const {
+      const int i = column - 1;
+      if (i < 64) {
+        const std::uint64_t rest = low >> i;
+        if (rest != 0) return column + std::countr_zero(rest);
+        if (high != 0) return 65 + std::countr_zero(high);
+        return kColumns + 1;
+      }
+      if (i >= kColumns) return kColumns + 1;
+      const std::uint64_t rest = high >> (i - 64);
+      return rest != 0 ? column + std::countr_zero(rest) : kColumns + 1;
+    }
+    // The last column up to `column` in the set; 0 if none.
+    int last_to(int column) const {
+      const int i = column - 1;
+      if (i >= 64) {
+        const std::uint64_t upto = high & (~std::uint64_t{0} >> (63 - (i - 64)));
+        if (upto != 0) return 65 + 63 - std::countl_zero(upto);
+        return low != 0 ? 64 - std::countl_zero(low) : 0;
+      }
+      const std::uint64_t upto = low & (~std::uint64_t{0} >> (63 - i));
+      return upto != 0 ? 64 - std::countl_zero(upto) : 0;
+    }
+    // The set bits of a word, without relying on a population-count instruction.
+    static int bits(std::uint64_t x) {
+      x -= (x >> 1) & 0x5555555555555555;
+      x = (x & 0x3333333333333333) + ((x >> 2) & 0x3333333333333333);
+      x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0F;
+      return static_cast<int>((x * 0x0101010101010101) >> 56);
+    }
   };
 
   // A scroll of rows 1-24 up by `shift` rows, and roughly what it and the redraw after it cost.
@@ -144,6 +180,7 @@ class Renderer {
   };
   Scroll choose_scroll() const;
   void apply_scroll(std::string& out, int shift);
+  static Columns columns_where(const Shown* row, const Shown* like, Shown cell);
   void draw_row(std::string& out, int row);
   // Whether a blank can be erased to rather than written: with its background colour where
   // the terminal erases with it, always where it is the terminal's own blank.
