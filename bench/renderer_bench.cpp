@@ -106,8 +106,7 @@ class FrameLog : public console::Display {
       const auto y = b.row_cells(row);
       if (!std::equal(x.begin(), x.end(), y.begin())) return false;
     }
-    return a.row() == b.row() && a.column() == b.column() &&
-           a.cursor_shape() == b.cursor_shape();
+    return a.row() == b.row() && a.column() == b.column() && a.cursor_shape() == b.cursor_shape();
   }
 };
 
@@ -150,10 +149,14 @@ std::string record_bytes(int month, int day, int year, std::string_view descript
 
 // A file of 60 events of every month, descriptions of varied length.
 std::string sixty_events() {
-  static constexpr std::string_view kWhat[] = {
-      "Birthday of Anna",        "Wedding anniversary, Tom and Lisa", "Dentist",
-      "Pay the car insurance",   "Grandfather's birthday (call early)",
-      "Renew the passport",      "Concert tickets go on sale",        "Mother's Day"};
+  static constexpr std::string_view kWhat[] = {"Birthday of Anna",
+                                               "Wedding anniversary, Tom and Lisa",
+                                               "Dentist",
+                                               "Pay the car insurance",
+                                               "Grandfather's birthday (call early)",
+                                               "Renew the passport",
+                                               "Concert tickets go on sale",
+                                               "Mother's Day"};
   std::string bytes(56, '\0');
   for (int i = 0; i < 60; ++i) {
     bytes += record_bytes(1 + i / 5, 1 + (i * 7) % 28, i % 3 == 0 ? 0 : 1950 + i,
@@ -275,9 +278,7 @@ struct Pen {
 int sgr_bytes(Pen& pen, const Look& look) {
   int params = 0;
   int length = 0;
-  const auto add = [&](int size) {
-    length += size + (params++ > 0 ? 1 : 0);
-  };
+  const auto add = [&](int size) { length += size + (params++ > 0 ? 1 : 0); };
   const bool blank = look.glyph == U' ';
   if (look.background != pen.background) {
     add(look.background < 0 ? 1 : 2);  // 0 (reset: foreground default too), or 4x
@@ -309,7 +310,8 @@ int move_bytes(const Cursor& from, int row, int column, const Rewrite& rewrite) 
     if (from_column == column) return 0;
     if (column == 1) return 1;  // CR
     if (from_column == 0) return csi_count(column);
-    if (column > from_column) return std::min(csi_count(column - from_column), rewrite(from_column));
+    if (column > from_column)
+      return std::min(csi_count(column - from_column), rewrite(from_column));
     return csi_count(from_column - column);
   };
   // After a CR (one byte), from column 1.
@@ -369,7 +371,7 @@ int draw_bytes(const Looks& from, const Looks& to, Pen& pen, Cursor& cursor) {
 
 int cursor_mode_bytes(std::optional<CursorShape> before, CursorShape after) {
   if (before == after) return 0;
-  if (after == CursorShape::hidden) return 6;                     // CSI ?25l
+  if (after == CursorShape::hidden) return 6;                    // CSI ?25l
   if (before == CursorShape::hidden) return before ? 6 : 6 + 5;  // CSI ?25h, maybe CSI n SP q
   return 5 + (before ? 0 : 6);
 }
@@ -586,8 +588,8 @@ void run_curses(benchmark::State& state, const Change& change) {
 constexpr RenderOptions kAnsi{.truecolor = false, .utf8 = true, .erase_with_background = true};
 constexpr RenderOptions kTruecolor{.truecolor = true, .utf8 = true, .erase_with_background = true};
 constexpr RenderOptions kNoErase{.truecolor = false, .utf8 = true, .erase_with_background = false};
-constexpr RenderOptions kNoColor{.truecolor = false, .utf8 = true, .erase_with_background = true,
-                                 .no_color = true};
+constexpr RenderOptions kNoColor{
+    .truecolor = false, .utf8 = true, .erase_with_background = true, .no_color = true};
 
 void register_benchmarks() {
   for (const auto& [name, change] : program_changes()) {
@@ -602,9 +604,9 @@ void register_benchmarks() {
                                [&](benchmark::State& s) { run_renderer(s, menu, kTruecolor); });
   benchmark::RegisterBenchmark("BM_start_menu_RendererNoErase",
                                [&](benchmark::State& s) { run_renderer(s, menu, kNoErase); });
-  benchmark::RegisterBenchmark("BM_start_menu_Ncurses",
-                               [&](benchmark::State& s) { run_curses(s, menu); })
-      ->Iterations(200);
+  benchmark::RegisterBenchmark("BM_start_menu_Ncurses", [&](benchmark::State& s) {
+    run_curses(s, menu);
+  })->Iterations(200);
   const struct {
     const char* name;
     void (*before)(Screen&);
@@ -638,10 +640,11 @@ int main(int argc, char** argv) {
     Renderer renderer(kAnsi);
     const std::string bytes = render_change(renderer, found->second);
     benchmark::DoNotOptimize(bytes.data());
-    std::printf("%s: %zu bytes, bound %d\n", argv[2], bytes.size(),
-                lower_bound(found->second.before ? &*found->second.before : nullptr,
-                            found->second.after));
-    if (std::getenv("RENDER_ONCE_BYTES") != nullptr) std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+    std::printf(
+        "%s: %zu bytes, bound %d\n", argv[2], bytes.size(),
+        lower_bound(found->second.before ? &*found->second.before : nullptr, found->second.after));
+    if (std::getenv("RENDER_ONCE_BYTES") != nullptr)
+      std::fwrite(bytes.data(), 1, bytes.size(), stderr);
     return 0;
   }
   register_benchmarks();

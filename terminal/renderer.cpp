@@ -147,13 +147,92 @@ constexpr int kRunCost = 6;
 constexpr int kEraseRunCost = 4;
 constexpr int kForwardCost = 4;
 // A scroll of the region: its margins set and reset, the move to row 24, one line feed a row.
-constexpr int kScrollCost = static_cast<int>(kScrollRegionAboveRow25.size() + kToRow24.size() +
-                                             kResetScrollRegion.size());
+constexpr int kScrollCost =
+    static_cast<int>(kScrollRegionAboveRow25.size() + kToRow24.size() + kResetScrollRegion.size());
 // A clear: the pen for it and the erase.
 constexpr int kClearCost = 5 + static_cast<int>(kClearWindow.size());
 // Below this many changed rows a clear never pays for redrawing the rest.
 constexpr int kRowsWorthAClear = 6;
 constexpr int kNeverClear = 1 << 30;
+
+// Of four cells packed in a word: a bit for each cell that is not zero.
+std::uint64_t nonzero_cells(std::uint64_t x) {
+  constexpr std::uint64_t kLow15 = 0x7FFF7FFF7FFF7FFF;
+  constexpr std::uint64_t kTop = 0x8000800080008000;
+  const std::uint64_t top = ((((x & kLow15) + kLow15) | x) & kTop) >> 15;  // bits 0, 16, 32, 48
+  constexpr std::uint64_t kGather = (std::uint64_t{1} << 48) | (std::uint64_t{1} << 33) |
+                                    (std::uint64_t{1} << 18) | (std::uint64_t{1} << 3);
+  return (top * kGather) >> 48 & 0xF;  // to bits 48-51, where no other product lands
+}
+
+std::uint64_t word_of(const void* cells) {
+  std::uint64_t word;
+  std::memcpy(&word, cells, sizeof word);
+  return word;
+}
+
+// A set of the 80 columns of a row, bit i for column i + 1.
+struct Columns {
+  std::uint64_t low = 0;   // columns 1-64
+  std::uint64_t high = 0;  // columns 65-80
+  Columns operator|(Columns o) const { return {low | o.low, high | o.high}; }
+  Columns operator&(Columns o) const { return {low & o.low, high & o.high}; }
+  Columns operator~() const { return {~low, ~high & 0xFFFF}; }
+  // Towards higher columns, and towards lower ones; 0 < k < 64.
+  Columns up(int k) const { return {low << k, ((high << k) | (low >> (64 - k))) & 0xFFFF}; }
+  Columns down(int k) const { return {(low >> k) | (high << (64 - k)), high >> k}; }
+  int count() const { return bits(low) + bits(high); }
+  bool contains(int column) const {
+    const int i = column - 1;
+    return ((i < 64 ? low : high) >> (i & 63) & 1) != 0;
+  }
+  // The first column from `column` on in the set; kColumns + 1 if none.
+  int next(int column) const {
+    const int i = column - 1;
+    if (i < 64) {
+      const std::uint64_t rest = low >> i;
+      if (rest != 0) return column + std::countr_zero(rest);
+      if (high != 0) return 65 + std::countr_zero(high);
+      return kColumns + 1;
+    }
+    if (i >= kColumns) return kColumns + 1;
+    const std::uint64_t rest = high >> (i - 64);
+    return rest != 0 ? column + std::countr_zero(rest) : kColumns + 1;
+  }
+  // The last column up to `column` in the set; 0 if none.
+  int last_to(int column) const {
+    const int i = column - 1;
+    if (i >= 64) {
+      const std::uint64_t upto = high & (~std::uint64_t{0} >> (63 - (i - 64)));
+      if (upto != 0) return 65 + 63 - std::countl_zero(upto);
+      return low != 0 ? 64 - std::countl_zero(low) : 0;
+    }
+    const std::uint64_t upto = low & (~std::uint64_t{0} >> (63 - i));
+    return upto != 0 ? 64 - std::countl_zero(upto) : 0;
+  }
+  // The set bits of a word, without relying on a population-count instruction.
+  static int bits(std::uint64_t x) {
+    x -= (x >> 1) & 0x5555555555555555;
+    x = (x & 0x3333333333333333) + ((x >> 2) & 0x3333333333333333);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0F;
+    return static_cast<int>((x * 0x0101010101010101) >> 56);
+  }
+};
+
+// The columns where `row` differs from `like` (a row, or every cell `cell`).
+template <typename Shown>
+Columns columns_where(const Shown* row, const Shown* like, Shown cell) {
+  static_assert(sizeof(Shown) == 2 && std::endian::native == std::endian::little,
+                "cells are packed four to a word, the first lowest");
+  const Shown four_cells[4] = {cell, cell, cell, cell};
+  const std::uint64_t cell_word = word_of(four_cells);
+  Columns set;
+  for (int i = 0; i < kColumns; i += 4) {
+    const std::uint64_t other = like != nullptr ? word_of(like + i) : cell_word;
+    (i < 64 ? set.low : set.high) |= nonzero_cells(word_of(row + i) ^ other) << (i & 63);
+  }
+  return set;
+}
 
 }  // namespace
 
@@ -187,8 +266,8 @@ Renderer::Renderer(RenderOptions options) : options_(options) {
     if (options_.no_color) {
       const bool reverse = luminance(background_of(a)) > luminance(foreground_of(a));
       blank_look_[attribute] = reverse ? kReverse : 0;
-      text_look_[attribute] = static_cast<std::uint8_t>(
-          (foreground_of(a) >= 8 ? kBold : 0) | (reverse ? kReverse : 0) | (a & kBlink));
+      text_look_[attribute] = static_cast<std::uint8_t>((foreground_of(a) >= 8 ? kBold : 0) |
+                                                        (reverse ? kReverse : 0) | (a & kBlink));
     } else {
       blank_look_[attribute] = a & 0x70;
       text_look_[attribute] = a;
@@ -344,7 +423,7 @@ int Renderer::clear_cost() {
   for (int row = 1; row <= kRows; ++row) {
     if (clear_estimate_[row] < 0) {
       const Shown* want = &target_[index_of(row, 1)];
-      const Columns ink = columns_where(want, nullptr, fill_);
+      const Columns ink = columns_where<Shown>(want, nullptr, fill_);
       const Columns drawn = (ink | ink.up(1) | ink.up(2) | ink.up(3)) &
                             (ink | ink.down(1) | ink.down(2) | ink.down(3));
       const int runs = (drawn & ~drawn.up(1)).count();
@@ -514,43 +593,10 @@ void Renderer::apply_scroll(std::string& out, int shift) {
   row_as_before_.fill(false);
 }
 
-namespace {
-
-// Of four cells packed in a word: a bit for each cell that is not zero.
-std::uint64_t nonzero_cells(std::uint64_t x) {
-  constexpr std::uint64_t kLow15 = 0x7FFF7FFF7FFF7FFF;
-  constexpr std::uint64_t kTop = 0x8000800080008000;
-  const std::uint64_t top = ((((x & kLow15) + kLow15) | x) & kTop) >> 15;  // bits 0, 16, 32, 48
-  constexpr std::uint64_t kGather = (std::uint64_t{1} << 48) | (std::uint64_t{1} << 33) |
-                                    (std::uint64_t{1} << 18) | (std::uint64_t{1} << 3);
-  return (top * kGather) >> 48 & 0xF;  // to bits 48-51, where no other product lands
-}
-
-std::uint64_t word_of(const void* cells) {
-  std::uint64_t word;
-  std::memcpy(&word, cells, sizeof word);
-  return word;
-}
-
-}  // namespace
-
-// The columns where `row` differs from `like` (a row, or every cell `cell`).
-Renderer::Columns Renderer::columns_where(const Shown* row, const Shown* like, Shown cell) {
-  static_assert(std::endian::native == std::endian::little, "cells are packed low first");
-  const Shown four_cells[4] = {cell, cell, cell, cell};
-  const std::uint64_t cell_word = word_of(four_cells);
-  Columns set;
-  for (int i = 0; i < kColumns; i += 4) {
-    const std::uint64_t other = like != nullptr ? word_of(like + i) : cell_word;
-    (i < 64 ? set.low : set.high) |= nonzero_cells(word_of(row + i) ^ other) << (i & 63);
-  }
-  return set;
-}
-
 void Renderer::draw_row(std::string& out, int row) {
   const Shown* want = &target_[index_of(row, 1)];
   Shown* has = &state_.shown[index_of(row, 1)];
-  const Columns changed = columns_where(want, has, Shown{});
+  const Columns changed = columns_where<Shown>(want, has, Shown{});
   // What the pen draws, kept here while nothing changes it.
   int pen_text = state_.pen_text;
   int pen_blank = state_.pen_blank;
@@ -585,7 +631,7 @@ void Renderer::draw_row(std::string& out, int row) {
     const Shown cell = want[column - 1];
     if (blank_of_run != cell) {
       blank_of_run = cell;
-      blank_run = ~columns_where(want, nullptr, cell);
+      blank_run = ~columns_where<Shown>(want, nullptr, cell);
     }
     const int run_end = (~blank_run).next(column) - 1;
     const bool to_end = run_end == kColumns && rows_fit_;

@@ -57,7 +57,7 @@ class Renderer {
   static constexpr int kColumns = console::Screen::kColumns;
   static constexpr int kScrollRows = console::Screen::kScrollRows;
   static constexpr int kCells = kRows * kColumns;
-  static constexpr int kNoLook = 0x100;  // no look byte is this
+  static constexpr int kNoLook = 0x100;               // no look byte is this
   static constexpr std::uint8_t kDefaultLook = 0x08;  // a blank in the terminal's own colours
 
   // What one terminal cell shows, reduced to what the eye can tell apart: the first code of
@@ -125,54 +125,6 @@ class Renderer {
   Shown fill_for(Shown last) const;
   Shown default_blank() const;
   int redraw_cost(const Shown* want, const Shown* has) const;
-  // A set of the 80 columns of a row, bit i for column i + 1.
-  struct Columns {
-    std::uint64_t low = 0;   // columns 1-64
-    std::uint64_t high = 0;  // columns 65-80
-    Columns operator|(Columns o) const { return {low | o.low, high | o.high}; }
-    Columns operator&(Columns o) const { return {low & o.low, high & o.high}; }
-    Columns operator~() const { return {~low, ~high & 0xFFFF}; }
-    // Towards higher columns, and towards lower ones; 0 < k < 64.
-    Columns up(int k) const { return {low << k, ((high << k) | (low >> (64 - k))) & 0xFFFF}; }
-    Columns down(int k) const { return {(low >> k) | (high << (64 - k)), high >> k}; }
-    int count() const { return bits(low) + bits(high); }
-    bool contains(int column) const {
-      const int i = column - 1;
-      return ((i < 64 ? low : high) >> (i & 63) & 1) != 0;
-    }
-    // The first column from `column` on in the set; kColumns + 1 if none.
-    int next(int column) const {
-      const int i = column - 1;
-      if (i < 64) {
-        const std::uint64_t rest = low >> i;
-        if (rest != 0) return column + std::countr_zero(rest);
-        if (high != 0) return 65 + std::countr_zero(high);
-        return kColumns + 1;
-      }
-      if (i >= kColumns) return kColumns + 1;
-      const std::uint64_t rest = high >> (i - 64);
-      return rest != 0 ? column + std::countr_zero(rest) : kColumns + 1;
-    }
-    // The last column up to `column` in the set; 0 if none.
-    int last_to(int column) const {
-      const int i = column - 1;
-      if (i >= 64) {
-        const std::uint64_t upto = high & (~std::uint64_t{0} >> (63 - (i - 64)));
-        if (upto != 0) return 65 + 63 - std::countl_zero(upto);
-        return low != 0 ? 64 - std::countl_zero(low) : 0;
-      }
-      const std::uint64_t upto = low & (~std::uint64_t{0} >> (63 - i));
-      return upto != 0 ? 64 - std::countl_zero(upto) : 0;
-    }
-    // The set bits of a word, without relying on a population-count instruction.
-    static int bits(std::uint64_t x) {
-      x -= (x >> 1) & 0x5555555555555555;
-      x = (x & 0x3333333333333333) + ((x >> 2) & 0x3333333333333333);
-      x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0F;
-      return static_cast<int>((x * 0x0101010101010101) >> 56);
-    }
-  };
-
   // A scroll of rows 1-24 up by `shift` rows, and roughly what it and the redraw after it cost.
   struct Scroll {
     int shift = 0;  // 0: redrawing without one is as cheap
@@ -180,7 +132,6 @@ class Renderer {
   };
   Scroll choose_scroll() const;
   void apply_scroll(std::string& out, int shift);
-  static Columns columns_where(const Shown* row, const Shown* like, Shown cell);
   void draw_row(std::string& out, int row);
   // Whether a blank can be erased to rather than written: with its background colour where
   // the terminal erases with it, always where it is the terminal's own blank.
@@ -212,7 +163,7 @@ class Renderer {
   std::array<std::uint8_t, 256> text_look_{};
   std::array<std::uint8_t, 256> blank_look_{};
   std::array<const std::uint8_t*, 256> looks_of_code_{};  // of each code: one of the two
-  std::uint64_t black_row_hash_ = 0;  // of a row of blanks in black
+  std::uint64_t black_row_hash_ = 0;                      // of a row of blanks in black
   State state_;
   // The frame being drawn and its row hashes, kept from frame to frame: a row whose cells are
   // as they were is not made again.
@@ -226,7 +177,7 @@ class Renderer {
   // The blank a clear would fill the window with, and what drawing each target row over a
   // window cleared to it costs, roughly; -1 until needed.
   Shown fill_{};
-  Shown fill_pen_{};  // the pen a clear to `fill_` is made with
+  Shown fill_pen_{};             // the pen a clear to `fill_` is made with
   std::uint64_t fill_hash_ = 0;  // of a row of `fill_`
   bool window_fits_ = false;
   bool rows_fit_ = false;

@@ -191,7 +191,8 @@ std::string differences(const Emulator& emulator, const Screen& screen,
                  got.attrs.blink == (want.attribute >> 7);
         }
       }
-      same = same && !got.attrs.underline && !got.attrs.italic && (options.no_color || !got.attrs.bold);
+      same = same && !got.attrs.underline && !got.attrs.italic &&
+             (options.no_color || !got.attrs.bold);
       if (!same && reported++ < 5) {
         out += "cell " + std::to_string(row) + "," + std::to_string(column) + ": code " +
                std::to_string(want.code) + " attribute " + std::to_string(want.attribute) +
@@ -747,8 +748,8 @@ std::vector<int> sgr_parameters(std::string_view bytes) {
   for (std::size_t i = bytes.find("\x1b["); i != std::string_view::npos;
        i = bytes.find("\x1b[", i + 1)) {
     std::size_t end = i + 2;
-    while (end < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[end])) ||
-                                  bytes[end] == ';')) {
+    while (end < bytes.size() &&
+           (std::isdigit(static_cast<unsigned char>(bytes[end])) || bytes[end] == ';')) {
       ++end;
     }
     if (end >= bytes.size() || bytes[end] != 'm') continue;
@@ -795,9 +796,7 @@ TEST(RendererNoColor, HighlightedAndPlainTextLookDifferent) {
   Renderer renderer({.utf8 = true, .no_color = true});
   Emulator emulator(true);
   Screen screen;
-  const struct {
-    int foreground, background;
-  } colours[] = {{15, 1}, {7, 0}, {0, 7}};
+  const struct { int foreground, background; } colours[] = {{15, 1}, {7, 0}, {0, 7}};
   for (int i = 0; i < 3; ++i) {
     screen.set_colors(colours[i].foreground, colours[i].background);
     screen.locate(1, 1 + i);
