@@ -225,13 +225,15 @@ void highlight_row(Screen& screen, int row, int foreground, int background) {
 
 // ---- The lower bound ---------------------------------------------------------------------
 //
-// The fewest bytes a change could take on an xterm-like terminal with background-colour
-// erase, costed generously: the cheapest cursor move into every run of changed cells,
-// gaps of unchanged cells rewritten when that is shorter than a move, blanks erased (to the
-// end of the line, or a count of them) where that is shorter than writing them, and one
-// SGR per change of pen carrying only what changed. Clearing the whole screen in any of its
-// background colours is tried too. Scrolling is not: none of the changes below scrolls.
-// Generous means a true encoder may not reach it: a rewritten gap is assumed to need no pen.
+// The bytes a change takes on an 80x25 xterm-like terminal with background-colour erase
+// when every choice is made greedily at its cheapest: the cheapest cursor move into every
+// run of changed cells, gaps of unchanged cells rewritten when that is shorter than a move
+// (with no pen assumed needed), blanks erased (to the end of the line, or a count of them)
+// where that is shorter than writing them, and one SGR per change of pen carrying only what
+// changed. Clearing the whole screen in any of its background colours is tried too.
+// Scrolling is not: none of the changes below scrolls. It is a yardstick, not a proof: an
+// encoder that looks further ahead (where an erase leaves the cursor, what a move saves
+// later) comes in under it on some changes.
 
 // What a cell looks like: a blank only its background; -1 the terminal's default colours,
 // which a screen wholly blank in black (the one left at exit) is drawn in.
