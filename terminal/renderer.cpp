@@ -774,7 +774,8 @@ Renderer::Horizontal Renderer::horizontal_move(int row, int from, int to) const 
     if (to - from >= best.size) return best;
     for (int column = from; column < to; ++column) {
       const Shown cell = state_.shown[index_of(row, column)];
-      if (cell.look == kUnknownLook || glyph_bytes_[cell.code].size != 1 || !pen_draws(cell)) {
+      if (cell == Shown{kBlankCode, kUnknownLook} || glyph_bytes_[cell.code].size != 1 ||
+          !pen_draws(cell)) {
         return best;
       }
     }
