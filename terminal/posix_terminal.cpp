@@ -45,6 +45,8 @@ RenderOptions options_from_environment() {
   options.truecolor = colorterm != nullptr && (std::strcmp(colorterm, "truecolor") == 0 ||
                                                std::strcmp(colorterm, "24bit") == 0);
   options.utf8 = codeset_is_utf8();
+  const char* no_color = std::getenv("NO_COLOR");
+  options.no_color = no_color != nullptr && no_color[0] != '\0';
   return options;
 }
 

@@ -10,25 +10,27 @@ using std::chrono::milliseconds;
 
 TerminalSession::TerminalSession(Tty& tty, RenderOptions options)
     : tty_(tty), renderer_(options), decoder_(options.utf8) {
-  // The hand-back bytes never depend on the renderer's state, and start() sets that state
-  // afresh.
+  // The hand-back bytes never depend on the renderer's state, and the first frame sets that
+  // state afresh.
   hand_back_ = renderer_.finish();
   tty_.raw_mode_on(hand_back_);
-  if (const auto size = tty_.size()) size_ = *size;
-  start_ = renderer_.start();
+  take_size();
 }
 
-TerminalSession::~TerminalSession() {
-  // Nothing was drawn: the window is still cleared, as a start always does.
-  send({});
-  tty_.raw_mode_off();
+void TerminalSession::take_size() {
+  if (const auto size = tty_.size()) {
+    size_ = *size;
+    renderer_.set_window(size_.rows, size_.columns);
+  }
 }
+
+TerminalSession::~TerminalSession() { tty_.raw_mode_off(); }
 
 bool TerminalSession::take_changes() {
   const TtyChanges changes = tty_.changes();
   if (changes.resumed) tty_.raw_mode_on(hand_back_);  // a shell put its own modes back
   if (!changes.resized && !changes.resumed) return false;
-  if (const auto size = tty_.size()) size_ = *size;
+  take_size();
   renderer_.invalidate();
   showing_notice_ = false;
   return true;
@@ -53,11 +55,7 @@ void TerminalSession::draw(const Screen& screen, int bells) {
   send(renderer_.frame(screen, bells));
 }
 
-void TerminalSession::send(std::string bytes) {
-  if (!start_.empty()) {
-    bytes.insert(0, start_);
-    start_.clear();
-  }
+void TerminalSession::send(const std::string& bytes) {
   if (!bytes.empty()) tty_.write(bytes);
 }
 

@@ -1,6 +1,6 @@
 // The terminal session: the policy between the console and a tty. It draws the cell screen
-// through the renderer, sending each frame in one write (the start-up clear goes with the
-// first), shows a notice instead while the window is below 80x25, redraws in full after a
+// through the renderer, sending each frame in one write (the first takes the window over),
+// shows a notice instead while the window is below 80x25, redraws in full after a
 // resize or a resume, and decodes keyboard bytes into key texts, a lone Escape becoming Esc
 // once the input has been quiet for the decoder's delay. Redirected input gives one key per
 // byte. Raw mode is taken at construction and given back at destruction. Pure: the tty
@@ -40,14 +40,15 @@ class TerminalSession : public console::Display, public console::Keyboard {
   // Redraws the last frame if the terminal lost it and no report stands over it.
   void catch_up();
   void draw(const console::Screen& screen, int bells);
-  void send(std::string bytes);
+  void send(const std::string& bytes);
+  // Takes the window size from the tty and tells the renderer.
+  void take_size();
   void take_input(TtyRead input);
   bool too_small() const;
 
   Tty& tty_;
   Renderer renderer_;
   std::string hand_back_;
-  std::string start_;  // the start-up clear, sent with the first write
   TtySize size_;
   bool showing_notice_ = false;
   const console::Screen* last_screen_ = nullptr;

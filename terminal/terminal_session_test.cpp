@@ -72,13 +72,15 @@ TEST(TerminalSessionTest, StartUpAndTheFirstFrameGoInOneWrite) {
   EXPECT_EQ(emulator.dec_mode(7), std::optional<bool>(true));
 }
 
-TEST(TerminalSessionTest, EndingBeforeAnyFrameStillClearsAndHandsBack) {
+// The first frame takes the window over; a session that never drew one leaves the window as
+// it found it, and still hands the terminal back.
+TEST(TerminalSessionTest, EndingBeforeAnyFrameLeavesTheWindowAndHandsBack) {
   MemoryTty tty;
   { TerminalSession session(tty, {}); }
   TerminalEmulator emulator;
   emulator.feed(std::string(80, 'x'));  // what stood in the window before
   emulator.feed(tty.output());
-  EXPECT_EQ(emulator.row_text(1), std::string(80, ' '));
+  EXPECT_EQ(emulator.row_text(1), std::string(80, 'x'));
   EXPECT_TRUE(emulator.cursor_visible());
   EXPECT_FALSE(tty.raw());
 }
