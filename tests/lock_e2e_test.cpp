@@ -1,0 +1,84 @@
+// The commands against an event file that another program holds locked: each waits a
+// little, then fails with the lock named as the reason, and the file keeps its bytes.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "testing/records.h"
+#include "testing/temp_directory.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace test_support;
+
+struct Outcome {
+  int status = -1;
+  std::string error;  // standard error
+};
+
+// Runs the real program with `args` in `directory`, standard input closed.
+Outcome run_kalendro(const std::string& directory, std::vector<std::string> args) {
+  args.insert(args.begin(), {KALENDRO_BINARY, "-C", directory});
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int pipe_fds[2];
+  if (::pipe(pipe_fds) != 0) return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDERR_FILENO);
+  posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(pipe_fds[1]);
+  Outcome outcome;
+  char buffer[512];
+  ssize_t n = 0;
+  while ((n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0) outcome.error.append(buffer, n);
+  ::close(pipe_fds[0]);
+  if (spawned != 0) return outcome;
+  int status = 0;
+  if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
+  return outcome;
+}
+
+TEST(LockedEventFile, EveryChangeWaitsThenFailsWithTheFileKept) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {"add", {"add", "12/25", "Christmas"}},
+      {"delete", {"delete", "1", "--yes"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDirectory dir;
+    const std::string before = reserved_record() + record_bytes(3, 7, 1990, "Kalendro day");
+    const std::string path = dir.file("reminder.dat");
+    write_file(path, before);
+    const int held = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);  // as another Kalendro in the middle of a change
+    const Outcome outcome = run_kalendro(dir.path(), c.args);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.error,
+              "kalendro: reminder.dat: Permission denied: the file is locked by another "
+              "program\n");
+    EXPECT_EQ(read_file(path), before);
+    ::close(held);
+  }
+}
+
+}  // namespace
