@@ -7,16 +7,20 @@
 #include <utility>
 
 #include "base/cp437.h"
+#include "base/month_names.h"
 
 namespace commands {
 
 namespace {
 
-// Each in a slot of 16 bytes, so that writing one is a fixed copy.
-constexpr char kMonthNames[12][16] = {"January",   "February", "March",    "April",
-                                      "May",       "June",     "July",     "August",
-                                      "September", "October",  "November", "December"};
-constexpr std::uint8_t kMonthLengths[12] = {7, 8, 5, 5, 3, 4, 4, 6, 9, 7, 8, 8};
+// Each name in a slot of 16 bytes, so that writing one is a fixed copy.
+constexpr auto kMonthSlots = [] {
+  std::array<std::array<char, 16>, 12> slots{};
+  for (std::size_t m = 0; m < 12; ++m) {
+    std::copy(base::kMonthNames[m].begin(), base::kMonthNames[m].end(), slots[m].begin());
+  }
+  return slots;
+}();
 
 // Each code's glyph in UTF-8, made once: the listing of a large file converts every byte.
 struct Utf8Glyphs {
@@ -180,8 +184,7 @@ std::optional<std::string> utf8_to_cp437(std::string_view text, std::string& err
 }
 
 std::string_view month_name(int month) {
-  return month >= 1 && month <= 12 ? std::string_view(kMonthNames[month - 1])
-                                   : std::string_view(" ");
+  return month >= 1 && month <= 12 ? base::kMonthNames[month - 1] : std::string_view(" ");
 }
 
 void put_list_date(LineWriter& line, const eventfile::EventRecord& record) {
@@ -206,7 +209,8 @@ void put_list_date(LineWriter& line, const eventfile::EventRecord& record) {
       MonthDays table;
       for (int month = 1; month <= 12; ++month) {
         for (int day = 0; day <= 31; ++day) {
-          const std::string text = std::string(kMonthNames[month - 1]) + " " + std::to_string(day);
+          const std::string text =
+              std::string(base::kMonthNames[month - 1]).append(" ").append(std::to_string(day));
           const std::size_t at = static_cast<std::size_t>((month - 1) * 32 + day);
           std::copy(text.begin(), text.end(), table.text[at].begin());
           table.length[at] = static_cast<std::uint8_t>(text.size());
@@ -218,7 +222,8 @@ void put_list_date(LineWriter& line, const eventfile::EventRecord& record) {
     line.put_fixed<16>(month_days.text[at].data(), month_days.length[at]);
   } else {
     if (named) {
-      line.put_fixed<16>(kMonthNames[record.month - 1], kMonthLengths[record.month - 1]);
+      const std::size_t m = static_cast<std::size_t>(record.month - 1);
+      line.put_fixed<16>(kMonthSlots[m].data(), base::kMonthNames[m].size());
     }
     number(record.day, !named);
   }

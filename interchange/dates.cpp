@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "base/month_names.h"
+
 namespace interchange {
 
 bool is_leap_year(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
@@ -16,11 +18,8 @@ int days_in_month(int month, int year) {
 bool is_yearly_date(int month, int day) { return day >= 1 && day <= days_in_month(month, 0); }
 
 std::string_view month_name(int month) {
-  static constexpr std::array<std::string_view, 12> kNames = {
-      "January", "February", "March",     "April",   "May",      "June",
-      "July",    "August",   "September", "October", "November", "December"};
   if (month < 1 || month > 12) return "";
-  return kNames[static_cast<std::size_t>(month - 1)];
+  return base::kMonthNames[static_cast<std::size_t>(month - 1)];
 }
 
 }  // namespace interchange
