@@ -233,6 +233,8 @@ TEST(KillPointTest, AProcessStoppedAtAnyCallLeavesTheOldFileOrTheNew) {
   std::map<Op, int> points;
   for (const int block : {kSmallBlock, kDefaultBlockRecords}) {
     for (const Scenario& s : scenarios()) {
+      // Files of fewer records than a small block take the same calls with either block.
+      if (block == kSmallBlock && s.before.size() <= kSmallBlock) continue;
       SCOPED_TRACE(s.name + ", block " + std::to_string(block));
       const int calls = calls_of_a_run(s, block);
       Workspace ws;
