@@ -118,7 +118,8 @@ TypedDate parse_event_date(std::string_view text) {
       parts.reset();
     }
   }
-  const std::string quoted = "'" + std::string(text) + "'";
+  // Appended, not "literal" + std::string: GCC 12 at -O3 warns falsely (-Wrestrict) on that.
+  const std::string quoted = std::string("'").append(text).append("'");
   if (!parts) {
     date.error = "the date " + quoted + " is not MM/DD, MM/DD/YYYY or YYYY-MM-DD";
   } else if (date.month < 1 || date.month > 12) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "base/runtime_error.h"
 #include "console/ending.h"
 #include "console/fake_console.h"
@@ -9,15 +11,21 @@
 namespace console {
 namespace {
 
+// What was drawn before each poll is on the terminal when the key is looked for, whether
+// one has come or not.
 TEST(ConsolePollKey, PresentsTheFrameThenGivesKeysOldestFirstWithoutWaiting) {
   FakeConsole fake;
   fake.keyboard.push("1");
   fake.keyboard.push(std::string("\0H", 2));
-  EXPECT_EQ(fake.console.poll_key(), "1");
-  EXPECT_EQ(fake.console.poll_key(), std::string("\0H", 2));
-  EXPECT_EQ(fake.console.poll_key(), "");
-  EXPECT_EQ(fake.console.poll_key(), "");
-  EXPECT_EQ(fake.display.presents(), 4);
+  const char* drawn[] = {"a", "b", "c", "d"};
+  const char* expected[] = {"1", "\0H", "", ""};
+  for (int i = 0; i < 4; ++i) {
+    fake.console.put_text(drawn[i]);
+    EXPECT_EQ(fake.console.poll_key(),
+              std::string(expected[i], i == 1 ? 2 : std::strlen(expected[i])));
+    EXPECT_EQ(row_text(fake.display.last_frame(), 1).substr(0, 4),
+              std::string("abcd", i + 1) + std::string(3 - i, ' '));
+  }
 }
 
 TEST(ConsolePollKey, EndOfRedirectedInputEndsTheProgram) {

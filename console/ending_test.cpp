@@ -48,8 +48,8 @@ TEST_F(EndingTest, RuntimeErrorReportsOneLineClosesFilesAndWaitsForAFreshKey) {
   EXPECT_EQ(event_file.closes, 1);
   EXPECT_TRUE(open_files.empty());
   EXPECT_EQ(fake.display.reports_prepared(), 1);
-  EXPECT_EQ(fake.keyboard.discards(), 1);
-  EXPECT_EQ(fake.keyboard.waiting(), 0u) << "the key after the message ends the wait";
+  EXPECT_EQ(fake.keyboard.taken(), std::vector<std::string>{"q"})
+      << "the key typed after the message ends the wait, not the one typed ahead";
 }
 
 TEST_F(EndingTest, NumberWithoutTextIsUnprintableError) {
@@ -85,7 +85,7 @@ TEST_F(EndingTest, BreakWritesBreakTextWithoutLineBreakBeforeIt) {
   EXPECT_EQ(run([] { throw BreakEnding{}; }), 0);
   EXPECT_EQ(fake.report.text(), "*Break*" + kHitAnyKeyLines);
   EXPECT_EQ(event_file.closes, 1);
-  EXPECT_GE(fake.keyboard.discards(), 1);
+  EXPECT_EQ(fake.keyboard.taken(), std::vector<std::string>{"\r"});
 }
 
 TEST_F(EndingTest, NormalEndWritesNothingAndClosesFiles) {

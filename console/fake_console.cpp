@@ -14,6 +14,7 @@ KeyPoll FakeKeyboard::poll() {
   if (keys_.empty()) return {"", end_when_empty_};
   KeyPoll key{std::move(keys_.front()), false};
   keys_.pop_front();
+  taken_.push_back(key.text);
   return key;
 }
 
@@ -27,12 +28,11 @@ void FakeKeyboard::discard_typeahead() {
   keys_.clear();
   keys_.insert(keys_.end(), later_.begin(), later_.end());
   later_.clear();
-  ++discards_;
 }
 
 void RecordingDisplay::present(const Screen& screen, int bells) {
   last_ = screen;
-  ++presents_;
+  frames_.push_back(screen);
   bells_ += bells;
 }
 

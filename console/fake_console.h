@@ -26,7 +26,8 @@ class FakeKeyboard : public Keyboard {
   void set_end_when_empty(bool end) { end_when_empty_ = end; }
   void set_redirected(bool redirected) { redirected_ = redirected; }
   std::size_t waiting() const { return keys_.size(); }
-  int discards() const { return discards_; }
+  // Every key the program took, oldest first.
+  const std::vector<std::string>& taken() const { return taken_; }
 
   KeyPoll poll() override;
   void wait() override;
@@ -36,24 +37,24 @@ class FakeKeyboard : public Keyboard {
  private:
   std::deque<std::string> keys_;
   std::deque<std::string> later_;
+  std::vector<std::string> taken_;
   bool end_when_empty_ = false;
   bool redirected_ = false;
-  int discards_ = 0;
 };
 
-// Keeps a copy of every frame presented and the bells sounded.
+// Keeps a copy of every frame presented, what the user saw each time, and the bells sounded.
 class RecordingDisplay : public Display {
  public:
   void present(const Screen& screen, int bells) override;
   void prepare_for_report(const Screen& screen) override;
-  int presents() const { return presents_; }
+  const std::vector<Screen>& frames() const { return frames_; }
   int bells() const { return bells_; }
   const Screen& last_frame() const { return last_; }
   int reports_prepared() const { return reports_prepared_; }
 
  private:
   Screen last_;
-  int presents_ = 0;
+  std::vector<Screen> frames_;
   int bells_ = 0;
   int reports_prepared_ = 0;
 };

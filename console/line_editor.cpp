@@ -5,6 +5,7 @@
 
 #include "base/runtime_error.h"
 #include "console/ending.h"
+#include "console/scan_codes.h"
 
 namespace console {
 
@@ -93,51 +94,54 @@ Action classify_character(std::uint8_t code) {
   }
 }
 
-bool refused_scan_code(std::uint8_t scan) {
-  switch (scan) {
-    case 72:
-    case 80:
-    case 73:
-    case 81:  // Up, Down, PgUp, PgDn
-    case 119:
-    case 132:
-    case 118:  // Ctrl+Home, Ctrl+PgUp, Ctrl+PgDn
-    case 15:   // Shift+Tab
+bool refused_scan_code(std::uint8_t code) {
+  switch (code) {
+    case scan::kUp:
+    case scan::kDown:
+    case scan::kPageUp:
+    case scan::kPageDown:
+    case scan::kCtrlHome:
+    case scan::kCtrlPageUp:
+    case scan::kCtrlPageDown:
+    case scan::kShiftTab:
       return true;
     default:
       break;
   }
-  return (scan >= 16 && scan <= 25) || (scan >= 30 && scan <= 38) ||
-         (scan >= 44 && scan <= 50) ||    // Alt with a letter
-         (scan >= 120 && scan <= 129) ||  // Alt with a digit; Alt+minus and Alt+equals are ignored
-         (scan >= 84 && scan <= 113) ||   // F1-F10 with Shift, Ctrl or Alt
-         (scan >= 135 && scan <= 140);    // F11, F12 with Shift, Ctrl or Alt
+  const auto within = [code](std::uint8_t first, std::uint8_t last) {
+    return code >= first && code <= last;
+  };
+  return within(scan::kAltQ, scan::kAltP) || within(scan::kAltA, scan::kAltL) ||
+         within(scan::kAltZ, scan::kAltM) ||
+         within(scan::kAlt1, scan::kAlt0) ||       // Alt+minus and Alt+equals are ignored
+         within(scan::kShiftF1, scan::kAltF10) ||  // F1-F10 with Shift, Ctrl or Alt
+         within(scan::kShiftF11, scan::kAltF12);   // F11, F12 with Shift, Ctrl or Alt
 }
 
-Action classify_extended(std::uint8_t scan) {
-  switch (scan) {
-    case 0:
+Action classify_extended(std::uint8_t code) {
+  switch (code) {
+    case scan::kBreak:
       return Action::break_key;  // the keyboard's entry for Ctrl+Break
-    case 71:
+    case scan::kHome:
       return Action::home;
-    case 79:
+    case scan::kEnd:
       return Action::end;
-    case 75:
+    case scan::kLeft:
       return Action::left;
-    case 77:
+    case scan::kRight:
       return Action::right;
-    case 82:
+    case scan::kInsert:
       return Action::toggle_insert;
-    case 83:
+    case scan::kDelete:
       return Action::del;
-    case 115:
+    case scan::kCtrlLeft:
       return Action::word_left;
-    case 116:
+    case scan::kCtrlRight:
       return Action::word_right;
-    case 117:
+    case scan::kCtrlEnd:
       return Action::delete_to_end;
     default:
-      return refused_scan_code(scan) ? Action::refuse : Action::ignore;
+      return refused_scan_code(code) ? Action::refuse : Action::ignore;
   }
 }
 

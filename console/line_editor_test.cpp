@@ -8,16 +8,18 @@
 #include "base/runtime_error.h"
 #include "console/ending.h"
 #include "console/fake_console.h"
+#include "console/scan_codes.h"
 #include "testing/expect_error.h"
 
 namespace console {
 namespace {
 
-std::string ext(int scan) { return std::string(1, '\0') + static_cast<char>(scan); }
+std::string ext(int code) { return extended_key(static_cast<std::uint8_t>(code)); }
 
-const std::string kHome = ext(71), kEnd = ext(79), kLeft = ext(75), kRight = ext(77),
-                  kIns = ext(82), kDel = ext(83), kCtrlLeft = ext(115), kCtrlRight = ext(116),
-                  kCtrlEnd = ext(117), kUp = ext(72);
+const std::string kHome = ext(scan::kHome), kEnd = ext(scan::kEnd), kLeft = ext(scan::kLeft),
+                  kRight = ext(scan::kRight), kIns = ext(scan::kInsert), kDel = ext(scan::kDelete),
+                  kCtrlLeft = ext(scan::kCtrlLeft), kCtrlRight = ext(scan::kCtrlRight),
+                  kCtrlEnd = ext(scan::kCtrlEnd), kUp = ext(scan::kUp);
 
 std::vector<std::string> chars(std::string_view text) {
   std::vector<std::string> keys;
@@ -103,18 +105,35 @@ TEST(LineEditor, KeyTable) {
       {"ctrl+r toggles", chars("\x12"), "", 0, true},
       {"ctrl+j only leaves insert mode", std::vector{kIns} + chars("a\n"), "a", 1, false},
       {"refused keys ring and change nothing",
-       chars("ab") + std::vector{kUp,      ext(80),  ext(73),  ext(81),  ext(119),
-                                 ext(132), ext(118), ext(15),  ext(16),  ext(25),
-                                 ext(30),  ext(38),  ext(44),  ext(50),  ext(120),
-                                 ext(129), ext(84),  ext(113), ext(135), ext(140)},
+       chars("ab") + std::vector{kUp,
+                                 ext(scan::kDown),
+                                 ext(scan::kPageUp),
+                                 ext(scan::kPageDown),
+                                 ext(scan::kCtrlHome),
+                                 ext(scan::kCtrlPageUp),
+                                 ext(scan::kCtrlPageDown),
+                                 ext(scan::kShiftTab),
+                                 ext(scan::kAltQ),
+                                 ext(scan::kAltP),
+                                 ext(scan::kAltA),
+                                 ext(scan::kAltL),
+                                 ext(scan::kAltZ),
+                                 ext(scan::kAltM),
+                                 ext(scan::kAlt1),
+                                 ext(scan::kAlt0),
+                                 ext(scan::kShiftF1),
+                                 ext(scan::kAltF10),
+                                 ext(scan::kShiftF11),
+                                 ext(scan::kAltF12)},
        "ab", 2, false, 20},
       {"ctrl+g and ctrl+l ring", chars("a\x07\x0c"), "a", 1, false, 2},
       {"refused keys keep insert mode", std::vector{kIns, kUp}, "", 0, true, 1},
       {"ignored keys",
-       chars("ab") + std::vector{ext(59), ext(68), ext(133), ext(134), ext(3), ext(114), ext(200),
-                                 ext(130), ext(131),  // Alt+minus, Alt+equals
-                                 std::string("\x14"), std::string("\x1e"), std::string("\x1f"),
-                                 std::string("abc")},
+       chars("ab") + std::vector{ext(scan::kF1), ext(scan::kF10), ext(scan::kF11), ext(scan::kF12),
+                                 ext(scan::kNullKey), ext(scan::kCtrlPrtSc),
+                                 ext(200),  // no key has it
+                                 ext(scan::kAltMinus), ext(scan::kAltEquals), std::string("\x14"),
+                                 std::string("\x1e"), std::string("\x1f"), std::string("abc")},
        "ab", 2, false},
       {"control glyphs go into the line", chars("\x01\x04\x0f\x10\x11\x13\x16\x1a"),
        "\x01\x04\x0f\x10\x11\x13\x16\x1a", 8, false},
@@ -143,7 +162,7 @@ TEST(LineEditor, KeyTable) {
 }
 
 TEST(LineEditor, EnterAndBreakEndTheEntryAndLeaveInsertMode) {
-  for (const std::string& key : {std::string("\r"), std::string("\x03"), ext(0)}) {
+  for (const std::string& key : {std::string("\r"), std::string("\x03"), ext(scan::kBreak)}) {
     FakeConsole fake;
     LineEditor editor(fake.console);
     editor.handle_key("a");
@@ -306,7 +325,15 @@ TEST(EditLine, ShowsTheCursorOnlyWhileWaiting) {
     edit_line(fake.console);
     EXPECT_EQ(fake.display.last_frame().cursor_shape(), c.shape_at_last_wait);
     EXPECT_EQ(fake.screen.cursor_shape(), CursorShape::hidden);
-    EXPECT_EQ(fake.display.presents(), static_cast<int>(c.keys.size()));
+    // One frame at each wait, showing what was typed before it.
+    ASSERT_EQ(fake.display.frames().size(), c.keys.size());
+    std::string typed;
+    for (std::size_t i = 0; i < c.keys.size(); ++i) {
+      const Screen& frame = fake.display.frames()[i];
+      EXPECT_NE(frame.cursor_shape(), CursorShape::hidden) << "wait " << i;
+      EXPECT_EQ(row_text(frame, 1).substr(0, 2), (typed + "  ").substr(0, 2)) << "wait " << i;
+      if (c.keys[i] == "a") typed += "a";
+    }
   }
 }
 

@@ -272,7 +272,8 @@ TEST_F(PromptTest, BreakEndsTheProgramFromAnEntry) {
   EXPECT_EQ(row_text(frame, 20).substr(28, 25), "Add this event (y/N)? yes");
   EXPECT_EQ(frame.row(), 20);
   EXPECT_EQ(frame.column(), 54);
-  EXPECT_GE(fake_.keyboard.discards(), 1);
+  // The keys typed ahead of the break are dropped: none of them ends the key wait.
+  EXPECT_EQ(fake_.keyboard.taken(), (std::vector<std::string>{"y", "e", "s", "\x03"}));
 }
 
 TEST_F(PromptTest, RedirectedInputEndingIsInputPastEndOfFile) {

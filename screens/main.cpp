@@ -2,6 +2,8 @@
 // full screen without a command, or through one of the commands.
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "base/open_files.h"
 #include "commands/arguments.h"
 #include "commands/command_line.h"
@@ -24,6 +26,10 @@ int main(int argc, char** argv) {
         file_system,   clock,         STDIN_FILENO,
         STDOUT_FILENO, STDERR_FILENO, ::isatty(STDIN_FILENO) == 1 && ::isatty(STDERR_FILENO) == 1};
     return commands::run_command(invocation, environment);
+  }
+  if (const auto refusal = terminal::PosixTerminal::refusal()) {
+    std::fprintf(stderr, "kalendro: %s\n", refusal->c_str());
+    return 1;
   }
   terminal::PosixTerminal terminal;
   console::Screen screen;

@@ -1,29 +1,42 @@
 #include "terminal/key_decoder.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
 #include "base/cp437.h"
+#include "console/scan_codes.h"
 
 namespace terminal {
 
 namespace {
 
+namespace scan = console::scan;
+
 constexpr char kEsc = '\x1b';
-// Long enough for any key a terminal sends; anything longer is noise and is dropped.
+constexpr char kBel = '\x07';
+// Long enough for any key a terminal sends; a longer control sequence is noise, and the
+// rest of it is skipped rather than held.
 constexpr std::size_t kMaxSequence = 32;
+// Longer than any reply a terminal sends unasked (a colour, a title, a capability); past it
+// the rest of the string is skipped rather than held.
+constexpr std::size_t kMaxString = 4096;
+
+using Skip = KeyDecoder::Skip;
 
 // One decoding step over the held bytes: `used` bytes taken, giving `key` or nothing (a
-// dropped key). used == 0: the bytes are the start of something longer; wait for more.
+// dropped key), and what to skip after them. used == 0: the bytes are the start of something
+// longer; wait for more.
 struct Step {
   std::size_t used = 0;
   std::optional<std::string> key;
+  Skip skip = Skip::none;
 };
 constexpr Step kNeedMore{};
 Step drop(std::size_t used) { return {used, std::nullopt}; }
 Step give(std::size_t used, std::string key) { return {used, std::move(key)}; }
 
-std::string scan(int code) { return std::string{'\0', static_cast<char>(code)}; }
+std::string extended(int code) { return console::extended_key(static_cast<std::uint8_t>(code)); }
 
 enum : unsigned { kShift = 1, kAlt = 2, kCtrl = 4 };
 
@@ -45,37 +58,56 @@ int modifier_level(unsigned mods) {
 std::optional<std::string> function_key(int n, unsigned mods) {
   const int level = modifier_level(mods);
   if (n >= 1 && n <= 10) {
-    constexpr std::array<int, 4> kBase = {59, 84, 94, 104};
-    return scan(kBase[level] + n - 1);
+    constexpr std::array<int, 4> kBase = {scan::kF1, scan::kShiftF1, scan::kCtrlF1, scan::kAltF1};
+    return extended(kBase[level] + n - 1);
   }
-  if (n == 11 || n == 12) return scan(133 + 2 * level + n - 11);
+  // F11 and F12, then both with Shift, Ctrl and Alt.
+  if (n == 11 || n == 12) return extended(scan::kF11 + 2 * level + n - 11);
   return std::nullopt;
 }
 
 enum class Nav { home, up, page_up, left, right, end, down, page_down, insert, del, begin };
 
 std::optional<std::string> nav_key(Nav nav, unsigned mods) {
-  constexpr std::array<int, 11> kPlain = {71, 72, 73, 75, 77, 79, 80, 81, 82, 83, 0};
-  constexpr std::array<int, 11> kCtrlCodes = {119, 0, 132, 115, 116, 117, 0, 118, 0, 0, 0};
+  // In the order of Nav; 0: no PC key.
+  constexpr std::array<int, 11> kPlain = {scan::kHome,
+                                          scan::kUp,
+                                          scan::kPageUp,
+                                          scan::kLeft,
+                                          scan::kRight,
+                                          scan::kEnd,
+                                          scan::kDown,
+                                          scan::kPageDown,
+                                          scan::kInsert,
+                                          scan::kDelete,
+                                          0};
+  constexpr std::array<int, 11> kCtrlCodes = {scan::kCtrlHome,
+                                              0,
+                                              scan::kCtrlPageUp,
+                                              scan::kCtrlLeft,
+                                              scan::kCtrlRight,
+                                              scan::kCtrlEnd,
+                                              0,
+                                              scan::kCtrlPageDown,
+                                              0,
+                                              0,
+                                              0};
   const int level = modifier_level(mods);
   const auto i = static_cast<std::size_t>(nav);
   int code = 0;
   if (level <= 1) code = kPlain[i];
   if (level == 2) code = kCtrlCodes[i];
   if (code == 0) return std::nullopt;
-  return scan(code);
+  return extended(code);
 }
 
 std::optional<std::string> alt_key(char c) {
-  // Scan codes of the letter keys a to z.
-  constexpr std::array<int, 26> kLetters = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                            49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-  if (c >= 'a' && c <= 'z') return scan(kLetters[static_cast<std::size_t>(c - 'a')]);
-  if (c >= 'A' && c <= 'Z') return scan(kLetters[static_cast<std::size_t>(c - 'A')]);
-  if (c >= '1' && c <= '9') return scan(120 + (c - '1'));
-  if (c == '0') return scan(129);
-  if (c == '-') return scan(130);
-  if (c == '=') return scan(131);
+  if (c >= 'a' && c <= 'z') return extended(scan::kAltLetter[static_cast<std::size_t>(c - 'a')]);
+  if (c >= 'A' && c <= 'Z') return extended(scan::kAltLetter[static_cast<std::size_t>(c - 'A')]);
+  if (c >= '1' && c <= '9') return extended(scan::kAlt1 + (c - '1'));
+  if (c == '0') return extended(scan::kAlt0);
+  if (c == '-') return extended(scan::kAltMinus);
+  if (c == '=') return extended(scan::kAltEquals);
   return std::nullopt;
 }
 
@@ -216,8 +248,14 @@ std::optional<std::string> csi_key(std::string_view params, char final, unsigned
   const unsigned mods = modifiers_from_param((*values)[1]) | extra;
   if (const auto nav = nav_of_final(final)) return nav_key(*nav, mods);
   if (const auto nav = rxvt_arrow(final)) return nav_key(*nav, mods | kShift);
-  if (final >= 'P' && final <= 'S') return function_key(final - 'P' + 1, mods);
-  if (final == 'Z') return extra ? std::nullopt : std::optional<std::string>(scan(15));
+  if (final >= 'P' && final <= 'S') {
+    // F1-F4 carry 1 first, if anything; a larger number is a reply, such as a cursor report
+    // (CSI row ; column R).
+    if ((*values)[0] > 1) return std::nullopt;
+    return function_key(final - 'P' + 1, mods);
+  }
+  if (final == 'Z')
+    return extra ? std::nullopt : std::optional<std::string>(extended(scan::kShiftTab));
   switch (final) {
     case '~':
       return tilde_key((*values)[0], mods);
@@ -268,28 +306,77 @@ Step decode_sequence(std::string_view s, bool final, unsigned extra) {
   std::size_t j = 2;
   while (j < s.size() && s[j] >= 0x30 && s[j] <= 0x3F) ++j;
   const std::string_view params = s.substr(2, j - 2);
+  // rxvt ends Shift+key with '$' (CSI 2 $), after a plain number only; elsewhere '$' is an
+  // intermediate byte, as in a mode report (CSI ? 7 ; 1 $ y).
+  const auto rxvt_dollar = [csi, params](char c) {
+    return c == '$' && csi &&
+           std::all_of(params.begin(), params.end(), [](char p) { return p >= '0' && p <= '9'; });
+  };
   std::size_t intermediates = 0;
-  while (j < s.size() && s[j] >= 0x20 && s[j] <= 0x2F && !(csi && s[j] == '$')) {
+  while (j < s.size() && s[j] >= 0x20 && s[j] <= 0x2F && !rxvt_dollar(s[j])) {
     ++j;
     ++intermediates;
   }
-  if (j >= kMaxSequence) return drop(j);
-  if (j >= s.size()) return final ? drop(j) : kNeedMore;
+  if (j >= s.size()) {
+    if (j >= kMaxSequence) return {j, std::nullopt, Skip::control};
+    return final ? drop(j) : kNeedMore;
+  }
   const char c = s[j];
-  const bool is_final = (c >= 0x40 && c <= 0x7E) || (csi && c == '$');
+  const bool is_final = (c >= 0x40 && c <= 0x7E) || rxvt_dollar(c);
   if (!is_final) {
     // A sequence broken by a control byte: what came before is lost, the byte itself counts.
     if (!csi && j == 2 && !extra) return give(2, *alt_key('O'));
     return drop(j);
   }
   if (intermediates != 0) return drop(j + 1);
+  if (csi && c == 'M' && params.empty()) {
+    // An X10 mouse report: CSI M and three bytes of button, column and row, any values.
+    constexpr std::size_t kReport = 3;
+    if (s.size() < j + 1 + kReport) return final ? drop(s.size()) : kNeedMore;
+    return drop(j + 1 + kReport);
+  }
   return {j + 1, csi ? csi_key(params, c, extra) : ss3_key(params, c, extra)};
+}
+
+// The introducers of the strings a terminal sends: OSC, DCS, APC, PM and SOS.
+bool starts_string(char c) { return c == ']' || c == 'P' || c == '_' || c == '^' || c == 'X'; }
+
+// The end of a string from `from` on: just past BEL or ST (ESC \), or at an ESC that starts
+// something else. Nothing when the end has not arrived; `at_esc` then tells whether the
+// last byte is an ESC that may yet become ST.
+struct StringEnd {
+  std::optional<std::size_t> end;
+  bool at_esc = false;
+};
+StringEnd string_end(std::string_view s, std::size_t from) {
+  for (std::size_t k = from; k < s.size(); ++k) {
+    if (s[k] == kBel) return {k + 1};
+    if (s[k] != kEsc) continue;
+    if (k + 1 == s.size()) return {std::nullopt, true};
+    return {s[k + 1] == '\\' ? k + 2 : k};
+  }
+  return {};
+}
+
+// A string that starts at s[0] = ESC, s[1] its introducer. Taken whole and dropped: no
+// reply becomes typed text. On its own and then quiet, ESC P and ESC X are Alt+P and Alt+X.
+Step decode_string(std::string_view s, bool final) {
+  if (s.size() == 2) {
+    if (!final) return kNeedMore;
+    return {2, alt_key(s[1])};
+  }
+  const StringEnd end = string_end(s, 2);
+  if (end.end) return drop(*end.end);
+  if (final) return drop(s.size());
+  if (s.size() < kMaxString) return kNeedMore;
+  return {end.at_esc ? s.size() - 1 : s.size(), std::nullopt, Skip::string};
 }
 
 Step decode_escape(std::string_view s, bool final, bool utf8) {
   if (s.size() == 1) return final ? give(1, std::string(1, kEsc)) : kNeedMore;
   const char c = s[1];
   if (c == '[' || c == 'O') return decode_sequence(s, final, 0);
+  if (starts_string(c)) return decode_string(s, final);
   if (c == kEsc) {
     // A sequence with ESC in front is the same key with Alt.
     if (s.size() == 2) return final ? drop(2) : kNeedMore;
@@ -313,7 +400,7 @@ Step decode_escape(std::string_view s, bool final, bool utf8) {
 Step decode_one(std::string_view s, bool final, bool utf8) {
   const auto b = static_cast<unsigned char>(s[0]);
   if (b == 0x1B) return decode_escape(s, final, utf8);
-  if (b == 0x00) return give(1, scan(3));  // Ctrl+2 / Ctrl+Space: the null key
+  if (b == 0x00) return give(1, extended(scan::kNullKey));  // Ctrl+2 / Ctrl+Space
   if (b == 0x7F) return give(1, "\b");
   if (b < 0x80) return give(1, std::string(1, static_cast<char>(b)));
   if (!utf8) return {1, character_key(b)};
@@ -343,15 +430,45 @@ void KeyDecoder::quiet_for(std::chrono::milliseconds quiet) {
 void KeyDecoder::clear() {
   held_.clear();
   keys_.clear();
+  skip_ = Skip::none;
+}
+
+// Past the end of what is being skipped, from `at`; held_.size() when it has not ended.
+std::size_t KeyDecoder::skip_from(std::size_t at) {
+  const std::string_view s(held_);
+  if (skip_ == Skip::control) {
+    // The rest of an overlong control sequence: parameters and intermediates up to its final
+    // byte. Any other byte ends it unfinished and counts.
+    while (at < s.size() && s[at] >= 0x20 && s[at] <= 0x3F) ++at;
+    if (at == s.size()) return at;
+    skip_ = Skip::none;
+    return s[at] >= 0x40 && s[at] <= 0x7E ? at + 1 : at;
+  }
+  const StringEnd end = string_end(s, at);
+  if (end.end) {
+    skip_ = Skip::none;
+    return *end.end;
+  }
+  return end.at_esc ? s.size() - 1 : s.size();
 }
 
 void KeyDecoder::decode(bool final) {
   std::size_t at = 0;
-  while (at < held_.size()) {
+  if (skip_ != Skip::none) {
+    at = skip_from(0);
+    if (final && skip_ != Skip::none) {
+      // The end never came; what is held belongs to it.
+      skip_ = Skip::none;
+      at = held_.size();
+    }
+  }
+  while (at < held_.size() && skip_ == Skip::none) {
     Step step = decode_one(std::string_view(held_).substr(at), final, utf8_);
     if (step.used == 0) break;
     at += step.used;
     if (step.key) keys_.push_back(std::move(*step.key));
+    skip_ = step.skip;
+    if (skip_ != Skip::none) at = skip_from(at);
   }
   held_.erase(0, at);
 }

@@ -1,32 +1,87 @@
 // Arbitrary bytes in arbitrary pieces with arbitrary quiet times: the decoder must neither
-// crash nor hold bytes after a full delay, and every key text it gives is well formed.
+// crash nor hold bytes after a full delay, and every key text it gives is well formed. Half
+// the runs wrap the bytes in something a terminal sends that is not a key (a string, a
+// mouse report, a paste marker) between two keys: then exactly those two keys come out.
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "terminal/key_decoder.h"
 
+namespace {
+
+using terminal::KeyDecoder;
+
+// A reply of the kind `kind` selects, with `body` as its free part.
+std::string reply(std::uint8_t kind, std::string_view body) {
+  std::string free;
+  for (const char c : body) {
+    // What may stand inside: a string ends at BEL or ESC; report fields are digits.
+    if (kind < 5 && c != '\x07' && c != '\x1b') free += c;
+    if (kind >= 6 && c >= '0' && c <= '9') free += c;
+  }
+  switch (kind % 9) {
+    case 0:
+      return "\x1b]" + free + "\x07";
+    case 1:
+      return "\x1b]" + free + "\x1b\\";
+    case 2:
+      return "\x1bP" + free + "\x1b\\";
+    case 3:
+      return "\x1b_" + free + "\x07";
+    case 4:
+      return "\x1b^" + free + "\x1b\\";
+    case 5: {
+      std::string x10 = "\x1b[M";
+      for (std::size_t i = 0; i < 3; ++i) x10 += i < body.size() ? body[i] : ' ';
+      return x10;
+    }
+    case 6:
+      return "\x1b[<" + free + ";1;" + free + (body.size() % 2 ? "M" : "m");
+    case 7:
+      return "\x1b[" + free + ";" + free + ";" + free + "M";
+    default:
+      return "\x1b[20" + std::string(body.size() % 2 ? "0" : "1") + "~";
+  }
+}
+
+bool well_formed(const std::string& key) {
+  return key.size() == 1 || (key.size() == 2 && key[0] == '\0');
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  terminal::KeyDecoder decoder(size % 2 == 0);
-  std::size_t at = 0;
-  while (at < size) {
-    // Each piece: a control byte (length and quiet time), then that many input bytes.
-    const std::uint8_t control = data[at++];
-    const std::size_t length = std::min<std::size_t>(control & 0x0F, size - at);
-    decoder.feed(std::string_view(reinterpret_cast<const char*>(data + at), length));
-    at += length;
-    decoder.quiet_for(std::chrono::milliseconds((control >> 4) * 3));
+  if (size < 2) return 0;
+  const bool utf8 = (data[0] & 1) != 0;
+  const bool wrapped = (data[0] & 2) != 0;
+  const std::uint8_t kind = static_cast<std::uint8_t>((data[0] >> 2) % 9);
+  std::string_view rest(reinterpret_cast<const char*>(data + 2), size - 2);
+  const std::uint8_t control = data[1];
+  std::string input(rest);
+  if (wrapped) input = "a" + reply(kind, rest) + "b";
+
+  KeyDecoder decoder(utf8);
+  std::vector<std::string> keys;
+  // Pieces of 1 to 16 bytes; a wrapped reply arrives in one burst, no quiet between.
+  const std::size_t piece = 1 + (control & 0x0F);
+  const auto quiet = std::chrono::milliseconds((control >> 4) * 3);
+  for (std::size_t at = 0; at < input.size(); at += piece) {
+    decoder.feed(std::string_view(input).substr(at, piece));
+    if (!wrapped) decoder.quiet_for(quiet);
     while (auto key = decoder.next()) {
-      const bool well_formed = key->size() == 1 || (key->size() == 2 && (*key)[0] == '\0');
-      if (!well_formed) std::abort();
+      if (!well_formed(*key)) std::abort();
+      keys.push_back(*key);
     }
   }
-  decoder.quiet_for(terminal::KeyDecoder::kEscapeDelay);
-  while (decoder.next()) {
-  }
+  decoder.quiet_for(KeyDecoder::kEscapeDelay);
+  while (auto key = decoder.next()) keys.push_back(*key);
   if (decoder.pending()) std::abort();
+  if (wrapped && keys != std::vector<std::string>{"a", "b"}) std::abort();
   return 0;
 }

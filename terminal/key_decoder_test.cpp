@@ -5,9 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "console/scan_codes.h"
+#include "testing/terminal_replies.h"
+
 namespace terminal {
 namespace {
 
+namespace scan = console::scan;
 using std::chrono::milliseconds;
 using Keys = std::vector<std::string>;
 
@@ -15,7 +19,10 @@ using Keys = std::vector<std::string>;
 std::string esc(std::string_view rest) { return std::string("\x1b").append(rest); }
 std::string csi(std::string_view rest) { return std::string("\x1b[").append(rest); }
 std::string ss3(std::string_view rest) { return std::string("\x1bO").append(rest); }
-std::string ext(int scan_code) { return std::string{'\0', static_cast<char>(scan_code)}; }
+std::string ext(int scan_code) {
+  return console::extended_key(static_cast<std::uint8_t>(scan_code));
+}
+int alt_letter(char letter) { return scan::kAltLetter[static_cast<std::size_t>(letter - 'a')]; }
 
 Keys take_all(KeyDecoder& decoder) {
   Keys keys;
@@ -70,116 +77,116 @@ const std::vector<Case>& key_cases() {
       {"ctrl+c", "\x03", {"\x03"}},
       {"ctrl+z", "\x1a", {"\x1a"}},
       {"ctrl+backslash", "\x1c", {"\x1c"}},
-      {"ctrl+2 null key", std::string(1, '\0'), {ext(3)}},
+      {"ctrl+2 null key", std::string(1, '\0'), {ext(scan::kNullKey)}},
       {"two keys in one read", "12", {"1", "2"}},
       // F1-F12, unmodified
-      {"F1 ss3", ss3("P"), {ext(59)}},
-      {"F2 ss3", ss3("Q"), {ext(60)}},
-      {"F3 ss3", ss3("R"), {ext(61)}},
-      {"F4 ss3", ss3("S"), {ext(62)}},
-      {"F1 vt220", csi("11~"), {ext(59)}},
-      {"F2 vt220", csi("12~"), {ext(60)}},
-      {"F3 vt220", csi("13~"), {ext(61)}},
-      {"F4 vt220", csi("14~"), {ext(62)}},
-      {"F5", csi("15~"), {ext(63)}},
-      {"F6", csi("17~"), {ext(64)}},
-      {"F7", csi("18~"), {ext(65)}},
-      {"F8", csi("19~"), {ext(66)}},
-      {"F9", csi("20~"), {ext(67)}},
-      {"F10", csi("21~"), {ext(68)}},
-      {"F11", csi("23~"), {ext(133)}},
-      {"F12", csi("24~"), {ext(134)}},
-      {"F1 linux", csi("[A"), {ext(59)}},
-      {"F2 linux", csi("[B"), {ext(60)}},
-      {"F3 linux", csi("[C"), {ext(61)}},
-      {"F4 linux", csi("[D"), {ext(62)}},
-      {"F5 linux", csi("[E"), {ext(63)}},
+      {"F1 ss3", ss3("P"), {ext(scan::kF1)}},
+      {"F2 ss3", ss3("Q"), {ext(scan::kF1 + 1)}},
+      {"F3 ss3", ss3("R"), {ext(scan::kF1 + 2)}},
+      {"F4 ss3", ss3("S"), {ext(scan::kF1 + 3)}},
+      {"F1 vt220", csi("11~"), {ext(scan::kF1)}},
+      {"F2 vt220", csi("12~"), {ext(scan::kF1 + 1)}},
+      {"F3 vt220", csi("13~"), {ext(scan::kF1 + 2)}},
+      {"F4 vt220", csi("14~"), {ext(scan::kF1 + 3)}},
+      {"F5", csi("15~"), {ext(scan::kF1 + 4)}},
+      {"F6", csi("17~"), {ext(scan::kF1 + 5)}},
+      {"F7", csi("18~"), {ext(scan::kF1 + 6)}},
+      {"F8", csi("19~"), {ext(scan::kF1 + 7)}},
+      {"F9", csi("20~"), {ext(scan::kF1 + 8)}},
+      {"F10", csi("21~"), {ext(scan::kF1 + 9)}},
+      {"F11", csi("23~"), {ext(scan::kF11)}},
+      {"F12", csi("24~"), {ext(scan::kF12)}},
+      {"F1 linux", csi("[A"), {ext(scan::kF1)}},
+      {"F2 linux", csi("[B"), {ext(scan::kF1 + 1)}},
+      {"F3 linux", csi("[C"), {ext(scan::kF1 + 2)}},
+      {"F4 linux", csi("[D"), {ext(scan::kF1 + 3)}},
+      {"F5 linux", csi("[E"), {ext(scan::kF1 + 4)}},
       // F-keys with modifiers, xterm style
-      {"shift+F1", csi("1;2P"), {ext(84)}},
-      {"shift+F4", csi("1;2S"), {ext(87)}},
-      {"shift+F5", csi("15;2~"), {ext(88)}},
-      {"shift+F10", csi("21;2~"), {ext(93)}},
-      {"ctrl+F1", csi("1;5P"), {ext(94)}},
-      {"ctrl+F2", csi("1;5Q"), {ext(95)}},
-      {"ctrl+F6", csi("17;5~"), {ext(99)}},
-      {"ctrl+F10", csi("21;5~"), {ext(103)}},
-      {"alt+F1", csi("1;3P"), {ext(104)}},
-      {"alt+F3", csi("1;3R"), {ext(106)}},
-      {"alt+F10", csi("21;3~"), {ext(113)}},
-      {"shift+F11", csi("23;2~"), {ext(135)}},
-      {"shift+F12", csi("24;2~"), {ext(136)}},
-      {"ctrl+F11", csi("23;5~"), {ext(137)}},
-      {"ctrl+F12", csi("24;5~"), {ext(138)}},
-      {"alt+F11", csi("23;3~"), {ext(139)}},
-      {"alt+F12", csi("24;3~"), {ext(140)}},
-      {"ctrl+shift+F1 is ctrl", csi("1;6P"), {ext(94)}},
-      {"ctrl+alt+F1 is alt", csi("1;7P"), {ext(104)}},
-      {"meta+F1 is alt", csi("1;9P"), {ext(104)}},
-      {"shift+F1 old ss3", ss3("2P"), {ext(84)}},
-      {"ctrl+F4 old ss3", ss3("5S"), {ext(97)}},
+      {"shift+F1", csi("1;2P"), {ext(scan::kShiftF1)}},
+      {"shift+F4", csi("1;2S"), {ext(scan::kShiftF1 + 3)}},
+      {"shift+F5", csi("15;2~"), {ext(scan::kShiftF1 + 4)}},
+      {"shift+F10", csi("21;2~"), {ext(scan::kShiftF1 + 9)}},
+      {"ctrl+F1", csi("1;5P"), {ext(scan::kCtrlF1)}},
+      {"ctrl+F2", csi("1;5Q"), {ext(scan::kCtrlF1 + 1)}},
+      {"ctrl+F6", csi("17;5~"), {ext(scan::kCtrlF1 + 5)}},
+      {"ctrl+F10", csi("21;5~"), {ext(scan::kCtrlF1 + 9)}},
+      {"alt+F1", csi("1;3P"), {ext(scan::kAltF1)}},
+      {"alt+F3", csi("1;3R"), {ext(scan::kAltF1 + 2)}},
+      {"alt+F10", csi("21;3~"), {ext(scan::kAltF1 + 9)}},
+      {"shift+F11", csi("23;2~"), {ext(scan::kShiftF11)}},
+      {"shift+F12", csi("24;2~"), {ext(scan::kShiftF12)}},
+      {"ctrl+F11", csi("23;5~"), {ext(scan::kCtrlF11)}},
+      {"ctrl+F12", csi("24;5~"), {ext(scan::kCtrlF12)}},
+      {"alt+F11", csi("23;3~"), {ext(scan::kAltF11)}},
+      {"alt+F12", csi("24;3~"), {ext(scan::kAltF12)}},
+      {"ctrl+shift+F1 is ctrl", csi("1;6P"), {ext(scan::kCtrlF1)}},
+      {"ctrl+alt+F1 is alt", csi("1;7P"), {ext(scan::kAltF1)}},
+      {"meta+F1 is alt", csi("1;9P"), {ext(scan::kAltF1)}},
+      {"shift+F1 old ss3", ss3("2P"), {ext(scan::kShiftF1)}},
+      {"ctrl+F4 old ss3", ss3("5S"), {ext(scan::kCtrlF1 + 3)}},
       // F-keys, rxvt and Linux console style
-      {"shift+F3 rxvt", csi("25~"), {ext(86)}},
-      {"shift+F4 rxvt", csi("26~"), {ext(87)}},
-      {"shift+F5 rxvt", csi("28~"), {ext(88)}},
-      {"shift+F6 rxvt", csi("29~"), {ext(89)}},
-      {"shift+F7 rxvt", csi("31~"), {ext(90)}},
-      {"shift+F8 rxvt", csi("32~"), {ext(91)}},
-      {"shift+F9 rxvt", csi("33~"), {ext(92)}},
-      {"shift+F10 rxvt", csi("34~"), {ext(93)}},
-      {"ctrl+F1 rxvt", csi("11^"), {ext(94)}},
-      {"ctrl+F10 rxvt", csi("21^"), {ext(103)}},
-      {"ctrl+F11 rxvt", csi("23^"), {ext(137)}},
-      {"ctrl+F12 rxvt", csi("24^"), {ext(138)}},
-      {"shift+F11 rxvt", csi("23$"), {ext(135)}},
-      {"shift+F12 rxvt", csi("24$"), {ext(136)}},
-      {"ctrl+shift+F3 rxvt is ctrl", csi("25^"), {ext(96)}},
-      {"ctrl+shift+F10 rxvt is ctrl", csi("34@"), {ext(103)}},
-      {"alt+F1 rxvt", esc(csi("11~")), {ext(104)}},
-      {"alt+F12 rxvt", esc(csi("24~")), {ext(140)}},
-      {"alt+F1 ss3 with esc", esc(ss3("P")), {ext(104)}},
+      {"shift+F3 rxvt", csi("25~"), {ext(scan::kShiftF1 + 2)}},
+      {"shift+F4 rxvt", csi("26~"), {ext(scan::kShiftF1 + 3)}},
+      {"shift+F5 rxvt", csi("28~"), {ext(scan::kShiftF1 + 4)}},
+      {"shift+F6 rxvt", csi("29~"), {ext(scan::kShiftF1 + 5)}},
+      {"shift+F7 rxvt", csi("31~"), {ext(scan::kShiftF1 + 6)}},
+      {"shift+F8 rxvt", csi("32~"), {ext(scan::kShiftF1 + 7)}},
+      {"shift+F9 rxvt", csi("33~"), {ext(scan::kShiftF1 + 8)}},
+      {"shift+F10 rxvt", csi("34~"), {ext(scan::kShiftF1 + 9)}},
+      {"ctrl+F1 rxvt", csi("11^"), {ext(scan::kCtrlF1)}},
+      {"ctrl+F10 rxvt", csi("21^"), {ext(scan::kCtrlF1 + 9)}},
+      {"ctrl+F11 rxvt", csi("23^"), {ext(scan::kCtrlF11)}},
+      {"ctrl+F12 rxvt", csi("24^"), {ext(scan::kCtrlF12)}},
+      {"shift+F11 rxvt", csi("23$"), {ext(scan::kShiftF11)}},
+      {"shift+F12 rxvt", csi("24$"), {ext(scan::kShiftF12)}},
+      {"ctrl+shift+F3 rxvt is ctrl", csi("25^"), {ext(scan::kCtrlF1 + 2)}},
+      {"ctrl+shift+F10 rxvt is ctrl", csi("34@"), {ext(scan::kCtrlF1 + 9)}},
+      {"alt+F1 rxvt", esc(csi("11~")), {ext(scan::kAltF1)}},
+      {"alt+F12 rxvt", esc(csi("24~")), {ext(scan::kAltF12)}},
+      {"alt+F1 ss3 with esc", esc(ss3("P")), {ext(scan::kAltF1)}},
       // Cursor and editing keys
-      {"up", csi("A"), {ext(72)}},
-      {"down", csi("B"), {ext(80)}},
-      {"right", csi("C"), {ext(77)}},
-      {"left", csi("D"), {ext(75)}},
-      {"home xterm", csi("H"), {ext(71)}},
-      {"end xterm", csi("F"), {ext(79)}},
-      {"up application", ss3("A"), {ext(72)}},
-      {"down application", ss3("B"), {ext(80)}},
-      {"right application", ss3("C"), {ext(77)}},
-      {"left application", ss3("D"), {ext(75)}},
-      {"home application", ss3("H"), {ext(71)}},
-      {"end application", ss3("F"), {ext(79)}},
-      {"home vt220", csi("1~"), {ext(71)}},
-      {"home rxvt", csi("7~"), {ext(71)}},
-      {"end vt220", csi("4~"), {ext(79)}},
-      {"end rxvt", csi("8~"), {ext(79)}},
-      {"insert", csi("2~"), {ext(82)}},
-      {"delete", csi("3~"), {ext(83)}},
-      {"page up", csi("5~"), {ext(73)}},
-      {"page down", csi("6~"), {ext(81)}},
-      {"ctrl+left", csi("1;5D"), {ext(115)}},
-      {"ctrl+right", csi("1;5C"), {ext(116)}},
-      {"ctrl+end", csi("1;5F"), {ext(117)}},
-      {"ctrl+page down", csi("6;5~"), {ext(118)}},
-      {"ctrl+home", csi("1;5H"), {ext(119)}},
-      {"ctrl+page up", csi("5;5~"), {ext(132)}},
-      {"ctrl+end vt220", csi("4;5~"), {ext(117)}},
-      {"ctrl+home vt220", csi("1;5~"), {ext(119)}},
-      {"ctrl+left rxvt", ss3("d"), {ext(115)}},
-      {"ctrl+right rxvt", ss3("c"), {ext(116)}},
-      {"ctrl+end rxvt", csi("8^"), {ext(117)}},
-      {"ctrl+page down rxvt", csi("6^"), {ext(118)}},
-      {"ctrl+home rxvt", csi("7^"), {ext(119)}},
-      {"ctrl+page up rxvt", csi("5^"), {ext(132)}},
-      {"shift+up is up", csi("1;2A"), {ext(72)}},
-      {"shift+up rxvt", csi("a"), {ext(72)}},
-      {"shift+down rxvt", csi("b"), {ext(80)}},
-      {"shift+right rxvt", csi("c"), {ext(77)}},
-      {"shift+left rxvt", csi("d"), {ext(75)}},
-      {"shift+home rxvt", csi("7$"), {ext(71)}},
-      {"shift+delete rxvt", csi("3$"), {ext(83)}},
-      {"shift+tab", csi("Z"), {ext(15)}},
+      {"up", csi("A"), {ext(scan::kUp)}},
+      {"down", csi("B"), {ext(scan::kDown)}},
+      {"right", csi("C"), {ext(scan::kRight)}},
+      {"left", csi("D"), {ext(scan::kLeft)}},
+      {"home xterm", csi("H"), {ext(scan::kHome)}},
+      {"end xterm", csi("F"), {ext(scan::kEnd)}},
+      {"up application", ss3("A"), {ext(scan::kUp)}},
+      {"down application", ss3("B"), {ext(scan::kDown)}},
+      {"right application", ss3("C"), {ext(scan::kRight)}},
+      {"left application", ss3("D"), {ext(scan::kLeft)}},
+      {"home application", ss3("H"), {ext(scan::kHome)}},
+      {"end application", ss3("F"), {ext(scan::kEnd)}},
+      {"home vt220", csi("1~"), {ext(scan::kHome)}},
+      {"home rxvt", csi("7~"), {ext(scan::kHome)}},
+      {"end vt220", csi("4~"), {ext(scan::kEnd)}},
+      {"end rxvt", csi("8~"), {ext(scan::kEnd)}},
+      {"insert", csi("2~"), {ext(scan::kInsert)}},
+      {"delete", csi("3~"), {ext(scan::kDelete)}},
+      {"page up", csi("5~"), {ext(scan::kPageUp)}},
+      {"page down", csi("6~"), {ext(scan::kPageDown)}},
+      {"ctrl+left", csi("1;5D"), {ext(scan::kCtrlLeft)}},
+      {"ctrl+right", csi("1;5C"), {ext(scan::kCtrlRight)}},
+      {"ctrl+end", csi("1;5F"), {ext(scan::kCtrlEnd)}},
+      {"ctrl+page down", csi("6;5~"), {ext(scan::kCtrlPageDown)}},
+      {"ctrl+home", csi("1;5H"), {ext(scan::kCtrlHome)}},
+      {"ctrl+page up", csi("5;5~"), {ext(scan::kCtrlPageUp)}},
+      {"ctrl+end vt220", csi("4;5~"), {ext(scan::kCtrlEnd)}},
+      {"ctrl+home vt220", csi("1;5~"), {ext(scan::kCtrlHome)}},
+      {"ctrl+left rxvt", ss3("d"), {ext(scan::kCtrlLeft)}},
+      {"ctrl+right rxvt", ss3("c"), {ext(scan::kCtrlRight)}},
+      {"ctrl+end rxvt", csi("8^"), {ext(scan::kCtrlEnd)}},
+      {"ctrl+page down rxvt", csi("6^"), {ext(scan::kCtrlPageDown)}},
+      {"ctrl+home rxvt", csi("7^"), {ext(scan::kCtrlHome)}},
+      {"ctrl+page up rxvt", csi("5^"), {ext(scan::kCtrlPageUp)}},
+      {"shift+up is up", csi("1;2A"), {ext(scan::kUp)}},
+      {"shift+up rxvt", csi("a"), {ext(scan::kUp)}},
+      {"shift+down rxvt", csi("b"), {ext(scan::kDown)}},
+      {"shift+right rxvt", csi("c"), {ext(scan::kRight)}},
+      {"shift+left rxvt", csi("d"), {ext(scan::kLeft)}},
+      {"shift+home rxvt", csi("7$"), {ext(scan::kHome)}},
+      {"shift+delete rxvt", csi("3$"), {ext(scan::kDelete)}},
+      {"shift+tab", csi("Z"), {ext(scan::kShiftTab)}},
       // Numeric keypad in application mode
       {"keypad enter", ss3("M"), {"\r"}},
       {"keypad slash", ss3("o"), {"/"}},
@@ -191,20 +198,20 @@ const std::vector<Case>& key_cases() {
       {"keypad 9", ss3("y"), {"9"}},
       {"keypad equals", ss3("X"), {"="}},
       // Alt with letters and digits
-      {"alt+q", esc("q"), {ext(16)}},
-      {"alt+p", esc("p"), {ext(25)}},
-      {"alt+a", esc("a"), {ext(30)}},
-      {"alt+l", esc("l"), {ext(38)}},
-      {"alt+z", esc("z"), {ext(44)}},
-      {"alt+m", esc("m"), {ext(50)}},
-      {"alt+shift+a", esc("A"), {ext(30)}},
-      {"alt+1", esc("1"), {ext(120)}},
-      {"alt+9", esc("9"), {ext(128)}},
-      {"alt+0", esc("0"), {ext(129)}},
-      {"alt+minus", esc("-"), {ext(130)}},
-      {"alt+equals", esc("="), {ext(131)}},
-      {"alt+shift+o alone", ss3(""), {ext(24)}},
-      {"alt+shift+o then enter", ss3("\r"), {ext(24), "\r"}},
+      {"alt+q", esc("q"), {ext(scan::kAltQ)}},
+      {"alt+p", esc("p"), {ext(scan::kAltP)}},
+      {"alt+a", esc("a"), {ext(scan::kAltA)}},
+      {"alt+l", esc("l"), {ext(scan::kAltL)}},
+      {"alt+z", esc("z"), {ext(scan::kAltZ)}},
+      {"alt+m", esc("m"), {ext(scan::kAltM)}},
+      {"alt+shift+a", esc("A"), {ext(scan::kAltA)}},
+      {"alt+1", esc("1"), {ext(scan::kAlt1)}},
+      {"alt+9", esc("9"), {ext(scan::kAlt1 + 8)}},
+      {"alt+0", esc("0"), {ext(scan::kAlt0)}},
+      {"alt+minus", esc("-"), {ext(scan::kAltMinus)}},
+      {"alt+equals", esc("="), {ext(scan::kAltEquals)}},
+      {"alt+shift+o alone", ss3(""), {ext(alt_letter('o'))}},
+      {"alt+shift+o then enter", ss3("\r"), {ext(alt_letter('o')), "\r"}},
       // UTF-8 to code page 437
       {"c cedilla", "\xc3\x87", {"\x80"}},
       {"e acute", "\xc3\xa9", {"\x82"}},
@@ -263,10 +270,20 @@ const std::vector<Case>& key_cases() {
       {"alt+keypad enter", esc(ss3("M")), {}},
       {"alt+e acute", esc("\xc3\xa9"), {}},
       {"unknown tilde key", csi("99~"), {}},
-      {"paste start", csi("200~"), {}},
       {"unknown final", csi("1;5u"), {}},
       {"terminal reply", csi("?1;2c"), {}},
-      {"sgr mouse", csi("<0;10;5M"), {}},
+      // Around what the terminal sends that is not a key
+      {"alt+shift+p alone", esc("P"), {ext(scan::kAltP)}},
+      {"alt+shift+x alone", esc("X"), {ext(alt_letter('x'))}},
+      {"alt+close bracket alone", esc("]"), {}},
+      {"unfinished string, then quiet", esc("]11;rgb:00"), {}},
+      {"string cut by a key", esc("]11;rgb:00") + csi("A"), {ext(scan::kUp)}},
+      {"string, then a key", esc("]11;rgb:0/0/0\x07") + "a", {"a"}},
+      {"key, paste, key",
+       std::string("a").append(csi("200~")).append("bc").append(csi("201~")).append("d"),
+       {"a", "b", "c", "d"}},
+      {"mouse report, then a digit", csi("M !!") + "1", {"1"}},
+      {"ctrl+F3 is not a cursor report", csi("1;5R"), {ext(scan::kCtrlF1 + 2)}},
       {"intermediate byte", csi("1 q"), {}},
       {"too many parameters", csi("1;2;3A"), {}},
       {"sub-parameter", csi("1:2A"), {}},
@@ -274,8 +291,10 @@ const std::vector<Case>& key_cases() {
       {"unfinished csi", csi("1;"), {}},
       {"unknown ss3", ss3("z"), {}},
       // Sequences among other keys
-      {"key, arrow, key", "1\x1b[A2", {"1", ext(72), "2"}},
-      {"two arrows", csi("A") + csi("B"), {ext(72), ext(80)}},
+      {"key, arrow, key",
+       std::string("1").append(csi("A")).append("2"),
+       {"1", ext(scan::kUp), "2"}},
+      {"two arrows", csi("A") + csi("B"), {ext(scan::kUp), ext(scan::kDown)}},
       {"broken csi keeps control byte", csi("1\r"), {"\r"}},
       {"broken linux sequence", csi("[\r"), {"\r"}},
       {"lone esc at the end", "a\x1b", {"a", "\x1b"}},
@@ -294,12 +313,53 @@ TEST(KeyDecoder, EverySequenceWholeOneByteAtATimeAndInChunks) {
   }
 }
 
+// A reply split anywhere between two reads, with keys typed on either side: only the keys
+// come out.
+TEST(KeyDecoder, EveryReplyWholeAndSplitAtEveryByteGivesNoKey) {
+  for (const auto& reply : test_support::terminal_replies()) {
+    SCOPED_TRACE(reply.name);
+    const std::string bytes = "1" + reply.bytes + "2";
+    for (std::size_t split = 0; split <= bytes.size(); ++split) {
+      SCOPED_TRACE("split at " + std::to_string(split));
+      KeyDecoder decoder;
+      decoder.feed(std::string_view(bytes).substr(0, split));
+      Keys keys = take_all(decoder);
+      decoder.feed(std::string_view(bytes).substr(split));
+      for (auto& key : take_all(decoder)) keys.push_back(key);
+      decoder.quiet_for(KeyDecoder::kEscapeDelay);
+      for (auto& key : take_all(decoder)) keys.push_back(key);
+      EXPECT_EQ(show(keys), show({"1", "2"}));
+    }
+    EXPECT_EQ(show(decode_in_chunks(reply.bytes, 1)), show({}));
+  }
+}
+
+// Past its cap a string or a control sequence is no longer held, but its end is still
+// found, so that none of it is typed; if the end never comes, the delay ends it.
+TEST(KeyDecoder, OverlongStringsAndSequencesAreSkippedToTheirEnd) {
+  const Case cases[] = {
+      {"string ended by BEL", esc("]2;" + std::string(10000, 'x') + "\x07") + "a", {"a"}},
+      {"string ended by ST", esc("P" + std::string(10000, '1') + "\x1b\\") + "a", {"a"}},
+      {"string cut by a key", esc("_" + std::string(10000, 'x')) + csi("B"), {ext(scan::kDown)}},
+      {"parameters", csi(std::string(200, '1') + "A") + "b", {"b"}},
+      {"parameters cut by a control", csi(std::string(200, ';')) + "\r", {"\r"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::size_t chunk :
+         {std::size_t{1}, std::size_t{7}, std::size_t{256}, c.bytes.size()}) {
+      SCOPED_TRACE("chunk " + std::to_string(chunk));
+      EXPECT_EQ(show(decode_in_chunks(c.bytes, chunk)), show(c.expected));
+    }
+  }
+}
+
 // The PC numbers the letter keys along the keyboard rows.
 TEST(KeyDecoder, AltWithEveryLetterFollowsTheKeyboardRows) {
   const struct {
     std::string_view row;
     int first_scan_code;
-  } rows[] = {{"qwertyuiop", 16}, {"asdfghjkl", 30}, {"zxcvbnm", 44}};
+  } rows[] = {{"qwertyuiop", scan::kAltQ}, {"asdfghjkl", scan::kAltA}, {"zxcvbnm", scan::kAltZ}};
   for (const auto& r : rows) {
     for (std::size_t i = 0; i < r.row.size(); ++i) {
       SCOPED_TRACE(std::string("alt+") + r.row[i]);
@@ -330,8 +390,8 @@ TEST(KeyDecoder, EscapeThenLetterIsAltUnlessTimePassedBetween) {
     Keys expected;
   };
   const TimedCase cases[] = {
-      {"at once", milliseconds(0), {ext(48)}},
-      {"within the delay", KeyDecoder::kEscapeDelay - milliseconds(1), {ext(48)}},
+      {"at once", milliseconds(0), {ext(alt_letter('b'))}},
+      {"within the delay", KeyDecoder::kEscapeDelay - milliseconds(1), {ext(alt_letter('b'))}},
       {"after the delay", KeyDecoder::kEscapeDelay, {"\x1b", "b"}},
   };
   for (const TimedCase& c : cases) {
@@ -352,7 +412,7 @@ TEST(KeyDecoder, SequenceSplitAcrossReadsWithinTheDelayStillDecodes) {
   decoder.quiet_for(milliseconds(10));
   EXPECT_EQ(decoder.next(), std::nullopt);
   decoder.feed("D");
-  EXPECT_EQ(show(take_all(decoder)), show({ext(115)}));
+  EXPECT_EQ(show(take_all(decoder)), show({ext(scan::kCtrlLeft)}));
   EXPECT_FALSE(decoder.pending());
 }
 
@@ -365,10 +425,17 @@ TEST(KeyDecoder, HeldSequenceCutShortByTheDelayIsDroppedNotLeaked) {
   EXPECT_EQ(show(take_all(decoder)), show({"D"}));
 }
 
-TEST(KeyDecoder, EndlessParameterRunIsNotHeldForever) {
-  KeyDecoder decoder;
-  decoder.feed("\x1b[" + std::string(200, '1'));
-  EXPECT_FALSE(decoder.pending());
+TEST(KeyDecoder, EndlessRunEndsWithTheDelayAndTheNextKeysCount) {
+  for (const std::string& run : {csi(std::string(200, '1')), esc("]" + std::string(10000, '1'))}) {
+    KeyDecoder decoder;
+    decoder.feed(run);
+    EXPECT_TRUE(decoder.pending()) << "the delay must still end it";
+    EXPECT_EQ(show(take_all(decoder)), show({}));
+    decoder.quiet_for(KeyDecoder::kEscapeDelay);
+    EXPECT_FALSE(decoder.pending());
+    decoder.feed("12");
+    EXPECT_EQ(show(take_all(decoder)), show({"1", "2"}));
+  }
 }
 
 TEST(KeyDecoder, ClearForgetsHeldBytesAndWaitingKeys) {
@@ -389,7 +456,7 @@ TEST(KeyDecoder, NonUtf8TerminalBytesAreLatin1) {
       {"no code", "\xa4", {}},
       {"c1 control", "\x9b", {}},
       {"alt with high byte", esc("\xe9"), {}},
-      {"ascii unchanged", "a\x1b[A", {"a", ext(72)}},
+      {"ascii unchanged", std::string("a").append(csi("A")), {"a", ext(scan::kUp)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

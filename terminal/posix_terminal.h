@@ -1,13 +1,12 @@
-// The real terminal: where the screen is drawn (standard output when it is a terminal,
-// otherwise the controlling terminal, otherwise nowhere), raw keyboard input decoded into
-// key texts (or redirected standard input byte by byte), and standard output for reports.
-// Constructing it takes the terminal over; destroying it, or any fatal signal, gives it
-// back exactly as it was. A window below 80x25 shows a notice instead of the screen, and
-// a resize or a resume from a stop redraws the screen in full. Only one may exist at a
-// time: the signal handlers share its state.
+// The real terminal, as the console sees it: the screen and keyboard of a terminal session
+// over the POSIX tty, and standard output for reports. Constructing it takes the terminal
+// over; destroying it, or any fatal signal, gives it back exactly as it was. Only one may
+// exist at a time.
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "console/display.h"
 #include "console/keyboard.h"
@@ -21,6 +20,10 @@ class PosixTerminal {
   ~PosixTerminal();
   PosixTerminal(const PosixTerminal&) = delete;
   PosixTerminal& operator=(const PosixTerminal&) = delete;
+
+  // Why the screen cannot be drawn on the terminal it would go to (one line, without the
+  // program's name), or nothing. Asked before construction; it changes nothing.
+  static std::optional<std::string> refusal();
 
   console::Display& display();
   console::Keyboard& keyboard();

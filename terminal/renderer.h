@@ -2,11 +2,15 @@
 // the last frame, each cell as its code page 437 glyph (UTF-8 or an ASCII stand-in), so that
 // cell content never reaches the terminal as a control byte or escape sequence. The screen
 // sits at the window's top-left; between frames autowrap stays off and the cursor is at the
-// model's (column 81 shown at 80), so the caller takes finish() on every way out. Pure.
+// model's (column 81 shown at 80), so the caller takes finish() on every way out. A screen
+// wholly blank in black (the one the program leaves at its end) is drawn in the terminal's
+// own default colours. Pure.
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "console/screen.h"
@@ -17,19 +21,26 @@ struct RenderOptions {
   bool truecolor = false;  // exact VGA colours as 24-bit SGR; otherwise the 16 ANSI colours
   bool utf8 = true;        // glyphs in UTF-8; otherwise ASCII stand-ins
   // The terminal fills erased cells with the current background colour, as xterm-like
-  // terminals do; runs of blanks are then erased rather than written. Off: every cell is
-  // written.
+  // terminals do; runs of blanks are then erased rather than written. Off: only blanks in
+  // the terminal's default colours are erased.
   bool erase_with_background = true;
+  // No colour codes at all: the PC colours become bold (a bright foreground) and reverse
+  // video (a background brighter than the foreground); blink stays.
+  bool no_color = false;
 };
 
 class Renderer {
  public:
   explicit Renderer(RenderOptions options);
 
-  // Taken once at start: clears the whole window and hides the cursor.
-  std::string start();
-  // From the last frame sent to `screen`, sounding `bells`. Empty when nothing changed.
+  // From the last frame sent to `screen`, sounding `bells`. Empty when nothing changed. The
+  // first frame, and the first after invalidate(), takes the terminal over and clears the
+  // whole window, in the same write as the frame.
   std::string frame(const console::Screen& screen, int bells);
+  // The window's size, when known. Only in a window of exactly 80 columns are rows erased to
+  // their end, and only in one of exactly 80x25 is the whole window cleared in a colour; in
+  // any other (or not knowing) the rest of the window keeps the terminal's own colours.
+  void set_window(int rows, int columns);
   // The terminal no longer shows the last frame (resize, resume): the next frame is full.
   void invalidate();
   // Shown instead of the screen while the window is smaller than 80x25.
@@ -42,28 +53,40 @@ class Renderer {
   std::string finish();
 
  private:
-  static constexpr int kCells = console::Screen::kRows * console::Screen::kColumns;
+  static constexpr int kRows = console::Screen::kRows;
+  static constexpr int kColumns = console::Screen::kColumns;
+  static constexpr int kScrollRows = console::Screen::kScrollRows;
+  static constexpr int kCells = kRows * kColumns;
+  static constexpr int kNoLook = 0x100;               // no look byte is this
+  static constexpr std::uint8_t kDefaultLook = 0x08;  // a blank in the terminal's own colours
 
-  // What one terminal cell shows, reduced to what the eye can tell apart: a blank keeps only
-  // its background colour. Left unset by default: every frame is filled whole before use.
+  // What one terminal cell shows, reduced to what the eye can tell apart: the first code of
+  // its glyph, and its look (the PC attribute, or under no_color the attribute bits; a blank
+  // keeps only what shows of it). Left unset by default: every frame is filled before use.
   struct Shown {
-    char32_t glyph;
-    std::uint8_t attribute;
-    friend bool operator==(const Shown&, const Shown&) = default;
+    std::uint8_t code;
+    std::uint8_t look;
+    friend bool operator==(Shown a, Shown b) {
+      return std::bit_cast<std::uint16_t>(a) == std::bit_cast<std::uint16_t>(b);
+    }
   };
   using Frame = std::array<Shown, kCells>;
+  using Row = std::array<Shown, kColumns>;
   // One hash per row, index 0 unused; equal rows hash alike, so differing hashes prove a change.
-  using RowHashes = std::array<std::uint64_t, console::Screen::kRows + 1>;
+  using RowHashes = std::array<std::uint64_t, kRows + 1>;
 
-  // The terminal's SGR state; -1 where it is not one of ours (the terminal's default).
+  // The terminal's SGR state; nullopt where it is not known. Colours are PC numbers, or
+  // kDefaultColour for the terminal's own.
   struct Pen {
-    int foreground = -1;
-    int background = -1;
-    int blink = 0;
+    std::optional<int> foreground;
+    std::optional<int> background;
+    std::optional<bool> blink;
+    std::optional<bool> bold;
+    std::optional<bool> reverse;
   };
 
-  // Everything known about the terminal. 0 for a row or column, and -1 for a mode, mean
-  // "not known": the next use sets it outright.
+  // Everything known about the terminal; nullopt (or 0 for a row or column) is "not known":
+  // the next use sets it outright.
   struct State {
     Frame shown;  // filled by forget() before any use
     // The hashes of `shown`'s rows. Between frames `shown` is the last frame drawn when this
@@ -71,36 +94,76 @@ class Renderer {
     RowHashes hashes;
     bool hashes_known = false;
     Pen pen;
+    // What `pen` draws, of a text and of a blank: a look, or kNoLook (see note_pen).
+    int pen_text = kNoLook;
+    int pen_blank = kNoLook;
     int row = 0;
     int column = 0;
-    int autowrap_off = -1;
-    int cursor_visible = -1;
-    int cursor_shape = -1;  // CursorShape::underline or ::block as set by DECSCUSR
+    std::optional<bool> autowrap;
+    std::optional<bool> cursor_visible;
+    std::optional<console::CursorShape> cursor_shape;  // underline or block
     bool needs_clear = false;
   };
 
-  void build_target(const console::Screen& screen);
-  bool row_shown(int row) const;
-  void forget();
-  void clear(std::string& out);
-  bool scroll_if_cheaper(std::string& out);  // true if it scrolled
-  void draw_row(std::string& out, int row);
-  void put(std::string& out, int row, int column, Shown cell);
-  void erase(std::string& out, int row, int column, int count, Shown blank);
-  void move_to(std::string& out, int row, int column);
   // A cursor move within a row, chosen by its length in bytes.
   struct Horizontal {
     enum class Kind { none, carriage_return, to_column, forward, rewrite, backward };
     Kind kind = Kind::none;
     int size = 0;
   };
+
+  Shown shown_of(console::Cell cell) const;
+  void build_target(const console::Screen& screen);
+  bool row_shown(int row) const;
+  void forget();
+  void take_over(std::string& out);
+  void draw_changes(std::string& out, int first_changed);
+  void draw_changed_rows(std::string& out, int first_changed);
+  int clear_cost();
+  void draw_or_clear(std::string& out, int first_changed, int cleared);
+  void clear(std::string& out, Shown blank);
+  Shown fill_for(Shown last) const;
+  Shown default_blank() const;
+  int redraw_cost(const Shown* want, const Shown* has) const;
+  // A scroll of rows 1-24 up by `shift` rows, and roughly what it and the redraw after it cost.
+  struct Scroll {
+    int shift = 0;  // 0: redrawing without one is as cheap
+    int cost = 0;
+  };
+  Scroll choose_scroll() const;
+  void apply_scroll(std::string& out, int shift);
+  void draw_row(std::string& out, int row);
+  // Whether a blank can be erased to rather than written: with its background colour where
+  // the terminal erases with it, always where it is the terminal's own blank.
+  bool erasable(Shown cell) const {
+    if (options_.no_color) return cell.look == 0;
+    return options_.erase_with_background || cell.look == kDefaultLook;
+  }
+  void erase(std::string& out, int row, int column, bool to_end, int count, Shown blank);
+  void move_to(std::string& out, int row, int column);
   Horizontal horizontal_move(int row, int from, int to) const;
   void append_horizontal(std::string& out, Horizontal move, int row, int from, int to) const;
+  void append_glyph(std::string& out, std::uint8_t code) const;
+  bool pen_draws(Shown cell) const {
+    return cell.look == (cell.code == ' ' ? state_.pen_blank : state_.pen_text);
+  }
+  void note_pen();
   void set_pen(std::string& out, Shown cell);
   void show_cursor(std::string& out, const console::Screen& screen);
 
   RenderOptions options_;
-  std::array<char32_t, 256> glyphs_{};  // of each cell code, in the chosen character set
+  // Of each cell code: the first code showing the same glyph, and that glyph's bytes.
+  std::array<std::uint8_t, 256> first_code_{};
+  struct Glyph {
+    char bytes[4];
+    std::uint8_t size;
+  };
+  std::array<Glyph, 256> glyph_bytes_{};
+  // The look of each attribute on a glyph and on a blank.
+  std::array<std::uint8_t, 256> text_look_{};
+  std::array<std::uint8_t, 256> blank_look_{};
+  std::array<const std::uint8_t*, 256> looks_of_code_{};  // of each code: one of the two
+  std::uint64_t black_row_hash_ = 0;                      // of a row of blanks in black
   State state_;
   // The frame being drawn and its row hashes, kept from frame to frame: a row whose cells are
   // as they were is not made again.
@@ -110,7 +173,15 @@ class Renderer {
   bool cells_known_ = false;
   // Rows of target_ equal to the last frame's, which the terminal shows if it shows that frame
   // and nothing has scrolled since.
-  std::array<bool, console::Screen::kRows + 1> row_as_before_{};
+  std::array<bool, kRows + 1> row_as_before_{};
+  // The blank a clear would fill the window with, and what drawing each target row over a
+  // window cleared to it costs, roughly; -1 until needed.
+  Shown fill_{};
+  Shown fill_pen_{};             // the pen a clear to `fill_` is made with
+  std::uint64_t fill_hash_ = 0;  // of a row of `fill_`
+  bool window_fits_ = false;
+  bool rows_fit_ = false;
+  std::array<int, kRows + 1> clear_estimate_{};
 };
 
 }  // namespace terminal

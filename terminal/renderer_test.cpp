@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "base/cp437.h"
+#include "console/fake_console.h"
 #include "console/screen.h"
+#include "screens/menu.h"
+#include "testing/vga_palette.h"
 
 namespace terminal {
 
@@ -111,38 +114,46 @@ class Emulator {
   VTermScreenCallbacks callbacks_{};
 };
 
-// The PC palette written out again, independently of the renderer's tables.
-struct PcColour {
-  int ansi;  // the index the 16-colour SGR codes select
-  std::uint8_t red, green, blue;
-};
-constexpr PcColour kPalette[16] = {
-    {0, 0x00, 0x00, 0x00},   // black
-    {4, 0x00, 0x00, 0xAA},   // blue
-    {2, 0x00, 0xAA, 0x00},   // green
-    {6, 0x00, 0xAA, 0xAA},   // cyan
-    {1, 0xAA, 0x00, 0x00},   // red
-    {5, 0xAA, 0x00, 0xAA},   // magenta
-    {3, 0xAA, 0x55, 0x00},   // brown
-    {7, 0xAA, 0xAA, 0xAA},   // white
-    {8, 0x55, 0x55, 0x55},   // dark grey
-    {12, 0x55, 0x55, 0xFF},  // light blue
-    {10, 0x55, 0xFF, 0x55},  // light green
-    {14, 0x55, 0xFF, 0xFF},  // light cyan
-    {9, 0xFF, 0x55, 0x55},   // light red
-    {13, 0xFF, 0x55, 0xFF},  // light magenta
-    {11, 0xFF, 0xFF, 0x55},  // yellow
-    {15, 0xFF, 0xFF, 0xFF},  // bright white
-};
+// The PC colour each of the eight SGR colour numbers names (ECMA-48: black, red, green,
+// yellow, blue, magenta, cyan, white); 8-15 are their bright forms.
+constexpr int kPcOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 bool colour_is(const VTermColor& got, int pc, bool truecolor) {
   if (VTERM_COLOR_IS_DEFAULT_FG(&got) || VTERM_COLOR_IS_DEFAULT_BG(&got)) return false;
-  const PcColour& want = kPalette[pc];
   if (truecolor) {
+    const test_support::Rgb& want = test_support::kVgaPalette[pc];
     return VTERM_COLOR_IS_RGB(&got) && got.rgb.red == want.red && got.rgb.green == want.green &&
            got.rgb.blue == want.blue;
   }
-  return VTERM_COLOR_IS_INDEXED(&got) && got.indexed.idx == want.ansi;
+  if (!VTERM_COLOR_IS_INDEXED(&got) || got.indexed.idx >= 16) return false;
+  return kPcOfAnsi[got.indexed.idx % 8] + (got.indexed.idx >= 8 ? 8 : 0) == pc;
+}
+
+bool is_default(const VTermColor& colour) {
+  return VTERM_COLOR_IS_DEFAULT_FG(&colour) || VTERM_COLOR_IS_DEFAULT_BG(&colour);
+}
+
+// Without colour, the attribute bits that tell the PC colours apart: reverse video where the
+// background is the lighter colour, bold for a bright foreground.
+int luminance(int pc) {
+  const test_support::Rgb& c = test_support::kVgaPalette[pc];
+  return 299 * c.red + 587 * c.green + 114 * c.blue;
+}
+bool reverse_of(std::uint8_t attribute) {
+  return luminance((attribute >> 4) & 7) > luminance(attribute & 15);
+}
+
+// Whether the model is the screen the program leaves at its end, which the terminal shows in
+// its own colours.
+bool wholly_blank_in_black(const Screen& screen, const RenderOptions& options) {
+  for (int row = 1; row <= Screen::kRows; ++row) {
+    for (const Cell& cell : screen.row_cells(row)) {
+      const char32_t glyph = options.utf8 ? base::cp437_glyph(cell.code)
+                                          : static_cast<char32_t>(base::cp437_ascii(cell.code));
+      if (glyph != U' ' || (cell.attribute & 0x70) != 0) return false;
+    }
+  }
+  return true;
 }
 
 char32_t expected_glyph(std::uint8_t code, const RenderOptions& options) {
@@ -150,28 +161,44 @@ char32_t expected_glyph(std::uint8_t code, const RenderOptions& options) {
 }
 
 // Every cell of the emulator against the model: glyph, and for anything but a blank (where
-// only the background can be seen) foreground and blink too; then the cursor.
+// only the background can be seen) foreground and blink too; without colour, the attributes
+// that stand for the colours and the terminal's own colours everywhere. Then the cursor.
 std::string differences(const Emulator& emulator, const Screen& screen,
                         const RenderOptions& options) {
   std::string out;
   int reported = 0;
+  const bool in_default_colours = wholly_blank_in_black(screen, options);
   for (int row = 1; row <= Screen::kRows; ++row) {
     for (int column = 1; column <= Screen::kColumns; ++column) {
       const Cell& want = screen.cell(row, column);
       const VTermScreenCell got = emulator.cell(row, column);
       const char32_t glyph = expected_glyph(want.code, options);
-      bool same = emulator.glyph(row, column) == glyph &&
-                  (got.chars[0] == 0 || got.chars[1] == 0) &&
-                  colour_is(got.bg, (want.attribute >> 4) & 7, options.truecolor);
-      if (glyph != U' ') {
-        same = same && colour_is(got.fg, want.attribute & 15, options.truecolor) &&
-               got.attrs.blink == (want.attribute >> 7);
+      const bool blank = glyph == U' ';
+      bool same = emulator.glyph(row, column) == glyph && (got.chars[0] == 0 || got.chars[1] == 0);
+      if (options.no_color) {
+        same = same && is_default(got.fg) && is_default(got.bg) &&
+               got.attrs.reverse == reverse_of(want.attribute);
+        if (!blank) {
+          same = same && got.attrs.bold == ((want.attribute & 8) != 0) &&
+                 got.attrs.blink == (want.attribute >> 7);
+        }
+      } else if (in_default_colours) {
+        same = same && is_default(got.bg);
+      } else {
+        same = same && colour_is(got.bg, (want.attribute >> 4) & 7, options.truecolor);
+        if (!blank) {
+          same = same && colour_is(got.fg, want.attribute & 15, options.truecolor) &&
+                 got.attrs.blink == (want.attribute >> 7);
+        }
       }
+      same = same && !got.attrs.underline && !got.attrs.italic &&
+             (options.no_color || !got.attrs.bold);
       if (!same && reported++ < 5) {
         out += "cell " + std::to_string(row) + "," + std::to_string(column) + ": code " +
                std::to_string(want.code) + " attribute " + std::to_string(want.attribute) +
                " shows U+" + std::to_string(emulator.glyph(row, column)) + " blink " +
-               std::to_string(got.attrs.blink) + "\n";
+               std::to_string(got.attrs.blink) + " reverse " + std::to_string(got.attrs.reverse) +
+               "\n";
       }
     }
   }
@@ -184,37 +211,19 @@ std::string differences(const Emulator& emulator, const Screen& screen,
   return out;
 }
 
-// The menu as the program draws it: bright white on blue, texts at their places.
+// The menu as the program draws it, by the menu's own code (with a fixed date).
 void draw_menu(Screen& screen) {
-  screen.set_colors(15, 1);
-  screen.clear_screen();
-  const struct {
-    int row, column;
-    std::string_view text;
-  } lines[] = {
-      {1, 22, "       Almanacatorium v1.3"},
-      {2, 21, "Keeps the dates you must never forget."},
-      {4, 35, "03-07-1993"},
-      {7, 14, "|   This is Kalendro, the program that adds and   |"},
-      {8, 14, "|               deletes your events.              |"},
-      {12, 15, "  Do you wish to:"},
-      {14, 15, "              1. List events"},
-      {16, 15, "              2. Add an event"},
-      {18, 15, "              3. Delete an event"},
-      {20, 15, "              4. Exit Kalendro"},
-      {23, 25, "Type the number of your choice"},
-  };
-  for (const auto& line : lines) {
-    screen.locate(line.row, line.column);
-    screen.put_text(line.text);
-  }
-  screen.locate(24, 1);
+  console::FakeConsole fake;
+  fake.console.set_colors(15, 1);
+  fake.console.clear_screen();
+  screens::show_menu(fake.console);
+  screen = fake.screen;
 }
 
 // Strips the renderer's own control sequences and returns what is left: the cell content as
 // it reached the terminal. Anything that is neither a known sequence nor content fails.
 std::string content_of(std::string_view bytes, bool allow_bell) {
-  static constexpr std::string_view kFinals = "mHGCDABXJrlhq";
+  static constexpr std::string_view kFinals = "mHGCDABXJKrlhq";
   std::string content;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const char c = bytes[i];
@@ -275,6 +284,7 @@ void expect_no_control_content(std::string_view bytes, bool utf8) {
 struct Mode {
   const char* name;
   RenderOptions options;
+  bool window_known = true;  // the renderer told that the window is 80x25
 };
 
 const Mode kModes[] = {
@@ -283,13 +293,18 @@ const Mode kModes[] = {
     {"AsciiAnsi", {.truecolor = false, .utf8 = false, .erase_with_background = true}},
     {"Utf8AnsiNoErase", {.truecolor = false, .utf8 = true, .erase_with_background = false}},
     {"AsciiTruecolorNoErase", {.truecolor = true, .utf8 = false, .erase_with_background = false}},
+    {"Utf8AnsiWindowNotKnown",
+     {.truecolor = false, .utf8 = true, .erase_with_background = true},
+     false},
+    {"Utf8NoColor", {.utf8 = true, .erase_with_background = true, .no_color = true}},
+    {"AsciiNoColorNoErase", {.utf8 = false, .erase_with_background = false, .no_color = true}},
 };
 
-// A renderer and the terminal it draws on, started as the program starts.
+// A renderer and the 80x25 terminal it draws on.
 class RendererOracle : public testing::TestWithParam<Mode> {
  protected:
   RendererOracle() : renderer(GetParam().options), emulator(GetParam().options.utf8) {
-    emulator.feed(renderer.start());
+    if (GetParam().window_known) renderer.set_window(Screen::kRows, Screen::kColumns);
   }
   std::string present() {
     std::string bytes = renderer.frame(screen, screen.take_bells());
@@ -313,34 +328,52 @@ TEST_P(RendererOracle, MenuFrameShowsEveryCellAndNoCursor) {
   expect_no_control_content(bytes, GetParam().options.utf8);
 }
 
-TEST_P(RendererOracle, StartClearsTheWindowInTheTerminalsColours) {
-  Emulator dirty(GetParam().options.utf8);
-  dirty.feed("\x1b[44mleft over\r\n\x1b[31mfrom the shell");
-  dirty.feed(Renderer(GetParam().options).start());
-  for (int row = 1; row <= 2; ++row) {
-    for (int column = 1; column <= 15; ++column) {
-      SCOPED_TRACE(testing::Message() << row << "," << column);
-      EXPECT_EQ(dirty.glyph(row, column), U' ');
-      EXPECT_TRUE(dirty.default_background(row, column));
-    }
-  }
-  EXPECT_FALSE(dirty.cursor_visible);
-  // A frame taken without start() clears first all the same, the whole window; and the
-  // screen stays in its 80x25 corner of a larger one.
-  Emulator wide(GetParam().options.utf8, 30, 100);
-  wide.feed("\x1b[44mleft over\x1b[28;90Hand here\x1b[?25h");
-  Renderer unstarted(GetParam().options);
+// The first frame finds the terminal as the shell left it: colours, attributes, a scroll
+// region, autowrap, a visible cursor.
+TEST_P(RendererOracle, FirstFrameTakesOverWhatTheShellLeft) {
+  emulator.feed("\x1b[44;1;4mleft over\r\n\x1b[31mfrom the shell\x1b[5;10r\x1b[?7h\x1b[?25h");
   draw_menu(screen);
-  wide.feed(unstarted.frame(screen, 0));
-  for (int row = 1; row <= 30; ++row) {
-    for (int column = row <= 25 ? 81 : 1; column <= 100; ++column) {
-      SCOPED_TRACE(testing::Message() << row << "," << column);
-      ASSERT_EQ(wide.glyph(row, column), U' ');
-      ASSERT_TRUE(wide.default_background(row, column));
+  present();
+  EXPECT_EQ(differences(), "");
+  EXPECT_FALSE(emulator.cursor_visible);
+  // The whole of the window was cleared, and lines written past row 10 are not scrolled.
+  screen.locate(12, 1);
+  screen.put_text("line twelve");
+  present();
+  EXPECT_EQ(differences(), "");
+  EXPECT_EQ(emulator.lines_pushed, 0);
+}
+
+// In a larger window the screen stays in its top-left corner and the rest of the window keeps
+// the terminal's own colours, told the window's size or not.
+TEST_P(RendererOracle, LargerWindowKeepsItsOwnColoursOutsideTheScreen) {
+  for (const bool told : {true, false}) {
+    SCOPED_TRACE(told ? "size told" : "size not told");
+    Emulator wide(GetParam().options.utf8, 30, 100);
+    wide.feed("\x1b[44mleft over\x1b[28;90Hand here\x1b[?25h");
+    Renderer renderer(GetParam().options);
+    if (told) renderer.set_window(30, 100);
+    Screen menu;
+    draw_menu(menu);
+    wide.feed(renderer.frame(menu, 0));
+    // A later change of many rows, which might be drawn on a cleared window.
+    Screen list = menu;
+    list.clear_screen();
+    for (int row = 2; row <= 25; ++row) {
+      list.locate(row, 1);
+      list.put_text("row " + std::to_string(row) + " of a list that ends in a blank run");
     }
+    wide.feed(renderer.frame(list, 0));
+    for (int row = 1; row <= 30; ++row) {
+      for (int column = row <= 25 ? 81 : 1; column <= 100; ++column) {
+        SCOPED_TRACE(testing::Message() << row << "," << column);
+        ASSERT_EQ(wide.glyph(row, column), U' ');
+        ASSERT_TRUE(wide.default_background(row, column));
+      }
+    }
+    EXPECT_EQ(wide.glyph(2, 1), U'r');
+    EXPECT_FALSE(wide.cursor_visible);
   }
-  EXPECT_EQ(wide.glyph(1, 29), U'A');
-  EXPECT_FALSE(wide.cursor_visible);
 }
 
 TEST_P(RendererOracle, RandomFramesMatchTheModel) {
@@ -613,7 +646,6 @@ TEST_P(RendererOracle, ReportTextFollowsTheCursorPastTheLastColumn) {
     model.put_text("xyz");
     Renderer fresh(GetParam().options);
     Emulator terminal(GetParam().options.utf8);
-    terminal.feed(fresh.start());
     terminal.feed(fresh.before_report(model));
     terminal.feed(c.report);
     const char32_t first = c.report[0] == '\r' ? U'E' : U'*';
@@ -621,6 +653,28 @@ TEST_P(RendererOracle, ReportTextFollowsTheCursorPastTheLastColumn) {
     EXPECT_TRUE(terminal.default_background(c.report_row, c.report_column));
     EXPECT_EQ(terminal.glyph(c.text_row, c.column + 2), U'z');
   }
+}
+
+// The program ends on a blank grey-on-black screen: it is left in the terminal's own colours,
+// so that a light theme gets its background back, and it costs a clear, not a repaint.
+TEST_P(RendererOracle, ExitScreenIsLeftInTheTerminalsOwnColours) {
+  draw_menu(screen);
+  present();
+  screen.set_colors(7, 0);
+  screen.clear_screen();
+  const std::string bytes = present();
+  EXPECT_EQ(differences(), "");
+  EXPECT_LT(bytes.size(), 40u) << testing::PrintToString(bytes);
+  emulator.feed(renderer.finish());
+  emulator.feed("$ ls\r\n");
+  for (int row = 1; row <= Screen::kRows; ++row) {
+    for (int column = 1; column <= Screen::kColumns; ++column) {
+      SCOPED_TRACE(testing::Message() << row << "," << column);
+      ASSERT_TRUE(emulator.default_background(row, column));
+      ASSERT_TRUE(emulator.default_foreground(row, column));
+    }
+  }
+  EXPECT_EQ(emulator.glyph(1, 3), U'l');
 }
 
 TEST_P(RendererOracle, FinishHandsTheTerminalBack) {
@@ -688,43 +742,80 @@ TEST_P(RendererOracle, HostileTextCannotDriveTheTerminal) {
 INSTANTIATE_TEST_SUITE_P(Modes, RendererOracle, testing::ValuesIn(kModes),
                          [](const testing::TestParamInfo<Mode>& info) { return info.param.name; });
 
-// The SGR codes themselves, where the PC and ANSI orders differ.
-TEST(RendererColours, PcColoursMapToAnsiCodes) {
-  const struct Case {
-    int foreground, background;
-    std::string_view sgr;
-  } cases[] = {
-      {1, 4, "\x1b[34;41m"},                             // PC blue on PC red
-      {6, 3, "\x1b[33;46m"},                             // brown on cyan
-      {4, 1, "\x1b[31;44m"},                             // red on blue
-      {9, 0, "\x1b[94;40m"},                             // light blue, bright as 90-97
-      {14, 6, "\x1b[93;43m"},                            // yellow on brown
-      {15, 7, "\x1b[97;47m"}, {28, 1, "\x1b[91;44;5m"},  // light red, blinking
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.sgr);
-    Renderer renderer({.truecolor = false, .utf8 = true});
-    renderer.start();
-    Screen screen;
-    screen.set_colors(c.foreground, c.background);
-    screen.put_char('x');
-    EXPECT_NE(renderer.frame(screen, 0).find(c.sgr), std::string::npos);
+// The parameters of every SGR sequence in `bytes`, an empty one as 0.
+std::vector<int> sgr_parameters(std::string_view bytes) {
+  std::vector<int> found;
+  for (std::size_t i = bytes.find("\x1b["); i != std::string_view::npos;
+       i = bytes.find("\x1b[", i + 1)) {
+    std::size_t end = i + 2;
+    while (end < bytes.size() &&
+           (std::isdigit(static_cast<unsigned char>(bytes[end])) || bytes[end] == ';')) {
+      ++end;
+    }
+    if (end >= bytes.size() || bytes[end] != 'm') continue;
+    std::string_view list = bytes.substr(i + 2, end - i - 2);
+    for (;;) {
+      const std::size_t semicolon = list.find(';');
+      const std::string_view one = list.substr(0, semicolon);
+      found.push_back(one.empty() ? 0 : std::stoi(std::string(one)));
+      if (semicolon == std::string_view::npos) break;
+      list.remove_prefix(semicolon + 1);
+    }
+  }
+  return found;
+}
+
+// Without colour, every change the program makes reaches the terminal with attributes only.
+TEST(RendererNoColor, SendsNoColourCodes) {
+  Renderer renderer({.utf8 = true, .no_color = true});
+  renderer.set_window(Screen::kRows, Screen::kColumns);
+  Screen screen;
+  draw_menu(screen);
+  std::string bytes = renderer.frame(screen, 0);
+  for (int attribute = 0; attribute < 256; ++attribute) {
+    screen.set_colors((attribute & 15) | (attribute & 0x80 ? 16 : 0), (attribute >> 4) & 7);
+    screen.locate(1 + attribute / 16, 1 + attribute % 16 * 4);
+    screen.put_text("x  ");
+  }
+  bytes += renderer.frame(screen, 0);
+  screen.set_colors(7, 0);
+  screen.clear_screen();
+  bytes += renderer.frame(screen, 0) + renderer.before_report(screen) + renderer.finish() +
+           renderer.too_small(20, 60);
+  const std::vector<int> parameters = sgr_parameters(bytes);
+  EXPECT_FALSE(parameters.empty());
+  for (const int p : parameters) {
+    EXPECT_TRUE(p == 0 || p == 1 || p == 5 || p == 7 || p == 22 || p == 25 || p == 27)
+        << "SGR " << p;
   }
 }
 
-TEST(RendererColours, TruecolorUsesTheVgaValues) {
-  Renderer renderer({.truecolor = true, .utf8 = true});
-  renderer.start();
+// The program's screens (bright white on blue), its plain end colours (grey on black) and a
+// highlight bar (black on grey) stay three different looks without colour.
+TEST(RendererNoColor, HighlightedAndPlainTextLookDifferent) {
+  Renderer renderer({.utf8 = true, .no_color = true});
+  Emulator emulator(true);
   Screen screen;
-  screen.set_colors(6, 1);
-  screen.put_char('x');
-  EXPECT_NE(renderer.frame(screen, 0).find("\x1b[38;2;170;85;0;48;2;0;0;170m"), std::string::npos);
+  const struct { int foreground, background; } colours[] = {{15, 1}, {7, 0}, {0, 7}};
+  for (int i = 0; i < 3; ++i) {
+    screen.set_colors(colours[i].foreground, colours[i].background);
+    screen.locate(1, 1 + i);
+    screen.put_char('x');
+  }
+  emulator.feed(renderer.frame(screen, 0));
+  const auto look = [&](int column) {
+    const VTermScreenCell cell = emulator.cell(1, column);
+    return std::pair<bool, bool>(cell.attrs.bold, cell.attrs.reverse);
+  };
+  EXPECT_NE(look(1), look(2));
+  EXPECT_NE(look(1), look(3));
+  EXPECT_NE(look(2), look(3));
 }
 
 TEST(RendererTooSmall, SaysSoAndRedrawsInFullAfterwards) {
   Renderer renderer({});
+  renderer.set_window(Screen::kRows, Screen::kColumns);
   Emulator emulator(true);
-  emulator.feed(renderer.start());
   Screen screen;
   draw_menu(screen);
   emulator.feed(renderer.frame(screen, 0));

@@ -10,7 +10,6 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vterm.h>
 
 #include <algorithm>
 #include <array>
@@ -19,17 +18,11 @@
 #include <cstring>
 #include <map>
 
-#include "base/cp437.h"
-#include "testing/vga_palette.h"
-
 namespace test_support {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// ANSI colour order (red before blue) to PC order (blue before red).
-constexpr std::array<int, 8> kAnsiToPc = {0, 4, 2, 6, 1, 5, 3, 7};
 
 void set_cloexec(int fd) { fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC); }
 
@@ -42,54 +35,38 @@ void write_fully(int fd, std::string_view bytes) {
   }
 }
 
-std::string utf8_of(char32_t ch) {
-  std::string out;
-  base::append_utf8(out, ch);
-  return out;
+// In the forked child, the session leader of the terminal `tty`: forks again and stays
+// behind as the shell, putting the new process in a group of its own in the foreground and
+// passing on its exit or its deadly signal; returns 0 in the new process once it is in the
+// foreground. Async-signal-safe calls only.
+int run_as_job(int tty) {
+  int ready[2];
+  if (pipe(ready) != 0) return -1;
+  const pid_t job = fork();
+  if (job < 0) return -1;
+  if (job == 0) {
+    setpgid(0, 0);
+    ::close(ready[1]);
+    char byte = 0;
+    while (::read(ready[0], &byte, 1) < 0 && errno == EINTR) {
+    }
+    ::close(ready[0]);
+    return 0;
+  }
+  setpgid(job, job);
+  tcsetpgrp(tty, job);
+  ::close(ready[0]);
+  ::close(ready[1]);  // the job reads the end of the pipe: it may go on
+  int status = 0;
+  while (waitpid(job, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) _exit(WEXITSTATUS(status));
+  signal(WTERMSIG(status), SIG_DFL);
+  ::kill(getpid(), WTERMSIG(status));
+  _exit(128);
 }
 
 }  // namespace
-
-struct PtySession::Emulator {
-  VTerm* vt = nullptr;
-  VTermScreen* screen = nullptr;
-  VTermScreenCallbacks callbacks{};
-  bool cursor_visible = true;
-  std::string replies;
-
-  Emulator(int rows, int columns) {
-    vt = vterm_new(rows, columns);
-    vterm_set_utf8(vt, 1);
-    screen = vterm_obtain_screen(vt);
-    callbacks.settermprop = [](VTermProp prop, VTermValue* value, void* user) {
-      if (prop == VTERM_PROP_CURSORVISIBLE) {
-        static_cast<Emulator*>(user)->cursor_visible = value->boolean != 0;
-      }
-      return 1;
-    };
-    vterm_screen_set_callbacks(screen, &callbacks, this);
-    vterm_output_set_callback(
-        vt,
-        [](const char* bytes, std::size_t length, void* user) {
-          static_cast<Emulator*>(user)->replies.append(bytes, length);
-        },
-        this);
-    vterm_screen_reset(screen, 1);
-  }
-  ~Emulator() { vterm_free(vt); }
-  Emulator(const Emulator&) = delete;
-  Emulator& operator=(const Emulator&) = delete;
-
-  int pc_colour(VTermColor colour, int fallback) const {
-    if (VTERM_COLOR_IS_DEFAULT_FG(&colour) || VTERM_COLOR_IS_DEFAULT_BG(&colour)) return fallback;
-    if (VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx < 16) {
-      const int index = colour.indexed.idx;
-      return kAnsiToPc[index % 8] + (index >= 8 ? 8 : 0);
-    }
-    vterm_screen_convert_color_to_rgb(screen, &colour);
-    return nearest_pc_colour(colour.rgb.red, colour.rgb.green, colour.rgb.blue);
-  }
-};
 
 PtySession::PtySession() = default;
 
@@ -147,6 +124,7 @@ bool PtySession::start(const std::string& binary, const RunOptions& options) {
     const auto eq = entry.find('=');
     env[entry.substr(0, eq)] = eq == std::string::npos ? "" : entry.substr(eq + 1);
   }
+  for (const std::string& name : options.unset) env.erase(name);
   std::vector<std::string> env_strings;
   for (const auto& [name, value] : env) env_strings.push_back(name + "=" + value);
   std::vector<char*> envp;
@@ -158,6 +136,7 @@ bool PtySession::start(const std::string& binary, const RunOptions& options) {
   for (auto& a : arg_strings) argv.push_back(a.data());
   argv.push_back(nullptr);
 
+  job_ = options.job;
   pid_ = fork();
   if (pid_ < 0) {
     error_ = std::string("fork: ") + std::strerror(errno);
@@ -177,6 +156,7 @@ bool PtySession::start(const std::string& binary, const RunOptions& options) {
     // Only now, or the stdout file opened above would have taken its place.
     if (options.stdin_mode == Stdin::closed) ::close(STDIN_FILENO);
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
+    if (options.job && run_as_job(slave_) != 0) _exit(126);
     sigset_t all;
     sigemptyset(&all);
     sigprocmask(SIG_SETMASK, &all, nullptr);
@@ -196,7 +176,7 @@ bool PtySession::start(const std::string& binary, const RunOptions& options) {
     _exit(127);
   }
   if (stdin_read >= 0) ::close(stdin_read);
-  emulator_ = std::make_unique<Emulator>(options.rows, options.columns);
+  emulator_ = std::make_unique<TerminalEmulator>(options.rows, options.columns);
   return true;
 }
 
@@ -220,7 +200,7 @@ std::size_t PtySession::pump(milliseconds timeout) {
     char bytes[65536];
     const ssize_t n = ::read(master_, bytes, sizeof bytes);
     if (n <= 0) break;
-    vterm_input_write(emulator_->vt, bytes, static_cast<std::size_t>(n));
+    emulator_->feed(std::string_view(bytes, static_cast<std::size_t>(n)));
     output_.append(bytes, static_cast<std::size_t>(n));
     bytes_received_ += static_cast<std::uint64_t>(n);
     total += static_cast<std::size_t>(n);
@@ -272,80 +252,25 @@ std::optional<ExitStatus> PtySession::wait_exit(milliseconds timeout) {
   return exit_;
 }
 
+pid_t PtySession::pid() const {
+  if (!job_ || pid_ <= 0) return pid_;
+  // The job's group is the foreground one, and its number is the program's process id.
+  const pid_t group = tcgetpgrp(master_);
+  return group > 0 ? group : pid_;
+}
+
 void PtySession::kill(int signal_number) const {
-  if (pid_ > 0 && !exit_) ::kill(pid_, signal_number);
+  if (pid_ > 0 && !exit_) ::kill(pid(), signal_number);
 }
 
-Cell PtySession::cell(int row, int column) const {
-  VTermScreenCell c{};
-  vterm_screen_get_cell(emulator_->screen, VTermPos{row - 1, column - 1}, &c);
-  Cell out;
-  out.codepoint = c.chars[0] == 0 ? U' ' : static_cast<char32_t>(c.chars[0]);
-  out.glyph = utf8_of(out.codepoint);
-  out.foreground = emulator_->pc_colour(c.fg, 7);
-  out.background = emulator_->pc_colour(c.bg, 0);
-  out.blink = c.attrs.blink != 0;
-  out.bold = c.attrs.bold != 0;
-  out.reverse = c.attrs.reverse != 0;
-  return out;
-}
-
-std::string PtySession::row_text(int row) const {
-  int rows = 0, columns = 0;
-  vterm_get_size(emulator_->vt, &rows, &columns);
-  std::string text;
-  for (int column = 1; column <= columns; ++column) text += cell(row, column).glyph;
-  return text;
-}
-
-std::string PtySession::row_codes(int row) const {
-  int rows = 0, columns = 0;
-  vterm_get_size(emulator_->vt, &rows, &columns);
-  std::string codes;
-  for (int column = 1; column <= columns; ++column) {
-    const auto code = cp437_code_of(cell(row, column).codepoint);
-    codes += static_cast<char>(code ? *code : '?');
-  }
-  return codes;
-}
-
-std::string PtySession::screen_dump() const {
-  int rows = 0, columns = 0;
-  vterm_get_size(emulator_->vt, &rows, &columns);
-  std::string dump;
-  for (int row = 1; row <= rows; ++row) dump += row_text(row) + "|\n";
-  return dump;
-}
-
-int PtySession::cursor_row() const {
-  VTermPos pos{};
-  vterm_state_get_cursorpos(vterm_obtain_state(emulator_->vt), &pos);
-  return pos.row + 1;
-}
-
-int PtySession::cursor_column() const {
-  VTermPos pos{};
-  vterm_state_get_cursorpos(vterm_obtain_state(emulator_->vt), &pos);
-  return pos.col + 1;
-}
-
-bool PtySession::cursor_visible() const { return emulator_->cursor_visible; }
-
-std::optional<bool> PtySession::dec_mode(int mode) {
-  emulator_->replies.clear();
-  const std::string ask = "\x1b[?" + std::to_string(mode) + "$p";
-  vterm_input_write(emulator_->vt, ask.data(), ask.size());
-  // The reply is CSI ? mode ; state $ y, state 1 set and 2 reset.
-  const std::string prefix = "\x1b[?" + std::to_string(mode) + ";";
-  const auto at = emulator_->replies.find(prefix);
-  if (at == std::string::npos || at + prefix.size() >= emulator_->replies.size()) {
-    return std::nullopt;
-  }
-  const char state = emulator_->replies[at + prefix.size()];
-  if (state == '1') return true;
-  if (state == '2') return false;
-  return std::nullopt;
-}
+Cell PtySession::cell(int row, int column) const { return emulator_->cell(row, column); }
+std::string PtySession::row_text(int row) const { return emulator_->row_text(row); }
+std::string PtySession::row_codes(int row) const { return emulator_->row_codes(row); }
+std::string PtySession::screen_dump() const { return emulator_->screen_dump(); }
+int PtySession::cursor_row() const { return emulator_->cursor_row(); }
+int PtySession::cursor_column() const { return emulator_->cursor_column(); }
+bool PtySession::cursor_visible() const { return emulator_->cursor_visible(); }
+std::optional<bool> PtySession::dec_mode(int mode) { return emulator_->dec_mode(mode); }
 
 std::optional<termios> PtySession::modes_now() const {
   termios modes{};
@@ -362,23 +287,7 @@ void PtySession::resize(int rows, int columns) {
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(columns);
   ioctl(master_, TIOCSWINSZ, &size);
-  vterm_set_size(emulator_->vt, rows, columns);
-}
-
-std::optional<std::uint8_t> cp437_code_of(char32_t ch) {
-  static const std::map<char32_t, std::uint8_t> codes = [] {
-    std::map<char32_t, std::uint8_t> m;
-    for (int code = 32; code < 127; ++code)
-      m[static_cast<char32_t>(code)] = static_cast<std::uint8_t>(code);
-    for (int code = 0; code < 256; ++code) {
-      m.emplace(base::cp437_glyph(static_cast<std::uint8_t>(code)),
-                static_cast<std::uint8_t>(code));
-    }
-    return m;
-  }();
-  const auto found = codes.find(ch);
-  if (found == codes.end()) return std::nullopt;
-  return found->second;
+  emulator_->resize(rows, columns);
 }
 
 bool same_modes(const termios& a, const termios& b) {

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "testing/terminal_emulator.h"
+
 namespace test_support {
 
 using std::chrono::milliseconds;
@@ -29,8 +31,9 @@ enum class Stdin {
 };
 
 struct RunOptions {
-  std::string cwd;               // empty: the test's own directory
-  std::vector<std::string> env;  // "NAME=value", added to TERM, LANG and PATH
+  std::string cwd;                 // empty: the test's own directory
+  std::vector<std::string> env;    // "NAME=value", added to TERM, LANG and PATH
+  std::vector<std::string> unset;  // names left out of the environment, TERM for one
   Stdin stdin_mode = Stdin::terminal;
   std::string stdin_bytes;  // for Stdin::file
   std::string stdout_path;  // non-empty: standard output goes to this file
@@ -39,16 +42,10 @@ struct RunOptions {
   std::vector<std::string> args;  // after the program's name
   long file_size_limit = -1;      // RLIMIT_FSIZE in bytes, SIGXFSZ ignored; -1: none
   int user = -1;                  // run as this user id (and group id), from root; -1: as is
-};
-
-struct Cell {
-  std::string glyph;  // UTF-8; a blank for an empty cell
-  char32_t codepoint = ' ';
-  int foreground = 7;  // PC colour index 0-15
-  int background = 0;  // PC colour index 0-7 (0-15 if the terminal was given more)
-  bool blink = false;
-  bool bold = false;
-  bool reverse = false;
+  // The program runs as a shell's job: in a process group of its own, in the foreground of
+  // the terminal, under a stand-in for the shell. Only then does a stop signal other than
+  // SIGSTOP stop it (the kernel drops them for a group with no shell above it).
+  bool job = false;
 };
 
 struct ExitStatus {
@@ -68,7 +65,8 @@ class PtySession {
   // false, with the reason in error(), on failure.
   bool start(const std::string& binary, const RunOptions& options = {});
   const std::string& error() const { return error_; }
-  pid_t pid() const { return pid_; }
+  // The program's process (not the shell stand-in's).
+  pid_t pid() const;
 
   // Types bytes at the terminal.
   void send(std::string_view bytes);
@@ -87,7 +85,7 @@ class PtySession {
 
   // The child's exit, pumping its output meanwhile; nothing if it is still running.
   std::optional<ExitStatus> wait_exit(milliseconds timeout);
-  // Sends a signal to the child.
+  // Sends a signal to the program.
   void kill(int signal_number) const;
 
   // 1-based; 80 characters, each cell's glyph in UTF-8.
@@ -118,24 +116,21 @@ class PtySession {
   void resize(int rows, int columns);
 
  private:
-  struct Emulator;
   // Kills a child still running and closes the terminal.
   void end_child();
 
   pid_t pid_ = -1;
   int master_ = -1;
+  bool job_ = false;
   int slave_ = -1;
   int stdin_write_ = -1;
   std::optional<ExitStatus> exit_;
-  std::unique_ptr<Emulator> emulator_;
+  std::unique_ptr<TerminalEmulator> emulator_;
   std::string output_;
   std::uint64_t bytes_received_ = 0;
   termios modes_before_{};
   std::string error_;
 };
-
-// The code page 437 code whose glyph is `ch`, if any.
-std::optional<std::uint8_t> cp437_code_of(char32_t ch);
 
 // True when two sets of terminal modes agree in everything a program may change.
 bool same_modes(const termios& a, const termios& b);

@@ -288,6 +288,7 @@ TEST_F(MenuTest, RunTimeErrorReportToAClosedPipeStillEndsWithTheErrorsStatus) {
   expect_exit(session, 75);  // "Path/File access error"
 }
 
+// A real resize, signal and all; the session's policy for every size is checked in-process.
 TEST_F(MenuTest, SmallWindowShowsANoticeAndResizingBackRedrawsInFull) {
   PtySession session;
   start_at_menu(session);
@@ -303,22 +304,6 @@ TEST_F(MenuTest, SmallWindowShowsANoticeAndResizingBackRedrawsInFull) {
   expect_menu_shown(session);
   EXPECT_TRUE(session.row_text(1).substr(21).starts_with("       Almanacatorium v1.3"));
   EXPECT_EQ(session.cell(25, 80).background, 1);
-  session.send("4");
-  expect_exit_zero(session);
-}
-
-TEST_F(MenuTest, ResizeWhileLargeEnoughRedrawsTheScreen) {
-  PtySession session;
-  start_at_menu(session);
-  session.settle();
-  const std::size_t before = session.output().size();
-  session.resize(30, 100);
-  session.settle();
-  // The terminal may have moved or wiped the old frame: the whole screen is sent again.
-  const std::string redraw = session.output().substr(before);
-  EXPECT_NE(redraw.find("Almanacatorium v1.3"), std::string::npos);
-  EXPECT_NE(redraw.find(kPrompt), std::string::npos);
-  expect_menu_shown(session);
   session.send("4");
   expect_exit_zero(session);
 }

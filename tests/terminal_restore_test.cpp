@@ -122,29 +122,53 @@ TEST_F(TerminalRestoreTest, EveryEndingHandsTheTerminalBack) {
   }
 }
 
-// A shell puts its own modes back while a job is stopped; continuing takes the terminal over
-// again and redraws the screen.
+// Stopped from the keyboard (SIGTSTP, which the program catches) it hands the terminal back
+// before it stops; stopped from outside (SIGSTOP, which no program can catch) the shell puts
+// its own modes back. Either way continuing takes the terminal over again and redraws.
 TEST_F(TerminalRestoreTest, ContinueAfterAStopTakesTheTerminalOverAndRedraws) {
-  PtySession session;
-  start_at_menu(session);
-  session.settle();
-  session.kill(SIGSTOP);
-  ASSERT_TRUE(session.wait_until([&] { return process_state(session.pid()) == 'T'; }, kTimeout));
-  ASSERT_TRUE(session.set_modes(session.modes_before()));
+  struct Case {
+    const char* name;
+    int stop;
+    bool handed_back_by_the_program;
+  };
+  const Case cases[] = {
+      {"SIGTSTP", SIGTSTP, true},
+      {"SIGSTOP", SIGSTOP, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PtySession session;
+    RunOptions o;
+    o.cwd = directory_.string();
+    o.job = true;
+    ASSERT_TRUE(session.start(KALENDRO_BINARY, o)) << session.error();
+    ASSERT_TRUE(session.wait_for_text(23, 25, kPrompt, kTimeout)) << session.screen_dump();
+    session.settle();
+    session.kill(c.stop);
+    ASSERT_TRUE(session.wait_until([&] { return process_state(session.pid()) == 'T'; }, kTimeout))
+        << "not stopped";
+    session.settle();
+    if (c.handed_back_by_the_program) {
+      expect_handed_back(session);
+    } else {
+      ASSERT_TRUE(session.set_modes(session.modes_before()));
+    }
 
-  const std::size_t before = session.output().size();
-  session.kill(SIGCONT);
-  ASSERT_TRUE(session.wait_until(
-      [&] { return session.output().find(kPrompt, before) != std::string::npos; }, kTimeout))
-      << "no redraw after continuing";
-  session.settle();
-  expect_raw(session);
-  EXPECT_FALSE(session.cursor_visible());
-  session.send("4");
-  const auto status = session.wait_exit(kTimeout);
-  ASSERT_TRUE(status.has_value());
-  EXPECT_TRUE(status->exited);
-  expect_handed_back(session);
+    const std::size_t before = session.output().size();
+    session.kill(SIGCONT);
+    ASSERT_TRUE(session.wait_until(
+        [&] { return session.output().find(kPrompt, before) != std::string::npos; }, kTimeout))
+        << "no redraw after continuing";
+    session.settle();
+    expect_raw(session);
+    EXPECT_FALSE(session.cursor_visible());
+    session.send("4");
+    const auto status = session.wait_exit(kTimeout);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(status->exited);
+    EXPECT_EQ(status->code, 0);
+    expect_handed_back(session);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,34 @@
+// The content lines of a vCard (2.1, 3.0 or 4.0): unfolded, split into group, name,
+// parameters and value, the value decoded from quoted-printable and from its declared
+// character set into UTF-8. A line with no name or no colon is a fault with its line number.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace interchange {
+
+struct ContentLine {
+  int line = 0;       // where the line starts
+  std::string group;  // "item1" of "item1.X-ABDATE", upper case
+  std::string name;   // upper case
+  // Upper-case names; a vCard 2.1 bare parameter ("QUOTED-PRINTABLE", "HOME") has an empty
+  // name. Values keep their case, without quotes.
+  std::vector<std::pair<std::string, std::string>> params;
+  std::string value;  // UTF-8, escapes still in (see unescape_text)
+
+  // The parameter's value, or nothing; a bare parameter is found by its value.
+  std::optional<std::string> param(std::string_view name) const;
+};
+
+// Throws BadInput for a malformed line, invalid UTF-8 or an unknown character set.
+std::vector<ContentLine> read_content_lines(std::string_view text);
+
+// A text value with its backslash escapes resolved ("\n" a line end, "\," a comma).
+std::string unescape_text(std::string_view value);
+// A structured value split at the semicolons that are not escaped, each part unescaped.
+std::vector<std::string> split_structured(std::string_view value);
+
+}  // namespace interchange

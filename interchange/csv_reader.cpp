@@ -1,0 +1,101 @@
+// Kalendro's own CSV back in: the export's header, then month, day, year (may be empty) and
+// description per record, quoted as RFC 4180 quotes, with CRLF or LF line ends.
+#include <charconv>
+
+#include "interchange/readers.h"
+
+namespace interchange {
+
+namespace {
+
+struct Row {
+  int line = 0;
+  std::vector<std::string> fields;
+};
+
+// One record from `at`, which moves past its line end. Quoted fields may hold line ends.
+Row next_row(std::string_view text, std::size_t& at, int& line) {
+  Row row{line, {}};
+  std::string field;
+  bool quoted = false;
+  bool was_quoted = false;
+  while (true) {
+    if (at >= text.size()) {
+      if (quoted) throw BadInput(row.line, "a quoted field that never ends");
+      row.fields.push_back(field);
+      return row;
+    }
+    const char c = text[at++];
+    if (quoted) {
+      if (c == '"') {
+        if (at < text.size() && text[at] == '"') {
+          field += '"';
+          ++at;
+        } else {
+          quoted = false;
+        }
+      } else {
+        if (c == '\n') ++line;
+        field += c;
+      }
+      continue;
+    }
+    if (c == '"') {
+      if (!field.empty() || was_quoted) throw BadInput(line, "a quote inside an unquoted field");
+      quoted = was_quoted = true;
+    } else if (c == ',') {
+      row.fields.push_back(std::move(field));
+      field.clear();
+      was_quoted = false;
+    } else if (c == '\r' && at < text.size() && text[at] == '\n') {
+      continue;
+    } else if (c == '\n') {
+      ++line;
+      row.fields.push_back(std::move(field));
+      return row;
+    } else {
+      if (was_quoted) throw BadInput(line, "text after a closing quote");
+      field += c;
+    }
+  }
+}
+
+int number(const Row& row, std::size_t index, std::string_view what) {
+  const std::string& s = row.fields[index];
+  int value = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+  if (s.empty() || ec != std::errc() || end != s.data() + s.size()) {
+    throw BadInput(row.line, std::string(what) + " \"" + s + "\" is not a whole number");
+  }
+  return value;
+}
+
+}  // namespace
+
+Entries read_csv(std::string_view text) {
+  Entries read;
+  std::size_t at = 0;
+  int line = 1;
+  const Row header = next_row(text, at, line);
+  if (header.fields.size() != 4) throw BadInput(1, "the header is not month,day,year,description");
+  while (at < text.size()) {
+    Row row = next_row(text, at, line);
+    if (row.fields.size() == 1 && row.fields[0].empty()) continue;  // a blank line
+    if (row.fields.size() != 4) {
+      throw BadInput(row.line, "expected 4 fields (month,day,year,description), found " +
+                                   std::to_string(row.fields.size()));
+    }
+    Entry e;
+    e.line = row.line;
+    e.month = number(row, 0, "month");
+    e.day = number(row, 1, "day");
+    e.year = row.fields[2].empty() ? 0 : number(row, 2, "year");
+    if (!row.fields[2].empty() && e.year == 0) throw BadInput(row.line, "year 0 is no year");
+    require_date(row.line, e.month, e.day, e.year);
+    e.description = std::move(row.fields[3]);
+    read.entries.push_back(std::move(e));
+  }
+  return read;
+}
+
+}  // namespace interchange

@@ -1,0 +1,55 @@
+// Kalendro's events written for other programs: iCalendar (through libical), CSV and JSON.
+// The input is the records from record 2 on, as events_of reads them; a month-0 record is
+// no event and is passed over, and an event on a day no month has (April 31, day 0, day 45,
+// month 13) is left out with a warning naming it. A year of 0 or below is no year.
+// Descriptions are written as UTF-8 without their trailing blanks. Nothing here reads a
+// clock: the export time is an input.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <ostream>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "eventfile/event_record.h"
+
+namespace interchange {
+
+// The year written for an event that has none, and read back as "no year": 1604. Contact
+// programs already write it for a birthday without a year and show no age for it; it is a
+// leap year, so February 29 can start there; it lies after the Gregorian reform and after
+// 1601, where Windows' file times begin, so readers' date arithmetic takes it; and no one
+// alive was born then, so no reader shows it as a birth year. Years that readers might
+// take for one (1900, 1970) or refuse (0, 1) were the alternatives.
+inline constexpr int kNoYearPlaceholder = 1604;
+
+// The records from record 2 to the last whole record of an event file's bytes. The event
+// number of records[i], as the delete screen shows it, is i + 1.
+std::vector<eventfile::EventRecord> events_of(std::span<const std::uint8_t> file_bytes);
+
+struct ExportReport {
+  int written = 0;
+  int left_out = 0;
+  std::vector<std::string> warnings;  // one per event left out, e.g. "event 4, 4/31: ..."
+};
+
+// One VCALENDAR; per event one all-day VEVENT recurring yearly from its first occurrence,
+// with a UID made from the event's fields (and, for identical events, their order), so it
+// stays the same from one export to the next. February 29 recurs on the last day of
+// February. `now` (UTC) becomes every DTSTAMP.
+ExportReport export_ics(std::span<const eventfile::EventRecord> records, std::time_t now,
+                        std::ostream& out);
+
+// RFC 4180: a header "month,day,year,description", CRLF line ends, fields quoted when they
+// need it; the year is empty when there is none.
+ExportReport export_csv(std::span<const eventfile::EventRecord> records, std::ostream& out);
+
+// An array of {"month", "day", "year" (null when none), "description"} objects.
+ExportReport export_json(std::span<const eventfile::EventRecord> records, std::ostream& out);
+
+// The UID export_ics gives the `occurrence`-th (from 1) of identical events.
+std::string event_uid(const eventfile::EventRecord& record, int occurrence);
+
+}  // namespace interchange

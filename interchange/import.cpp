@@ -1,0 +1,119 @@
+#include "interchange/import.h"
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+
+#include "interchange/dates.h"
+#include "interchange/readers.h"
+#include "interchange/text.h"
+
+namespace interchange {
+
+namespace {
+
+bool starts_with_nocase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (std::toupper(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+  }
+  return true;
+}
+
+std::optional<Format> sniff(std::string_view text) {
+  const std::size_t start = text.find_first_not_of(" \t\r\n");
+  if (start == std::string_view::npos) return std::nullopt;
+  const std::string_view head = text.substr(start);
+  if (starts_with_nocase(head, "BEGIN:VCALENDAR")) return Format::kICalendar;
+  if (starts_with_nocase(head, "BEGIN:VCARD")) return Format::kVCard;
+  if (starts_with_nocase(head, "MONTH,DAY,YEAR,DESCRIPTION")) return Format::kCsv;
+  return std::nullopt;
+}
+
+ImportResult to_events(Format format, const Entries& read) {
+  ImportResult result;
+  result.format = format;
+  result.skipped = read.skipped;
+  for (const Entry& e : read.entries) {
+    const Cp437Text text = to_cp437(e.description);
+    if (text.changed) ++result.changed;
+    if (text.bytes.size() > eventfile::kDescriptionSize) ++result.cut;
+    eventfile::EventRecord record;
+    record.month = static_cast<std::int16_t>(e.month);
+    record.day = static_cast<std::int16_t>(e.day);
+    record.year = static_cast<std::int16_t>(e.year);
+    record.description = eventfile::description_field(text.bytes);
+    result.events.push_back(record);
+  }
+  return result;
+}
+
+}  // namespace
+
+std::string ImportError::text() const {
+  // Appended, not "literal" + std::string: GCC 12 at -O3 warns falsely (-Wrestrict) on that.
+  std::string text = file;
+  if (line > 0) text.append(":").append(std::to_string(line));
+  return text.append(": ").append(message);
+}
+
+int line_of(std::string_view text, std::size_t offset) {
+  offset = std::min(offset, text.size());
+  return 1 + static_cast<int>(std::count(text.begin(),
+                                         text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+}
+
+void require_utf8(std::string_view all, std::string_view text) {
+  if (const auto bad = utf8_error(text)) {
+    const auto offset = static_cast<std::size_t>(text.data() - all.data()) + *bad;
+    throw BadInput(line_of(all, offset), "invalid UTF-8");
+  }
+}
+
+void require_date(int line, int month, int day, int year) {
+  if (month < 1 || month > 12) {
+    throw BadInput(line, "there is no month " + std::to_string(month));
+  }
+  if (!is_yearly_date(month, day)) {
+    throw BadInput(line, std::string(month_name(month)) + " has no day " + std::to_string(day));
+  }
+  if (year < 0 || year > 32767)
+    throw BadInput(line, "year " + std::to_string(year) + " is out of range");
+}
+
+ImportOutcome parse_import(std::string_view name, std::string_view bytes) {
+  const std::string file(name);
+  if (bytes.size() > kMaxImportBytes) {
+    return ImportError{file, 0,
+                       "larger than " + std::to_string(kMaxImportBytes >> 20) +
+                           " MiB; not a calendar or contacts file"};
+  }
+  if (const std::size_t nul = bytes.find('\0'); nul != std::string_view::npos) {
+    return ImportError{file, line_of(bytes, nul), "NUL byte; not a text file"};
+  }
+  std::string_view text = bytes;
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  const std::optional<Format> format = sniff(text);
+  if (!format) {
+    return ImportError{file, 1, "not an iCalendar, vCard or Kalendro CSV file"};
+  }
+  try {
+    // vCard 2.1 may carry other character sets, declared property by property: its reader
+    // checks each value once decoded.
+    if (*format != Format::kVCard) require_utf8(bytes, text);
+    switch (*format) {
+      case Format::kICalendar:
+        return to_events(*format, read_ics(text));
+      case Format::kVCard:
+        return to_events(*format, read_vcard(text));
+      case Format::kCsv:
+        return to_events(*format, read_csv(text));
+    }
+  } catch (const BadInput& bad) {
+    // Lines count from the start of the input, the byte order mark included.
+    return ImportError{file, bad.line, bad.what()};
+  }
+  return ImportError{file, 0, "unknown format"};
+}
+
+}  // namespace interchange

@@ -1,0 +1,75 @@
+// interchange_tool export ics|csv|json FILE: the events of the event file FILE exported to
+// standard output, warnings to standard error.
+// interchange_tool import FILE: what an import of FILE would add to an empty event file, one
+// "month/day/year description" line each (UTF-8), or the import's error and status 1.
+// For the checks that read and write with other programs; the program's own commands are
+// built on the same calls.
+#include <ctime>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "interchange/export.h"
+#include "interchange/import.h"
+#include "interchange/merge.h"
+#include "interchange/text.h"
+
+namespace {
+
+std::string read_all(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::cerr << "interchange_tool: " << path << ": cannot open\n";
+    std::exit(1);
+  }
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+int export_file(const std::string& format, const char* path) {
+  const std::string text = read_all(path);
+  const auto records = interchange::events_of(
+      std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  interchange::ExportReport report;
+  if (format == "ics") {
+    report = interchange::export_ics(records, std::time(nullptr), std::cout);
+  } else if (format == "csv") {
+    report = interchange::export_csv(records, std::cout);
+  } else if (format == "json") {
+    report = interchange::export_json(records, std::cout);
+  } else {
+    std::cerr << "interchange_tool: unknown format " << format << "\n";
+    return 2;
+  }
+  for (const std::string& w : report.warnings) std::cerr << path << ": " << w << "\n";
+  return 0;
+}
+
+int import_file(const char* path) {
+  const interchange::ImportOutcome outcome = interchange::parse_import(path, read_all(path));
+  if (const auto* error = std::get_if<interchange::ImportError>(&outcome)) {
+    std::cerr << "interchange_tool: " << error->text() << "\n";
+    return 1;
+  }
+  const auto& result = std::get<interchange::ImportResult>(outcome);
+  const interchange::MergeResult merged = interchange::merge_sorted({}, result.events);
+  for (const auto& e : interchange::events_of(merged.bytes)) {
+    std::cout << e.month << '/' << e.day << '/' << e.year << ' '
+              << interchange::description_utf8(eventfile::description_text(e)) << '\n';
+  }
+  std::cerr << "skipped " << result.skipped << ", changed " << result.changed << ", cut "
+            << result.cut << "\n";
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string command = argc > 1 ? argv[1] : "";
+  if (command == "export" && argc == 4) return export_file(argv[2], argv[3]);
+  if (command == "import" && argc == 3) return import_file(argv[2]);
+  std::cerr << "usage: interchange_tool export ics|csv|json FILE | import FILE\n";
+  return 2;
+}

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include "interchange/import.h"
+#include "interchange/import_test_support.h"
+#include "interchange/merge.h"
+
+namespace interchange {
+namespace {
+
+struct Case {
+  std::string name;
+  std::string vcf;
+  std::vector<std::string> events;  // month/day/year description, in CP437
+  int skipped = 0;
+  int changed = 0;
+  int cut = 0;
+};
+
+// Each fixture is written after the forms the program it is named for writes.
+const Case kExports[] = {
+    {"Android, vCard 2.1: quoted-printable UTF-8 names, a soft line break, a contact event, "
+     "a photo",
+     crlf("BEGIN:VCARD\n"
+          "VERSION:2.1\n"
+          "N;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=C3=96zt=C3=BCrk;Ay=C5=9Fe;;;\n"
+          "FN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:Ay=C5=9Fe =C3=96zt=C3=BCrk\n"
+          "TEL;CELL:+90 555 123 4567\n"
+          "BDAY:1987-03-04\n"
+          "X-ANDROID-CUSTOM:vnd.android.cursor.item/contact_event;2012-09-15;1;;;;;;;;;;;;;\n"
+          "X-ANDROID-CUSTOM:vnd.android.cursor.item/nickname;Ayo;1;;;;;;;;;;;;;\n"
+          "END:VCARD\n"
+          "BEGIN:VCARD\n"
+          "VERSION:2.1\n"
+          "N:Nguyen;Minh;;;\n"
+          "FN:Minh Nguyen\n"
+          "BDAY:--07-21\n"
+          "PHOTO;ENCODING=BASE64;JPEG:/9j/4AAQSkZJRgABAQAAAQABAAD/2wBDAAMCAgICAgMCAgIDAwMD\n"
+          "  BAYEBAQEBAgGBgUGCQgKCgkICQkKDA8MCgsOCwkJDRENDg8QEBEQCgwSExIQEw8QEBD/\n"
+          "\n"
+          "END:VCARD\n"
+          "BEGIN:VCARD\n"
+          "VERSION:2.1\n"
+          "FN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:Maximilian-Alexander von Hohenl=C3=\n"
+          "=B6we-Sch=C3=B6nberg\n"
+          "BDAY:1979-10-02\n"
+          "END:VCARD\n"),
+     {"3/4/1987 Ayse \x99zt\x81rk's birthday", "9/15/2012 Ayse \x99zt\x81rk's anniversary",
+      "7/21/0 Minh Nguyen's birthday",
+      "10/2/1979 Maximilian-Alexander von Hohenl\x94we-Sch\x94nberg's bir"},
+     0,
+     2,
+     1},
+    {"iOS and macOS, vCard 3.0: a grouped, labelled anniversary, a birthday without a year",
+     crlf("BEGIN:VCARD\n"
+          "VERSION:3.0\n"
+          "PRODID:-//Apple Inc.//iPhone OS 17.0//EN\n"
+          "N:Appleseed;Johnny;;;\n"
+          "FN:Johnny Appleseed\n"
+          "BDAY;VALUE=date:1985-04-12\n"
+          "item1.X-ABDATE;type=pref:2010-06-05\n"
+          "item1.X-ABLabel:_$!<Anniversary>!$_\n"
+          "item2.X-ABDATE:2015-01-20\n"
+          "item2.X-ABLabel:First day at work\n"
+          "END:VCARD\n"
+          "BEGIN:VCARD\n"
+          "VERSION:3.0\n"
+          "N:;Grandma;;;\n"
+          "FN:Grandma\n"
+          "BDAY;X-APPLE-OMIT-YEAR=1604;VALUE=date:1604-11-30\n"
+          "END:VCARD\n"),
+     {"4/12/1985 Johnny Appleseed's birthday", "6/5/2010 Johnny Appleseed's anniversary",
+      "11/30/0 Grandma's birthday"},
+     1},
+    {"Google Contacts, vCard 3.0: basic dates, a year-less --MMDD, no FN",
+     crlf("BEGIN:VCARD\n"
+          "VERSION:3.0\n"
+          "FN:Priya Raman\n"
+          "N:Raman;Priya;;;\n"
+          "BDAY:19920229\n"
+          "item1.X-ABDATE:2018-10-06\n"
+          "item1.X-ABLabel:_$!<Anniversary>!$_\n"
+          "END:VCARD\n"
+          "BEGIN:VCARD\n"
+          "VERSION:3.0\n"
+          "N:Okafor;Chidi;Emeka;Dr.;\n"
+          "BDAY:--0514\n"
+          "END:VCARD\n"
+          "BEGIN:VCARD\n"
+          "VERSION:3.0\n"
+          "FN:No Dates\n"
+          "EMAIL;TYPE=INTERNET:nobody@example.org\n"
+          "END:VCARD\n"),
+     {"2/29/1992 Priya Raman's birthday", "10/6/2018 Priya Raman's anniversary",
+      "5/14/0 Dr. Chidi Emeka Okafor's birthday"}},
+    {"Thunderbird, vCard 4.0: VALUE=DATE, a date-time, a text date, a reduced date",
+     crlf("BEGIN:VCARD\n"
+          "VERSION:4.0\n"
+          "FN:\u00C9mile Zola\n"
+          "N:Zola;\u00C9mile;;;\n"
+          "BDAY;VALUE=DATE:18400402\n"
+          "ANNIVERSARY:20090808T1430-0800\n"
+          "END:VCARD\n"
+          "BEGIN:VCARD\n"
+          "VERSION:4.0\n"
+          "FN:Old Friend\n"
+          "BDAY;VALUE=TEXT:circa 1800\n"
+          "ANNIVERSARY;VALUE=DATE:--0531\n"
+          "END:VCARD\n"
+          "BEGIN:VCARD\n"
+          "VERSION:4.0\n"
+          "FN:Year Only\n"
+          "BDAY:1975\n"
+          "ANNIVERSARY:T1022\n"
+          "END:VCARD\n"),
+     {"4/2/1840 \x90mile Zola's birthday", "8/8/2009 \x90mile Zola's anniversary",
+      "5/31/0 Old Friend's anniversary"},
+     3},
+    {"Nextcloud, vCard 3.0: folded lines, escapes, X-ANNIVERSARY, 1604 with its parameter",
+     "BEGIN:VCARD\r\n"
+     "VERSION:3.0\r\n"
+     "PRODID:-//Sabre//Sabre VObject 4.4.2//EN\r\n"
+     "UID:8d3c6c2e-6d32-4b7e-9c4e-3f0a1b2c3d4e\r\n"
+     "FN:Beethoven\\, Ludwig van (der Kompon\r\n"
+     " ist)\r\n"
+     "N:Beethoven;Ludwig;van;;\r\n"
+     "BDAY;X-APPLE-OMIT-YEAR=1604:1604-12-16\r\n"
+     "X-ANNIVERSARY;VALUE=DATE:1990-05-01\r\n"
+     "END:VCARD\r\n",
+     {"12/16/0 Beethoven, Ludwig van (der Komponist)'s birthday",
+      "5/1/1990 Beethoven, Ludwig van (der Komponist)'s anniversar"},
+     0,
+     0,
+     1},
+    {"vCard 2.1 in Latin-1, LF line ends, a year of 1604 alone",
+     "BEGIN:VCARD\nVERSION:2.1\nFN;CHARSET=ISO-8859-1:Ren\xE9 Dupont\nBDAY:1604-08-09\n"
+     "END:VCARD\n",
+     {"8/9/0 Ren\x82 Dupont's birthday"}},
+};
+
+TEST(VCardImportTest, ReadsTheDateFormsEachProgramWrites) {
+  for (const Case& c : kExports) {
+    SCOPED_TRACE(c.name);
+    const ImportResult result = imported("contacts.vcf", c.vcf);
+    EXPECT_EQ(result.format, Format::kVCard);
+    EXPECT_EQ(shown(result.events), c.events);
+    EXPECT_EQ(result.skipped, c.skipped);
+    EXPECT_EQ(result.changed, c.changed);
+    EXPECT_EQ(result.cut, c.cut);
+    // The second import of the same contacts adds nothing.
+    const MergeResult first = merge_sorted(std::vector<std::uint8_t>{}, result.events);
+    const MergeResult second = merge_sorted(first.bytes, result.events);
+    EXPECT_EQ(second.added, 0);
+    EXPECT_EQ(second.bytes, first.bytes);
+  }
+}
+
+}  // namespace
+}  // namespace interchange
