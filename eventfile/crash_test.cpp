@@ -121,8 +121,8 @@ void run(const Scenario& s, Files& files) {
       insert_sorted(files, s.month, s.day, 0, "new");
       break;
     case Op::kRemove: {
-      const Removal done =
-          remove_record(files, s.remove_at, decoded(s.before[static_cast<std::size_t>(s.remove_at) - 1]));
+      const Removal done = remove_record(
+          files, s.remove_at, decoded(s.before[static_cast<std::size_t>(s.remove_at) - 1]));
       if (done != Removal::kRemoved) ADD_FAILURE() << "the confirmed record was not found";
       break;
     }
@@ -233,6 +233,8 @@ TEST(KillPointTest, AProcessStoppedAtAnyCallLeavesTheOldFileOrTheNew) {
   std::map<Op, int> points;
   for (const int block : {kSmallBlock, kDefaultBlockRecords}) {
     for (const Scenario& s : scenarios()) {
+      // Files of fewer records than a small block take the same calls with either block.
+      if (block == kSmallBlock && s.before.size() <= kSmallBlock) continue;
       SCOPED_TRACE(s.name + ", block " + std::to_string(block));
       const int calls = calls_of_a_run(s, block);
       Workspace ws;
@@ -271,8 +273,8 @@ struct Exploration {
 // Explores every crash state at every point of what `recorder` recorded. `allowed` are the
 // files reminder.dat may be (the first is the old one); `final` the one it must be once the
 // last call has returned.
-void explore(const CrashRecorder& recorder, const std::vector<Bytes>& allowed,
-             const Bytes& final, Exploration& x) {
+void explore(const CrashRecorder& recorder, const std::vector<Bytes>& allowed, const Bytes& final,
+             Exploration& x) {
   std::map<std::string, Damage> checked;  // each distinct reminder.dat is read once
   const int last = recorder.recorded();
   for (int point = 0; point <= last; ++point) {
@@ -312,8 +314,7 @@ Exploration explore_scenario(const Scenario& s, int block, bool drop_file_syncs)
   prepare(ws, s);
   CrashRecorder recorder(ws.fs, image_of_directory(ws.dir.path()));
   WithoutFileSyncs without(recorder);
-  Files files(drop_file_syncs ? static_cast<FileSystem&>(without) : recorder, ws.open_files,
-              block);
+  Files files(drop_file_syncs ? static_cast<FileSystem&>(without) : recorder, ws.open_files, block);
   run(s, files);
   Exploration x;
   explore(recorder, {join(s.before), join(s.after)}, join(s.after), x);
@@ -333,8 +334,8 @@ TEST(CrashStateTest, EveryStateAMachineStopMayLeaveHoldsTheOldFileOrTheNew) {
     }
   }
   for (const auto& [op, t] : totals) {
-    std::cout << kOpNames[static_cast<int>(op)] << ": " << t.points << " crash points, "
-              << t.states << " crash states\n";
+    std::cout << kOpNames[static_cast<int>(op)] << ": " << t.points << " crash points, " << t.states
+              << " crash states\n";
   }
 }
 
@@ -460,9 +461,9 @@ TEST(ErrorInjectionTest, EachFailureIsReportedOnceAndLeavesTheOldFileOrTheNew) {
         // A leftover temp.dat stays until the lock is had: it may be another Kalendro's.
         const std::optional<Bytes> scratch = read_file_bytes(ws.scratch_path());
         EXPECT_TRUE(!scratch || (s.op == Op::kCompact && *scratch == join(events(7))));
-        const bool renamed = std::find(fs.log().begin(), fs.log().end(), Call::kRename) !=
-                                 fs.log().end() &&
-                             fault.call != Call::kRename;
+        const bool renamed =
+            std::find(fs.log().begin(), fs.log().end(), Call::kRename) != fs.log().end() &&
+            fault.call != Call::kRename;
         EXPECT_EQ(read_file_bytes(ws.event_path()),
                   renamed && (fault.after_the_rename || fault.call == Call::kClose)
                       ? join(s.after)

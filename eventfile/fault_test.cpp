@@ -4,8 +4,8 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -218,7 +218,9 @@ std::vector<Case> cases() {
        [=](const Workspace& ws) { write_file(ws.event_path(), three_events); },
        [=](Workspace& ws) {
          limit_size(three_events.size() - 30);
-         return outcome([&] { remove_record(ws.files, 2, EventRecord{1, 1, 0, description_field("A")}); });
+         return outcome([&] {
+           remove_record(ws.files, 2, EventRecord{1, 1, 0, description_field("A")});
+         });
        },
        "error 61", three_events},
       {"file size limit below the file's size, then an insertion at the front",

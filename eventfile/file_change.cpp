@@ -10,7 +10,7 @@ namespace eventfile {
 
 namespace {
 
-constexpr int kMostLinks = 8;        // symlinks followed in a row before giving up
+constexpr int kMostLinks = 8;          // symlinks followed in a row before giving up
 constexpr int kMostReplacements = 50;  // times the file may be replaced under a waiting change
 
 std::string directory_of(const std::string& path) {
@@ -68,7 +68,8 @@ FileChange::FileChange(Files& files, std::string_view name) : files_(files) {
     held = old_.status();
     FileStatus named;
     const SysResult looked = fs.link_status(path_, named);
-    if (!looked.ok() && looked.error != ENOENT) raise_file_error(FileOperation::kOpen, looked.error);
+    if (!looked.ok() && looked.error != ENOENT)
+      raise_file_error(FileOperation::kOpen, looked.error);
     if (looked.ok() && !named.symlink && named.same_file(held)) break;
     old_.close();
   }

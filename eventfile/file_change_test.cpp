@@ -120,7 +120,8 @@ TEST(TwoKalendrosTest, AddingWhileAnotherCompactsLosesAndDoublesNothing) {
   Workspace ws;
   std::vector<Bytes> records = {reserved_record_bytes()};
   for (int i = 0; i < 50000; ++i) {
-    records.push_back(event_bytes(1 + i % 12, 1 + i % 28, 1900 + i % 100, "old " + std::to_string(i)));
+    records.push_back(
+        event_bytes(1 + i % 12, 1 + i % 28, 1900 + i % 100, "old " + std::to_string(i)));
   }
   std::sort(records.begin() + 1, records.end(), [](const Bytes& a, const Bytes& b) {
     const EventRecord x = decoded(a), y = decoded(b);
@@ -412,7 +413,8 @@ TEST(SymlinkTest, TheUsersOwnDanglingLinkGetsItsTargetCreated) {
   ::mkdir(ws.dir.file("synced").c_str(), 0755);
   ASSERT_EQ(::symlink("synced/new.dat", ws.event_path().c_str()), 0);
   insert_sorted(ws.files, 2, 2, 0, "B");
-  EXPECT_EQ(read_file_bytes(ws.dir.file("synced/new.dat")), join({kZero, event_bytes(2, 2, 0, "B")}));
+  EXPECT_EQ(read_file_bytes(ws.dir.file("synced/new.dat")),
+            join({kZero, event_bytes(2, 2, 0, "B")}));
   EXPECT_TRUE(attributes_of(ws.event_path()).link);
 }
 
@@ -460,12 +462,12 @@ TEST(HardLinkTest, AFileWithTwoNamesIsListedButNeverChanged) {
   ASSERT_EQ(::link(ws.event_path().c_str(), ws.dir.file("other-name.dat").c_str()), 0);
   for (const auto& change : std::vector<std::function<void()>>{
            [&] { insert_sorted(ws.files, 2, 2, 0, "B"); },
-           [&] { remove_record(ws.files, 2, decoded(a)); },
-           [&] { compact_file(ws.files); }}) {
+           [&] { remove_record(ws.files, 2, decoded(a)); }, [&] { compact_file(ws.files); }}) {
     EXPECT_EQ(error_number_of(change), e::kPathFileAccessError);
     EXPECT_EQ(read_file_bytes(ws.event_path()), image);
     EXPECT_EQ(read_file_bytes(ws.dir.file("other-name.dat")), image);
-    EXPECT_EQ(attributes_of(ws.event_path()).inode, attributes_of(ws.dir.file("other-name.dat")).inode);
+    EXPECT_EQ(attributes_of(ws.event_path()).inode,
+              attributes_of(ws.dir.file("other-name.dat")).inode);
     EXPECT_FALSE(read_file_bytes(ws.scratch_path()).has_value());
   }
   RecordFile file = open_record_file(ws.files, kEventFileName);

@@ -39,9 +39,9 @@ struct FileStatus {
   std::uint32_t mode = 0;   // the permission and set-id bits (07777)
   std::uint32_t owner = 0;  // the owning user and group ids
   std::uint32_t group = 0;
-  bool symlink = false;        // only from link_status: the name itself is a symlink
-  std::uint64_t links = 0;     // the number of names (hard links) of the file
-  std::uint64_t device = 0;    // device and inode together tell one file from another
+  bool symlink = false;      // only from link_status: the name itself is a symlink
+  std::uint64_t links = 0;   // the number of names (hard links) of the file
+  std::uint64_t device = 0;  // device and inode together tell one file from another
   std::uint64_t inode = 0;
   bool same_file(const FileStatus& other) const {
     return device == other.device && inode == other.inode;

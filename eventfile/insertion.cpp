@@ -51,8 +51,7 @@ void insert_sorted(Files& files, float month, float day, float year, std::string
         change.copy(2 * kRecordSize, length);
       } else {
         // Records n to the last whole one move up; a partial record after them is covered.
-        change.copy((n - 1) * kRecordSize,
-                    std::int64_t{last_whole_record(file)} * kRecordSize);
+        change.copy((n - 1) * kRecordSize, std::int64_t{last_whole_record(file)} * kRecordSize);
       }
       change.commit();
       return;

@@ -142,8 +142,7 @@ RecordFile RecordFile::open(Files& files, std::string_view name, bool no_follow)
 
 int RecordFile::write_refusal() const { return handle().write_refusal; }
 
-RecordFile RecordFile::create_scratch(Files& files, std::string_view name,
-                                      const FileStatus& like) {
+RecordFile RecordFile::create_scratch(Files& files, std::string_view name, const FileStatus& like) {
   if (files.open_files().holds(name)) base::raise_error(base::error::kFileAlreadyOpen);
   FileSystem& fs = files.file_system();
   const SysResult removed = fs.remove(name);

@@ -372,11 +372,13 @@ TEST_F(DeleteScreenTest, OnlyTheConfirmedEventIsDeletedWhenAnotherKalendroChange
        "                     EVENTS CHANGED MEANWHILE, NOT DELETED", two_then_c},
       {"a later event was deleted and the file compacted",
        [=](eventfile::Files& f) {
-         eventfile::remove_record(f, 4, eventfile::decode(std::span<const std::uint8_t, 56>(
-                                            reinterpret_cast<const std::uint8_t*>(d.data()), 56)));
+         eventfile::remove_record(f, 4,
+                                  eventfile::decode(std::span<const std::uint8_t, 56>(
+                                      reinterpret_cast<const std::uint8_t*>(d.data()), 56)));
          eventfile::compact_file(f);
        },
-       "                                EVENT DELETED", first_record() + a + zero_record() + zero_record()},
+       "                                EVENT DELETED",
+       first_record() + a + zero_record() + zero_record()},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);

@@ -83,7 +83,8 @@ std::set<std::string> contents_of(const Inode& inode) {
     std::vector<std::size_t> pick(writes.size(), 0);
     for (;;) {
       std::string content = inode.durable;
-      for (std::size_t i = 0; i < writes.size(); ++i) apply(content, *writes[i], choices[i][pick[i]]);
+      for (std::size_t i = 0; i < writes.size(); ++i)
+        apply(content, *writes[i], choices[i][pick[i]]);
       contents.insert(content);
       std::size_t i = 0;
       while (i < pick.size() && ++pick[i] == choices[i].size()) pick[i++] = 0;

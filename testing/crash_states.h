@@ -54,7 +54,7 @@ class CrashRecorder : public FileSystemWrapper {
     enum Kind { kCreate, kWrite, kSync, kRemove, kRename, kSyncDirectory };
     explicit Entry(Kind k) : kind(k) {}
     Kind kind;
-    int inode = -1;  // kCreate, kWrite, kSync; kRename: the file renamed
+    int inode = -1;    // kCreate, kWrite, kSync; kRename: the file renamed
     std::string name;  // kCreate, kRemove; kRename: from
     std::string to;    // kRename
     std::int64_t offset = 0;
@@ -67,8 +67,8 @@ class CrashRecorder : public FileSystemWrapper {
   mutable std::mutex mutex_;  // two writers may share one recorder
   DirectoryImage initial_;
   std::map<std::string, int> initial_inodes_;
-  std::map<std::string, int> names_;      // what each name is now
-  std::map<int, int> descriptors_;        // descriptor -> inode
+  std::map<std::string, int> names_;  // what each name is now
+  std::map<int, int> descriptors_;    // descriptor -> inode
   int next_inode_ = 0;
   std::vector<Entry> log_;
 };

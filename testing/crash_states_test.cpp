@@ -35,8 +35,7 @@ int open_file(eventfile::FileSystem& fs, const char* name, bool exclusive = fals
 }
 
 void write(eventfile::FileSystem& fs, int fd, const std::string& bytes, std::int64_t at) {
-  fs.write_at(fd, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
-              at);
+  fs.write_at(fd, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), at);
 }
 
 TEST(CrashRecorderTest, StatesFollowThePersistenceModel) {
