@@ -6,6 +6,7 @@
 
 #include "testing/workspace.h"
 #include "eventfile/insertion.h"
+#include "testing/records.h"
 
 namespace interchange {
 
@@ -15,12 +16,7 @@ namespace {
 using eventfile::EventRecord;
 
 EventRecord event(int month, int day, int year, std::string_view text) {
-  EventRecord r;
-  r.month = static_cast<std::int16_t>(month);
-  r.day = static_cast<std::int16_t>(day);
-  r.year = static_cast<std::int16_t>(year);
-  r.description = eventfile::description_field(text);
-  return r;
+  return test_support::event_record(month, day, year, text);
 }
 
 Bytes month0(int day, int year, std::string_view text) { return event_bytes(0, day, year, text); }

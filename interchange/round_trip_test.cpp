@@ -8,6 +8,7 @@
 #include "interchange/import.h"
 #include "interchange/import_test_support.h"
 #include "interchange/merge.h"
+#include "testing/records.h"
 
 namespace interchange {
 namespace {
@@ -16,12 +17,7 @@ using eventfile::EventRecord;
 using Bytes = std::vector<std::uint8_t>;
 
 EventRecord event(int month, int day, int year, std::string_view text) {
-  EventRecord r;
-  r.month = static_cast<std::int16_t>(month);
-  r.day = static_cast<std::int16_t>(day);
-  r.year = static_cast<std::int16_t>(year);
-  r.description = eventfile::description_field(text);
-  return r;
+  return test_support::event_record(month, day, year, text);
 }
 
 struct Case {

@@ -30,6 +30,15 @@ Bytes join(const std::vector<Bytes>& records) {
   return all;
 }
 
+eventfile::EventRecord event_record(int month, int day, int year, std::string_view description) {
+  eventfile::EventRecord r;
+  r.month = static_cast<std::int16_t>(month);
+  r.day = static_cast<std::int16_t>(day);
+  r.year = static_cast<std::int16_t>(year);
+  r.description = eventfile::description_field(description);
+  return r;
+}
+
 std::string numbered_event(int i) {
   return record_bytes(1 + (i - 1) / 28, 1 + (i - 1) % 28, 1990 + i, "Event " + std::to_string(i));
 }

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "eventfile/event_record.h"
+
 namespace test_support {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -29,6 +31,9 @@ inline Bytes event_bytes(int month, int day, int year, std::string_view descript
 inline Bytes reserved_record_bytes() { return to_bytes(reserved_record()); }
 // Records joined into a file image.
 Bytes join(const std::vector<Bytes>& records);
+
+// The same event as the record layer holds it, for code that takes records.
+eventfile::EventRecord event_record(int month, int day, int year, std::string_view description);
 
 // Event i (from 1) of a generated list: month/day rising, year 1990 + i, "Event i".
 std::string numbered_event(int i);
