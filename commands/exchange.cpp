@@ -214,12 +214,12 @@ int import_events(const Invocation& invocation, Environment& env, eventfile::Fil
     const std::string shown = name == "-" ? "standard input" : name;
     std::string bytes;
     if (const auto error = read_input(name, env.input, bytes)) {
-      complain(env, shown + ": " + *error + "; nothing was imported");
+      complain(env, shown + ": " + *error);
       return kFailed;
     }
     interchange::ImportOutcome outcome = interchange::parse_import(shown, bytes);
     if (const auto* error = std::get_if<interchange::ImportError>(&outcome)) {
-      complain(env, error->text() + "; nothing was imported");
+      complain(env, error->text());
       return kFailed;
     }
     inputs.push_back({shown, std::move(std::get<interchange::ImportResult>(outcome)), {}});
