@@ -225,9 +225,8 @@ Invocation parse_command(Invocation invocation, int argc, char** argv) {
 }  // namespace
 
 const std::vector<std::string>& command_names() {
-  static const std::vector<std::string> names = {"upcoming", "list",   "add",
-                                                     "delete",   "export", "import",
-                                                     "help"};
+  static const std::vector<std::string> names = {"upcoming", "list",   "add", "delete",
+                                                 "export",   "import", "help"};
   return names;
 }
 

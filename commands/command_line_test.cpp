@@ -18,7 +18,6 @@ namespace commands {
 using namespace test_support;
 namespace {
 
-
 const Bytes kEmpty(eventfile::kRecordSize, 0);
 
 Bytes month0(int day, std::string_view text) { return event_bytes(0, day, 0, text); }
@@ -202,8 +201,7 @@ TEST_F(CommandTest, DeleteRemovesAndCompactsAsTheDeleteScreenWould) {
     write_events({event_bytes(1, 1, 0, "A"), event_bytes(1, 2, 0, "B"), month0(0, "old"),
                   event_bytes(2, 2, 0, "after")});
     EXPECT_EQ(run({"delete", "1", "--yes"}).status, 0);
-    EXPECT_EQ(file(),
-              join({reserved_record_bytes(), event_bytes(1, 2, 0, "B"), month0(0, "old")}));
+    EXPECT_EQ(file(), join({reserved_record_bytes(), event_bytes(1, 2, 0, "B"), month0(0, "old")}));
   }
 }
 

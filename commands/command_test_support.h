@@ -75,8 +75,7 @@ class CommandTest : public ::testing::Test {
   void give_input(std::string_view bytes) {
     input_file_ = std::make_unique<Capture>();
     const int descriptor = input_file_->descriptor();
-    ASSERT_EQ(::write(descriptor, bytes.data(), bytes.size()),
-              static_cast<ssize_t>(bytes.size()));
+    ASSERT_EQ(::write(descriptor, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     ASSERT_EQ(::lseek(descriptor, 0, SEEK_SET), 0);
     input_ = descriptor;
   }

@@ -112,12 +112,7 @@ int export_events(const Invocation& invocation, Environment& env, eventfile::Fil
   }
   if (file) {
     if (!file->commit()) {
-      complain(env, std::string(invocation.output)
-                        .append(": ")
-                        .append(std::strerror(file->error()))
-                        .append(" (")
-                        .append(file->failed_step())
-                        .append(")"));
+      complain(env, std::string(invocation.output).append(": ").append(file->error_text()));
       return kFailed;
     }
   } else if (!out->flush()) {

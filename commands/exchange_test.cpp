@@ -67,9 +67,8 @@ TEST_F(ExchangeTest, ExportWritesEachFormatAndNamesWhatItLeavesOut) {
   for (std::size_t at = 0; (at = ics.out.find("BEGIN:VEVENT", at)) != std::string::npos; ++at) {
     ++events;
   }
-  for (std::size_t at = 0; (at = ics.out.find("DTSTAMP:20270115T080000Z\r\n", at)) !=
-                           std::string::npos;
-       ++at) {
+  for (std::size_t at = 0;
+       (at = ics.out.find("DTSTAMP:20270115T080000Z\r\n", at)) != std::string::npos; ++at) {
     ++stamps;
   }
   EXPECT_EQ(events, 2u);
@@ -120,6 +119,23 @@ TEST_F(ExchangeTest, ExportIntoAFileReplacesItWholeKeepingModeAndLinks) {
   EXPECT_EQ(names_in(ws.dir.file("sub")), std::vector<std::string>{"target.csv"});
 }
 
+TEST_F(ExchangeTest, ExportRefusesToReplaceWhatIsNoPlainFile) {
+  write_events({event_bytes(12, 25, 0, "Christmas")});
+  ASSERT_EQ(::mkfifo(ws.dir.file("pipe").c_str(), 0600), 0);
+  std::filesystem::create_directory(ws.dir.file("sub"));
+  std::filesystem::create_symlink("/dev/stdout", ws.dir.file("out"));
+  for (const char* name : {"/dev/stdout", "/proc/self/fd/1", "pipe", "sub", "out"}) {
+    SCOPED_TRACE(name);
+    const Result got = run({"export", "-o", name});
+    EXPECT_EQ(got.status, 1);
+    EXPECT_EQ(got.err, std::string("kalendro: ").append(name).append(
+                           ": not a plain file (leave out --output to write to standard output)\n"));
+    EXPECT_EQ(got.out, "");
+  }
+  EXPECT_EQ(names_in(ws.dir.path()),
+            (std::vector<std::string>{"out", "pipe", "reminder.dat", "sub"}));
+}
+
 TEST_F(ExchangeTest, AFailedExportLeavesTheOldFileAndNoNewOne) {
   write_events({event_bytes(12, 25, 0, "Christmas")});
   struct Case {
@@ -159,8 +175,9 @@ TEST_F(ExchangeTest, ImportAddsAsTheAddCommandWouldAndTwiceAddsNothing) {
   const Result first = run({"import", contacts});
   EXPECT_EQ(first.status, 0);
   EXPECT_EQ(first.out, "");
-  EXPECT_EQ(first.err, "kalendro: " + contacts +
-                           ": 3 added, 0 already there, 1 skipped; descriptions: 1 changed, 1 cut\n");
+  EXPECT_EQ(first.err,
+            "kalendro: " + contacts +
+                ": 3 added, 0 already there, 1 skipped; descriptions: 1 changed, 1 cut\n");
 
   // The same events added one by one, the last first, give the same bytes.
   Workspace by_hand;
@@ -175,8 +192,9 @@ TEST_F(ExchangeTest, ImportAddsAsTheAddCommandWouldAndTwiceAddsNothing) {
 
   const Result second = run({"import", contacts});
   EXPECT_EQ(second.status, 0);
-  EXPECT_EQ(second.err, "kalendro: " + contacts +
-                            ": 0 added, 3 already there, 1 skipped; descriptions: 1 changed, 1 cut\n");
+  EXPECT_EQ(second.err,
+            "kalendro: " + contacts +
+                ": 0 added, 3 already there, 1 skipped; descriptions: 1 changed, 1 cut\n");
   EXPECT_EQ(file(), imported);
   EXPECT_EQ(names_in(ws.dir.path()), (std::vector<std::string>{"contacts.vcf", "reminder.dat"}));
 }
@@ -194,8 +212,9 @@ TEST_F(ExchangeTest, DryRunPrintsWhatWouldBeAddedAndChangesNothing) {
   EXPECT_EQ(got.out,
             "November 30        Lukasz Nowak's birthday\n"
             "January 1  1962    Maximilian Alexander von Hohenberg-Wittelsbach's b\n");
-  EXPECT_EQ(got.err, "kalendro: " + contacts +
-                         ": 2 to add, 1 already there, 1 skipped; descriptions: 1 changed, 1 cut\n");
+  EXPECT_EQ(got.err,
+            "kalendro: " + contacts +
+                ": 2 to add, 1 already there, 1 skipped; descriptions: 1 changed, 1 cut\n");
   EXPECT_EQ(file(), before);
   EXPECT_EQ(names_in(ws.dir.path()), (std::vector<std::string>{"contacts.vcf", "reminder.dat"}));
 }
@@ -254,7 +273,8 @@ TEST_F(ExchangeTest, BadInputIsOneLineNamingFileAndLineAndImportsNothing) {
   }
   const Result missing = run({"import", good, ws.dir.file("missing.vcf")});
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.err, "kalendro: " + ws.dir.file("missing.vcf") + ": No such file or directory\n");
+  EXPECT_EQ(missing.err,
+            "kalendro: " + ws.dir.file("missing.vcf") + ": No such file or directory\n");
   give_input("BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDTSTART:2020");
   const Result cut_short = run({"import", "-"});
   EXPECT_EQ(cut_short.status, 1);
@@ -273,9 +293,9 @@ TEST_F(ExchangeTest, AFailureAnywhereLeavesTheFileAsItWas) {
   const std::optional<Bytes> after = file();
   ASSERT_NE(after, before);
 
-  for (const Call call : {Call::kOpen, Call::kStatus, Call::kLinkStatus, Call::kLock, Call::kRead,
-                          Call::kWrite, Call::kSync, Call::kSetOwnerAndMode, Call::kRename,
-                          Call::kSyncDirectory, Call::kClose}) {
+  for (const Call call :
+       {Call::kOpen, Call::kStatus, Call::kLinkStatus, Call::kLock, Call::kRead, Call::kWrite,
+        Call::kSync, Call::kSetOwnerAndMode, Call::kRename, Call::kSyncDirectory, Call::kClose}) {
     SCOPED_TRACE(call_name(call));
     int reached = 0;
     for (int k = 1;; ++k) {

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace commands {
 
@@ -41,6 +42,12 @@ std::uint32_t new_file_mode() {
 
 OutputFile::OutputFile(eventfile::FileSystem& fs, std::string_view name) : fs_(fs), path_(name) {
   for (int hops = 0;; ++hops) {
+    // Only a plain file can be replaced; /dev/stdout and the like lead to whatever the
+    // descriptor is (a pipe, a terminal, or a file shared with other output).
+    if (path_.starts_with("/dev/") || path_.starts_with("/proc/")) {
+      fail(SysResult::failure(kNotRegular), "");
+      return;
+    }
     FileStatus status;
     const SysResult looked = fs_.link_status(path_, status);
     if (looked.error == ENOENT) break;
@@ -48,13 +55,20 @@ OutputFile::OutputFile(eventfile::FileSystem& fs, std::string_view name) : fs_(f
       fail(looked, "looking at it");
       return;
     }
+    if (!status.symlink && !status.regular) {
+      fail(SysResult::failure(kNotRegular), "");
+      return;
+    }
     if (!status.symlink) {
       existed_ = true;
-      in_place_ = !status.regular;
       break;
     }
     // Another user's link could lead the export into any file this user may write.
-    if (hops == kMostLinks || (status.owner != fs_.user_id() && status.owner != 0)) {
+    if (status.owner != fs_.user_id() && status.owner != 0) {
+      fail(SysResult::failure(kForeignLink), "");
+      return;
+    }
+    if (hops == kMostLinks) {
       fail(SysResult::failure(ELOOP), "following its link");
       return;
     }
@@ -66,16 +80,6 @@ OutputFile::OutputFile(eventfile::FileSystem& fs, std::string_view name) : fs_(f
     path_ = target.front() == '/' ? target : beside(directory_of(path_), target);
   }
   directory_ = directory_of(path_);
-  if (in_place_) {
-    new_path_ = path_;
-    const SysResult opened = fs_.open(path_, {.access = eventfile::Access::kWriteOnly});
-    if (!opened.ok()) {
-      fail(opened, "opening it");
-      return;
-    }
-    descriptor_ = static_cast<int>(opened.value);
-    return;
-  }
   if (existed_) {
     // Replacing a file that may not be written would undo its protection.
     const SysResult probe = fs_.open(path_, {.access = eventfile::Access::kWriteOnly});
@@ -107,6 +111,14 @@ OutputFile::OutputFile(eventfile::FileSystem& fs, std::string_view name) : fs_(f
 
 OutputFile::~OutputFile() { discard(); }
 
+std::string OutputFile::error_text() const {
+  if (error_ == kNotRegular) {
+    return "not a plain file (leave out --output to write to standard output)";
+  }
+  if (error_ == kForeignLink) return "a symlink of another user, not followed";
+  return std::string(std::strerror(error_)).append(" (").append(step_).append(")");
+}
+
 bool OutputFile::fail(const SysResult& result, std::string_view step) {
   if (error_ == 0) {
     error_ = result.error;
@@ -119,7 +131,7 @@ bool OutputFile::fail(const SysResult& result, std::string_view step) {
 void OutputFile::discard() {
   if (descriptor_ >= 0) fs_.close(descriptor_);
   descriptor_ = -1;
-  if (!done_ && !in_place_ && !new_path_.empty()) fs_.remove(new_path_);
+  if (!done_ && !new_path_.empty()) fs_.remove(new_path_);
   new_path_.clear();
 }
 
@@ -136,12 +148,6 @@ bool OutputFile::write(std::span<const std::uint8_t> bytes) {
 
 bool OutputFile::commit() {
   if (error_ != 0) return false;
-  if (in_place_) {
-    const SysResult closed = fs_.close(descriptor_);
-    descriptor_ = -1;
-    done_ = true;
-    return closed.ok() || fail(closed, "writing");
-  }
   FileStatus like = old_status_;
   if (!existed_) {
     if (const SysResult s = fs_.status(descriptor_, like); !s.ok()) return fail(s, "writing");

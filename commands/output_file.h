@@ -4,8 +4,8 @@
 // durable by a sync of the directory. Until then the old file is untouched, and a write
 // given up on the way removes its new file. Symlinks are followed as the event file's are:
 // only the user's and root's, so the target is replaced and the link stays a link. A name
-// that is no regular file (/dev/stdout, a FIFO) is written straight into, as it cannot be
-// replaced. Failures are not thrown: they are an errno kept for the caller to report.
+// that is no plain file (a FIFO, a device, /dev/stdout and whatever it leads to) is refused:
+// it cannot be replaced. Failures are not thrown: they are kept for the caller to report.
 #pragma once
 
 #include <cstdint>
@@ -27,11 +27,12 @@ class OutputFile {
   // False once anything has failed; later calls then do nothing.
   bool write(std::span<const std::uint8_t> bytes);
   bool commit();
-  // The errno of the first failure (0 if none) and what was being done then.
-  int error() const { return error_; }
-  const std::string& failed_step() const { return step_; }
+  // The first failure in words, with what was being done then ("" if none).
+  std::string error_text() const;
 
  private:
+  static constexpr int kNotRegular = -1;  // not errnos
+  static constexpr int kForeignLink = -2;
   bool fail(const eventfile::SysResult& result, std::string_view step);
   void discard();
 
@@ -41,7 +42,6 @@ class OutputFile {
   std::string new_path_;   // the file written; path_ itself when written in place
   int descriptor_ = -1;
   std::int64_t written_ = 0;
-  bool in_place_ = false;
   bool existed_ = false;
   eventfile::FileStatus old_status_;
   int error_ = 0;
