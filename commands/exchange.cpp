@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -183,20 +184,26 @@ void report(Environment& env, const std::vector<Input>& inputs, bool dry_run) {
   }
 }
 
+// In month/day order, as they will stand in the file.
 void list_additions(Environment& env, const std::vector<Input>& inputs) {
-  Output out(env.output);
+  std::vector<const EventRecord*> added;
   for (const Input& input : inputs) {
-    for (const std::size_t i : input.merged.added_indexes) {
-      LineWriter line = out.line();
-      const char* start = line.end();
-      put_list_date(line, input.result.events[i]);
-      line.put(' ');
-      line.pad(start, 18);
-      line.put(' ');
-      put_cp437_as_utf8(line, trimmed_description(input.result.events[i]));
-      line.put('\n');
-      out.commit(line);
-    }
+    for (const std::size_t i : input.merged.added_indexes) added.push_back(&input.result.events[i]);
+  }
+  std::stable_sort(added.begin(), added.end(), [](const EventRecord* a, const EventRecord* b) {
+    return a->month * 32 + a->day < b->month * 32 + b->day;
+  });
+  Output out(env.output);
+  for (const EventRecord* event : added) {
+    LineWriter line = out.line();
+    const char* start = line.end();
+    put_list_date(line, *event);
+    line.put(' ');
+    line.pad(start, 18);
+    line.put(' ');
+    put_cp437_as_utf8(line, trimmed_description(*event));
+    line.put('\n');
+    out.commit(line);
   }
   out.flush();
 }

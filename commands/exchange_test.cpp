@@ -210,8 +210,8 @@ TEST_F(ExchangeTest, DryRunPrintsWhatWouldBeAddedAndChangesNothing) {
   const Result got = run({"import", "-n", contacts});
   EXPECT_EQ(got.status, 0);
   EXPECT_EQ(got.out,
-            "November 30        Lukasz Nowak's birthday\n"
-            "January 1  1962    Maximilian Alexander von Hohenberg-Wittelsbach's b\n");
+            "January 1  1962    Maximilian Alexander von Hohenberg-Wittelsbach's b\n"
+            "November 30        Lukasz Nowak's birthday\n");
   EXPECT_EQ(got.err,
             "kalendro: " + contacts +
                 ": 2 to add, 1 already there, 1 skipped; descriptions: 1 changed, 1 cut\n");

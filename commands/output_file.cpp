@@ -90,7 +90,9 @@ OutputFile::OutputFile(eventfile::FileSystem& fs, std::string_view name) : fs_(f
     fs_.close(static_cast<int>(probe.value));
   }
   for (int n = 1;; ++n) {
-    new_path_ = beside(directory_, "." + base_of(path_) + ".kalendro-" + std::to_string(n));
+    new_path_ = beside(
+        directory_,
+        std::string(".").append(base_of(path_)).append(".kalendro-").append(std::to_string(n)));
     const SysResult made = fs_.open(
         new_path_, {.access = eventfile::Access::kWriteOnly, .create = true, .exclusive = true});
     if (made.ok()) {
