@@ -233,7 +233,10 @@ int import_events(const Invocation& invocation, Environment& env, eventfile::Fil
     report(env, inputs, true);
     return kDone;
   }
-  {
+  std::size_t events = 0;
+  for (const Input& input : inputs) events += input.result.events.size();
+  // Inputs without events need no lock, and must not leave an empty file behind.
+  if (events > 0) {
     eventfile::FileChange change(files, eventfile::kEventFileName);
     std::vector<std::uint8_t> bytes = file_bytes(change.old_file(), change.old_length());
     merge_inputs(inputs, bytes);

@@ -220,6 +220,12 @@ TEST_F(ExchangeTest, DryRunPrintsWhatWouldBeAddedAndChangesNothing) {
 }
 
 TEST_F(ExchangeTest, SeveralInputsAndStandardInputGoInTogether) {
+  const std::string none = put("none.vcf", vcard("Year Only", "1975"));
+  const Result nothing = run({"import", none});
+  EXPECT_EQ(nothing.status, 0);
+  EXPECT_EQ(nothing.err, "kalendro: " + none + ": 0 added, 0 already there, 1 skipped\n");
+  EXPECT_FALSE(file().has_value()) << "no empty event file left behind";
+
   const std::string a = put("a.vcf", vcard("Anna", "1990-03-07"));
   const std::string b = put("b.vcf", vcard("Anna", "1990-03-07") + vcard("Bo", "--0505"));
   give_input(
