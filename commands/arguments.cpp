@@ -98,7 +98,7 @@ Invocation parse_command(Invocation invocation, int argc, char** argv) {
   const std::string name = argv[0];
   std::vector<std::string> operands;
   std::optional<Invocation> stop;
-  enum : int { kDays = 'd', kDate = 256, kFormat = 'f', kYes = 'y' };
+  enum : int { kDays = 'd', kDate = 256, kFormat = 'f', kYes = 'y', kOutput = 'o', kDryRun = 'n' };
   if (name == "upcoming") {
     invocation.command = Command::kUpcoming;
     stop = command_options(
@@ -166,6 +166,37 @@ Invocation parse_command(Invocation invocation, int argc, char** argv) {
       if (!number) return usage_error(name, "'" + operands[0] + "' is not an event number");
       invocation.number = *number;
     }
+  } else if (name == "export") {
+    invocation.command = Command::kExport;
+    stop = command_options(
+        name, argc, argv,
+        {{"format", required_argument, kFormat}, {"output", required_argument, kOutput}}, operands,
+        [&](int key, std::string_view value) -> std::string {
+          if (key == kOutput) {
+            if (value.empty()) return "--output takes a file name";
+            invocation.output = value;
+          } else if (value == "ics") {
+            invocation.export_format = ExportFormat::kIcs;
+          } else if (value == "csv") {
+            invocation.export_format = ExportFormat::kCsv;
+          } else if (value == "json") {
+            invocation.export_format = ExportFormat::kJson;
+          } else {
+            return std::string("--format takes ics, csv or json, not '").append(value).append("'");
+          }
+          return "";
+        });
+    if (!stop && !operands.empty())
+      stop = usage_error(name, operand_count_error(operands.size(), 0));
+  } else if (name == "import") {
+    invocation.command = Command::kImport;
+    stop = command_options(name, argc, argv, {{"dry-run", no_argument, kDryRun}}, operands,
+                           [&](int, std::string_view) {
+                             invocation.dry_run = true;
+                             return std::string();
+                           });
+    if (!stop && operands.empty()) stop = usage_error(name, operand_count_error(0, 1));
+    if (!stop) invocation.files = operands;
   } else if (name == "help") {
     stop = command_options(name, argc, argv, {}, operands,
                            [](int, std::string_view) { return std::string(); });
@@ -194,7 +225,8 @@ Invocation parse_command(Invocation invocation, int argc, char** argv) {
 }  // namespace
 
 const std::vector<std::string>& command_names() {
-  static const std::vector<std::string> names = {"upcoming", "list", "add", "delete", "help"};
+  static const std::vector<std::string> names = {"upcoming", "list",   "add", "delete",
+                                                 "export",   "import", "help"};
   return names;
 }
 

@@ -50,6 +50,20 @@ TEST(ParseArguments, ReadsTheCommandsAndTheirOptions) {
   EXPECT_TRUE(del.yes);
   EXPECT_TRUE(parse({"delete", "-y", "3"}).yes);
   EXPECT_FALSE(parse({"delete", "3"}).yes);
+
+  const Invocation out = parse({"export", "-f", "csv", "--output=dates.csv"});
+  EXPECT_EQ(out.command, Command::kExport);
+  EXPECT_EQ(out.export_format, ExportFormat::kCsv);
+  EXPECT_EQ(out.output, "dates.csv");
+  EXPECT_EQ(parse({"export"}).export_format, ExportFormat::kIcs);
+  EXPECT_EQ(parse({"export"}).output, "") << "standard output";
+
+  const Invocation in = parse({"import", "a.vcf", "-", "--dry-run", "b.ics"});
+  EXPECT_EQ(in.command, Command::kImport);
+  EXPECT_EQ(in.files, (std::vector<std::string>{"a.vcf", "-", "b.ics"}));
+  EXPECT_TRUE(in.dry_run);
+  EXPECT_FALSE(parse({"import", "a.vcf"}).dry_run);
+  EXPECT_EQ(parse({"import", "--", "--odd.vcf"}).files, std::vector<std::string>{"--odd.vcf"});
 }
 
 TEST(ParseArguments, HelpAndVersionInEveryForm) {
@@ -68,6 +82,8 @@ TEST(ParseArguments, HelpAndVersionInEveryForm) {
       {{"add", "--help"}, Command::kHelp, "add"},
       {{"delete", "-h"}, Command::kHelp, "delete"},
       {{"upcoming", "--days", "3", "--help"}, Command::kHelp, "upcoming"},
+      {{"import", "--help"}, Command::kHelp, "import"},
+      {{"help", "export"}, Command::kHelp, "export"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front() + (c.args.size() > 1 ? " " + c.args[1] : ""));
@@ -117,6 +133,13 @@ TEST(ParseArguments, MistakesAreUsageErrorsThatNameWhatIsWrong) {
       {{"delete", "1", "2"}, "delete", "too many arguments"},
       {{"delete", "two"}, "delete", "'two' is not an event number"},
       {{"delete", "--yes=no", "1"}, "delete", "option '--yes' takes no value"},
+      {{"export", "--format", "ical"}, "export", "--format takes ics, csv or json, not 'ical'"},
+      {{"export", "dates.ics"}, "export", "too many arguments"},
+      {{"export", "--output"}, "export", "option '--output' needs a value"},
+      {{"export", "--output="}, "export", "--output takes a file name"},
+      {{"import"}, "import", "too few arguments"},
+      {{"import", "--dry-run"}, "import", "too few arguments"},
+      {{"import", "--force", "a.vcf"}, "import", "unknown option '--force'"},
   };
   for (const Case& c : cases) {
     std::string name;

@@ -12,6 +12,7 @@
 #include "commands/calendar.h"
 #include "commands/event_store.h"
 #include "commands/event_text.h"
+#include "commands/exchange.h"
 #include "commands/failure_reason.h"
 #include "commands/output.h"
 #include "commands/usage.h"
@@ -164,6 +165,10 @@ int run_on_files(const Invocation& invocation, Environment& env) {
         return list(invocation, env, files);
       case Command::kAdd:
         return add(invocation, env, files);
+      case Command::kExport:
+        return export_events(invocation, env, files);
+      case Command::kImport:
+        return import_events(invocation, env, files);
       default:
         return remove(invocation, env, files);
     }

@@ -10,71 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "console/fake_console.h"
+#include "commands/command_test_support.h"
 #include "testing/fault_file_system.h"
-#include "testing/workspace.h"
 
 namespace commands {
 
 using namespace test_support;
 namespace {
-
-
-struct Result {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-// A temporary file as a descriptor, read back whole.
-class Capture {
- public:
-  Capture() : file_(std::tmpfile()) {}
-  ~Capture() { std::fclose(file_); }
-  int descriptor() const { return fileno(file_); }
-  std::string text() const {
-    std::string text;
-    char buffer[65536];
-    ssize_t n;
-    for (off_t at = 0; (n = ::pread(descriptor(), buffer, sizeof buffer, at)) > 0; at += n) {
-      text.append(buffer, static_cast<std::size_t>(n));
-    }
-    return text;
-  }
-
- private:
-  std::FILE* file_;
-};
-
-class CommandTest : public ::testing::Test {
- protected:
-  Result run(std::vector<std::string> args, eventfile::FileSystem* fs = nullptr) {
-    args.insert(args.begin(), "kalendro");
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const Invocation invocation = parse_arguments(static_cast<int>(args.size()), argv.data());
-    Capture out, err;
-    Environment env{fs ? *fs : ws.fs, clock,       input_, out.descriptor(),
-                    err.descriptor(), interactive_};
-    Result result;
-    result.status = run_command(invocation, env);
-    result.out = out.text();
-    result.err = err.text();
-    return result;
-  }
-  void write_events(const std::vector<Bytes>& events) {
-    std::vector<Bytes> records = {reserved_record_bytes()};
-    records.insert(records.end(), events.begin(), events.end());
-    write_file(ws.event_path(), join(records));
-  }
-  std::optional<Bytes> file() const { return read_file_bytes(ws.event_path()); }
-
-  Workspace ws;
-  console::FixedClock clock{{2026, 12, 21}};
-  int input_ = -1;
-  bool interactive_ = false;
-};
 
 const Bytes kEmpty(eventfile::kRecordSize, 0);
 
@@ -259,8 +201,7 @@ TEST_F(CommandTest, DeleteRemovesAndCompactsAsTheDeleteScreenWould) {
     write_events({event_bytes(1, 1, 0, "A"), event_bytes(1, 2, 0, "B"), month0(0, "old"),
                   event_bytes(2, 2, 0, "after")});
     EXPECT_EQ(run({"delete", "1", "--yes"}).status, 0);
-    EXPECT_EQ(file(),
-              join({reserved_record_bytes(), event_bytes(1, 2, 0, "B"), month0(0, "old")}));
+    EXPECT_EQ(file(), join({reserved_record_bytes(), event_bytes(1, 2, 0, "B"), month0(0, "old")}));
   }
 }
 

@@ -29,6 +29,10 @@ constexpr std::string_view kProgramUsage =
     "                   add an event; DATE is MM/DD, MM/DD/YYYY or YYYY-MM-DD\n"
     "  delete NUMBER [--yes]\n"
     "                   delete the event of that number (as list shows it)\n"
+    "  export [--format ics|csv|json] [--output FILE]\n"
+    "                   every event for a calendar (iCalendar) or spreadsheet\n"
+    "  import FILE... [--dry-run]\n"
+    "                   add the events of calendars, contacts or CSV files\n"
     "  help [COMMAND]   show this help, or a command's\n"
     "\n"
     "Options:\n"
@@ -91,6 +95,36 @@ constexpr std::string_view kDeleteUsage =
     "  -y, --yes             delete without asking\n"
     "  -h, --help            show this help\n";
 
+constexpr std::string_view kExportUsage =
+    "Usage: kalendro export [--format ics|csv|json] [--output FILE]\n"
+    "\n"
+    "Writes every event to standard output, or into FILE, which is replaced in\n"
+    "one step once the export is complete. iCalendar (the default) gives each\n"
+    "event as an all-day event repeating every year, for calendar programs; an\n"
+    "event without a year starts in 1604, which contact and calendar programs\n"
+    "show without an age. An event on a day that its month does not have is\n"
+    "left out, with a warning on standard error.\n"
+    "\n"
+    "  -f, --format FORMAT   ics (default), csv (month,day,year,description)\n"
+    "                        or json (an array of objects)\n"
+    "  -o, --output FILE     write FILE instead of standard output\n"
+    "  -h, --help            show this help\n";
+
+constexpr std::string_view kImportUsage =
+    "Usage: kalendro import FILE... [--dry-run]\n"
+    "\n"
+    "Adds the yearly events of each FILE (\"-\" for standard input): iCalendar\n"
+    "events repeating every year, the birthdays and anniversaries of vCard\n"
+    "contacts, or CSV as export writes it; the format is told by the content.\n"
+    "An event already in the file is not added again. Every file is read first:\n"
+    "a fault in any of them is reported as FILE:LINE and nothing is imported.\n"
+    "All events go in as one change of the file. A line for each FILE on\n"
+    "standard error tells how many events were added, already there and\n"
+    "skipped, and how many descriptions were changed or cut to fit.\n"
+    "\n"
+    "  -n, --dry-run         print the events that would be added, change nothing\n"
+    "  -h, --help            show this help\n";
+
 constexpr std::string_view kHelpUsage =
     "Usage: kalendro help [COMMAND]\n"
     "\n"
@@ -106,6 +140,8 @@ std::string_view usage_text(std::string_view command) {
   if (command == "list") return kListUsage;
   if (command == "add") return kAddUsage;
   if (command == "delete") return kDeleteUsage;
+  if (command == "export") return kExportUsage;
+  if (command == "import") return kImportUsage;
   if (command == "help") return kHelpUsage;
   return "";
 }

@@ -1,7 +1,9 @@
-// The clock seam: today's local date, and a short pause.
+// The clock seam: today's local date, the time as seconds since 1970 (UTC), and a short
+// pause.
 #pragma once
 
 #include <chrono>
+#include <ctime>
 #include <string>
 
 namespace console {
@@ -16,6 +18,7 @@ class Clock {
  public:
   virtual ~Clock() = default;
   virtual Date today() = 0;
+  virtual std::time_t now() = 0;
   virtual void pause(std::chrono::milliseconds length) = 0;
 };
 

@@ -1,8 +1,19 @@
 #include "console/fake_console.h"
 
+#include <ctime>
 #include <stdexcept>
 
 namespace console {
+
+std::time_t FixedClock::now() {
+  if (now_) return *now_;
+  std::tm noon{};
+  noon.tm_year = date_.year - 1900;
+  noon.tm_mon = date_.month - 1;
+  noon.tm_mday = date_.day;
+  noon.tm_hour = 12;
+  return timegm(&noon);
+}
 
 void FakeKeyboard::push(std::string_view key_text) { keys_.emplace_back(key_text); }
 

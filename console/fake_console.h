@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,11 +64,15 @@ class FixedClock : public Clock {
  public:
   explicit FixedClock(Date date = {1993, 3, 7}) : date_(date) {}
   Date today() override { return date_; }
+  // Noon UTC of the date unless set otherwise.
+  std::time_t now() override;
   void pause(std::chrono::milliseconds) override {}
   void set(Date date) { date_ = date; }
+  void set_now(std::time_t now) { now_ = now; }
 
  private:
   Date date_;
+  std::optional<std::time_t> now_;
 };
 
 class MemoryReport : public ReportOutput {

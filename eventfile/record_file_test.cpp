@@ -233,7 +233,8 @@ TEST_F(RecordFileTest, AnOpenFileIsListedUntilClosedOrDestroyed) {
 // them, and never from a block older than the file.
 TEST_F(RecordFileTest, SingleRecordsAreReadABlockAtATimeAndAWriteDropsTheBlock) {
   std::vector<Bytes> records = {reserved_record_bytes()};
-  for (int i = 1; i < 10; ++i) records.push_back(event_bytes(i, i, 0, "e" + std::to_string(i)));
+  for (int i = 1; i < 10; ++i)
+    records.push_back(event_bytes(i, i, 0, std::string("e").append(std::to_string(i))));
   write_file(ws.event_path(), join(records));
   FaultFileSystem counting(ws.fs);
   Files files(counting, ws.open_files, 3);

@@ -151,7 +151,9 @@ bool omits_year(icalproperty* start) {
 }
 
 // The event, or nothing when it does not recur on one date each year.
-std::optional<Entry> yearly_event(icalcomponent* ev, const EventLines& lines) {
+// `own`: the calendar is Kalendro's export, which marks an event without a year itself, so
+// that 1604 there is a year like any other.
+std::optional<Entry> yearly_event(icalcomponent* ev, const EventLines& lines, bool own) {
   const int line = lines.line;
   // libical drops a line it cannot read and leaves a note; one about the two lines that
   // make the date is a fault, others (an empty SUMMARY) cost nothing.
@@ -192,7 +194,7 @@ std::optional<Entry> yearly_event(icalcomponent* ev, const EventLines& lines) {
                              std::to_string(e.month) + "-" + std::to_string(e.day) +
                              " does not exist");
   }
-  if (e.year == kNoYearPlaceholder || e.year <= 0 || has_x(ev, "X-KALENDRO-NO-YEAR") ||
+  if ((e.year == kNoYearPlaceholder && !own) || e.year <= 0 || has_x(ev, "X-KALENDRO-NO-YEAR") ||
       omits_year(start)) {
     e.year = 0;
   }
@@ -217,10 +219,13 @@ Entries read_ics(std::string_view text) {
   Entries read;
   std::size_t index = 0;
   const auto each_calendar = [&](icalcomponent* cal) {
+    icalproperty* prodid = icalcomponent_get_first_property(cal, ICAL_PRODID_PROPERTY);
+    const char* producer = prodid ? icalproperty_get_prodid(prodid) : nullptr;
+    const bool own = producer && std::string_view(producer).starts_with("-//Kalendro//");
     for (icalcomponent* ev = icalcomponent_get_first_component(cal, ICAL_VEVENT_COMPONENT); ev;
          ev = icalcomponent_get_next_component(cal, ICAL_VEVENT_COMPONENT), ++index) {
       const EventLines lines = index < event_lines.size() ? event_lines[index] : EventLines{1, {}};
-      if (std::optional<Entry> e = yearly_event(ev, lines)) {
+      if (std::optional<Entry> e = yearly_event(ev, lines, own)) {
         read.entries.push_back(std::move(*e));
       } else {
         ++read.skipped;

@@ -4,9 +4,9 @@
 
 #include <random>
 
-#include "testing/workspace.h"
 #include "eventfile/insertion.h"
 #include "testing/records.h"
+#include "testing/workspace.h"
 
 namespace interchange {
 
@@ -104,7 +104,8 @@ TEST(MergeSortedTest, EqualsInsertingOneByOneOnRandomFiles) {
     if (pick(0, 5) == 0) file.resize(file.size() - static_cast<std::size_t>(pick(1, 55)));
     std::vector<EventRecord> incoming;
     for (int i = pick(0, 10); i > 0; --i) {
-      incoming.push_back(event(pick(1, 4), pick(0, 3), i, "n" + std::to_string(i)));
+      incoming.push_back(
+          event(pick(1, 4), pick(0, 3), i, std::string("n").append(std::to_string(i))));
     }
     Bytes expected = file;
     for (auto e = incoming.rbegin(); e != incoming.rend(); ++e) insert_one(expected, *e);

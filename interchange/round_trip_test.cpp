@@ -38,6 +38,7 @@ const Case kFiles[] = {
     {"CP437 letters and symbols, commas, quotes, blanks in front",
      {event(6, 1, 0, "Caf\x82 M\x81ller \x9B\xAB\xE3\x01\x7F"), event(6, 2, 0, "a, \"b\"; c\\d"),
       event(6, 3, 0, "   indented"), event(6, 4, 0, std::string(50, 'x'))}},
+    {"a real year of 1604 beside none", {event(9, 9, 1604, "year"), event(9, 9, 0, "none")}},
 };
 
 Bytes typed_in(const std::vector<EventRecord>& events) {

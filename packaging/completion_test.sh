@@ -9,6 +9,8 @@ script=$2
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 mkdir -p "$scratch/dates/sub"
+: >"$scratch/contacts.vcf"
+: >"$scratch/calendar.ics"
 "$kalendro" -C "$scratch/dates" add 12/25 Christmas
 "$kalendro" -C "$scratch/dates" add 3/7 Birthday
 ln -s "$kalendro" "$scratch/kalendro"
@@ -32,10 +34,11 @@ check() {
   [[ "$got" == "$expected" ]] || fail "'$*': offered '$got', expected '$expected'"
 }
 
-check "add delete help list upcoming" kalendro ""
+check "add delete export help import list upcoming" kalendro ""
 check "list" kalendro l
+check "export" kalendro ex
 check "--directory --help --version -C -V -h" kalendro -
-check "add delete help list upcoming" kalendro -C dates ""
+check "add delete export help import list upcoming" kalendro -C dates ""
 check "dates" kalendro -C da
 check "--date --days --help" kalendro upcoming --
 check "" kalendro upcoming --days ""
@@ -45,11 +48,17 @@ check "tsv" kalendro list -f ts
 check "--help" kalendro add -
 check "--help --yes" kalendro delete --
 check "1 2" kalendro -C dates delete ""
-check "add delete help list upcoming" kalendro help ""
+check "add delete export help import list upcoming" kalendro help ""
+check "--format --help --output" kalendro export -
+check "csv ics json" kalendro export --format ""
+check "calendar.ics" kalendro export -o cal
+check "--dry-run --help" kalendro import -
+check "contacts.vcf" kalendro import co
+check "calendar.ics" kalendro import contacts.vcf --dry-run ca
 check "" kalendro help add ""
 
 # What is offered must be what the program takes.
-for command in upcoming list add delete; do
+for command in upcoming list add delete export import; do
   for option in $(offers kalendro "$command" --); do
     "$kalendro" help "$command" | grep -q -- "$option" ||
       fail "the completion offers $option for $command, which its help does not name"

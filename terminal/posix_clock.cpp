@@ -14,6 +14,8 @@ Date PosixClock::today() {
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
+std::time_t PosixClock::now() { return std::time(nullptr); }
+
 void PosixClock::pause(std::chrono::milliseconds length) { std::this_thread::sleep_for(length); }
 
 }  // namespace terminal

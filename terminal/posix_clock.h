@@ -8,6 +8,7 @@ namespace terminal {
 class PosixClock : public console::Clock {
  public:
   console::Date today() override;
+  std::time_t now() override;
   void pause(std::chrono::milliseconds length) override;
 };
 

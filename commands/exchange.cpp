@@ -1,0 +1,255 @@
+#include "commands/exchange.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <ostream>
+#include <streambuf>
+#include <vector>
+
+#include "commands/event_store.h"
+#include "commands/event_text.h"
+#include "commands/output.h"
+#include "commands/output_file.h"
+#include "eventfile/file_change.h"
+#include "interchange/export.h"
+#include "interchange/import.h"
+#include "interchange/merge.h"
+
+namespace commands {
+
+namespace {
+
+using eventfile::EventRecord;
+
+void say(int descriptor, std::string_view text) {
+  Output out(descriptor);
+  out.write(text);
+}
+
+void complain(Environment& env, std::string_view what) {
+  say(env.error, std::string("kalendro: ").append(what).append("\n"));
+}
+
+// The exporters write to a stream; this one hands its bytes on in large pieces.
+class SinkBuffer : public std::streambuf {
+ public:
+  template <typename Sink>
+  explicit SinkBuffer(Sink sink) : sink_(std::move(sink)), buffer_(std::size_t{64} * 1024) {
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+  }
+
+ protected:
+  int_type overflow(int_type c) override {
+    sync();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      *pptr() = traits_type::to_char_type(c);
+      pbump(1);
+    }
+    return traits_type::not_eof(c);
+  }
+  int sync() override {
+    const auto size = static_cast<std::size_t>(pptr() - pbase());
+    if (size > 0) sink_(std::string_view(pbase(), size));
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+    return 0;
+  }
+
+ private:
+  std::function<void(std::string_view)> sink_;
+  std::vector<char> buffer_;
+};
+
+std::string count_text(int count, std::string_view one, std::string_view many) {
+  return std::to_string(count).append(" ").append(count == 1 ? one : many);
+}
+
+}  // namespace
+
+int export_events(const Invocation& invocation, Environment& env, eventfile::Files& files) {
+  std::vector<EventRecord> records;
+  for_each_block(files, [&](std::int64_t, std::span<const std::uint8_t> block) {
+    for (std::size_t i = 0; i < block.size() / eventfile::kRecordSize; ++i) {
+      records.push_back(eventfile::decode(eventfile::record_at(block, i)));
+    }
+  });
+  std::optional<OutputFile> file;
+  std::optional<Output> out;
+  if (invocation.output.empty()) {
+    out.emplace(env.output);
+  } else {
+    file.emplace(files.file_system(), invocation.output);
+  }
+  SinkBuffer buffer([&](std::string_view bytes) {
+    if (file) {
+      file->write(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    } else {
+      out->write(bytes);
+    }
+  });
+  std::ostream stream(&buffer);
+  interchange::ExportReport report;
+  switch (invocation.export_format) {
+    case ExportFormat::kIcs:
+      report = interchange::export_ics(records, env.clock.now(), stream);
+      break;
+    case ExportFormat::kCsv:
+      report = interchange::export_csv(records, stream);
+      break;
+    case ExportFormat::kJson:
+      report = interchange::export_json(records, stream);
+      break;
+  }
+  stream.flush();
+  const std::string event_file(eventfile::kEventFileName);
+  for (const std::string& warning : report.warnings) complain(env, event_file + ": " + warning);
+  if (report.left_out > 0) {
+    complain(env, event_file + ": " + count_text(report.left_out, "event", "events") +
+                      " left out of the export");
+  }
+  if (file) {
+    if (!file->commit()) {
+      complain(env, std::string(invocation.output).append(": ").append(file->error_text()));
+      return kFailed;
+    }
+  } else if (!out->flush()) {
+    return kFailed;
+  }
+  return kDone;
+}
+
+namespace {
+
+struct Input {
+  std::string name;  // as the messages give it
+  interchange::ImportResult result;
+  interchange::MergeResult merged;
+};
+
+// The bytes of one input, at most one past the limit so that parse_import refuses it; an
+// error text when it cannot be read.
+std::optional<std::string> read_input(const std::string& name, int standard_input,
+                                      std::string& bytes) {
+  const bool is_stdin = name == "-";
+  const int descriptor = is_stdin ? standard_input : ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return std::string(std::strerror(errno));
+  std::optional<std::string> error;
+  constexpr std::size_t kChunk = std::size_t{64} * 1024;
+  while (bytes.size() <= interchange::kMaxImportBytes) {
+    const std::size_t at = bytes.size();
+    bytes.resize(at + std::min(kChunk, interchange::kMaxImportBytes + 1 - at));
+    const ssize_t got = ::read(descriptor, bytes.data() + at, bytes.size() - at);
+    if (got < 0 && errno == EINTR) {
+      bytes.resize(at);
+      continue;
+    }
+    if (got <= 0) {
+      bytes.resize(at);
+      if (got < 0) error = std::strerror(errno);
+      break;
+    }
+    bytes.resize(at + static_cast<std::size_t>(got));
+  }
+  if (!is_stdin) ::close(descriptor);
+  return error;
+}
+
+// Every input's events merged in turn into `bytes`.
+void merge_inputs(std::vector<Input>& inputs, std::vector<std::uint8_t>& bytes) {
+  for (Input& input : inputs) {
+    input.merged = interchange::merge_sorted(bytes, input.result.events);
+    bytes = input.merged.bytes;
+  }
+}
+
+void report(Environment& env, const std::vector<Input>& inputs, bool dry_run) {
+  for (const Input& input : inputs) {
+    const interchange::ImportResult& r = input.result;
+    std::string line = input.name + ": " + std::to_string(input.merged.added) +
+                       (dry_run ? " to add, " : " added, ") +
+                       std::to_string(input.merged.duplicates) + " already there, " +
+                       std::to_string(r.skipped) + " skipped";
+    if (r.changed > 0 || r.cut > 0) {
+      line.append("; descriptions: ")
+          .append(std::to_string(r.changed))
+          .append(" changed, ")
+          .append(std::to_string(r.cut))
+          .append(" cut");
+    }
+    complain(env, line);
+  }
+}
+
+// In month/day order, as they will stand in the file.
+void list_additions(Environment& env, const std::vector<Input>& inputs) {
+  std::vector<const EventRecord*> added;
+  for (const Input& input : inputs) {
+    for (const std::size_t i : input.merged.added_indexes) added.push_back(&input.result.events[i]);
+  }
+  std::stable_sort(added.begin(), added.end(), [](const EventRecord* a, const EventRecord* b) {
+    return a->month * 32 + a->day < b->month * 32 + b->day;
+  });
+  Output out(env.output);
+  for (const EventRecord* event : added) {
+    LineWriter line = out.line();
+    const char* start = line.end();
+    put_list_date(line, *event);
+    line.put(' ');
+    line.pad(start, 18);
+    line.put(' ');
+    put_cp437_as_utf8(line, trimmed_description(*event));
+    line.put('\n');
+    out.commit(line);
+  }
+  out.flush();
+}
+
+}  // namespace
+
+int import_events(const Invocation& invocation, Environment& env, eventfile::Files& files) {
+  std::vector<Input> inputs;
+  for (const std::string& name : invocation.files) {
+    const std::string shown = name == "-" ? "standard input" : name;
+    std::string bytes;
+    if (const auto error = read_input(name, env.input, bytes)) {
+      complain(env, shown + ": " + *error);
+      return kFailed;
+    }
+    interchange::ImportOutcome outcome = interchange::parse_import(shown, bytes);
+    if (const auto* error = std::get_if<interchange::ImportError>(&outcome)) {
+      complain(env, error->text());
+      return kFailed;
+    }
+    inputs.push_back({shown, std::move(std::get<interchange::ImportResult>(outcome)), {}});
+  }
+  if (invocation.dry_run) {
+    std::vector<std::uint8_t> bytes = event_file_bytes(files);
+    merge_inputs(inputs, bytes);
+    list_additions(env, inputs);
+    report(env, inputs, true);
+    return kDone;
+  }
+  std::size_t events = 0;
+  for (const Input& input : inputs) events += input.result.events.size();
+  // Inputs without events need no lock, and must not leave an empty file behind.
+  if (events > 0) {
+    eventfile::FileChange change(files, eventfile::kEventFileName);
+    std::vector<std::uint8_t> bytes = file_bytes(change.old_file(), change.old_length());
+    merge_inputs(inputs, bytes);
+    bool added = false;
+    for (const Input& input : inputs) added = added || input.merged.added > 0;
+    // Nothing new: the file keeps its bytes and its time.
+    if (added) {
+      change.append(bytes);
+      change.commit();
+    }
+  }
+  report(env, inputs, false);
+  return kDone;
+}
+
+}  // namespace commands

@@ -1,0 +1,330 @@
+#include "commands/exchange.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "commands/command_test_support.h"
+#include "interchange/import.h"
+#include "testing/fault_file_system.h"
+
+namespace commands {
+namespace {
+
+using Call = FaultFileSystem::Call;
+
+std::string vcard(const std::string& name, const std::string& birthday) {
+  return "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" + name + "\r\nBDAY:" + birthday + "\r\nEND:VCARD\r\n";
+}
+
+// Three birthdays (one without a year, one name CP437 lacks a letter of, one too long for a
+// description) and a birthday without a month and day.
+const std::string kContacts = vcard("Anna Berg", "1990-03-07") + vcard("Łukasz Nowak", "--1130") +
+                              vcard("Maximilian Alexander von Hohenberg-Wittelsbach", "19620101") +
+                              vcard("Year Only", "1975");
+
+std::vector<std::string> names_in(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class ExchangeTest : public CommandTest {
+ protected:
+  std::string put(const std::string& name, std::string_view bytes) {
+    write_file(ws.dir.file(name), bytes);
+    return ws.dir.file(name);
+  }
+};
+
+TEST_F(ExchangeTest, ExportWritesEachFormatAndNamesWhatItLeavesOut) {
+  write_events({event_bytes(3, 7, 1990, "Anna, \"Ann\""), event_bytes(4, 31, 0, "Bad day"),
+                event_bytes(0, 0, 0, ""), event_bytes(2, 29, 0, "Leap")});
+  clock.set_now(1'800'000'000);  // 2027-01-15 08:00:00 UTC
+  const std::string warnings =
+      "kalendro: reminder.dat: event 2, 4/31 \"Bad day\": April has no day 31; left out\n"
+      "kalendro: reminder.dat: 1 event left out of the export\n";
+
+  const Result csv = run({"export", "--format", "csv"});
+  EXPECT_EQ(csv.status, 0) << "left out is a warning, not a failure";
+  EXPECT_EQ(csv.out,
+            "month,day,year,description\r\n3,7,1990,\"Anna, \"\"Ann\"\"\"\r\n2,29,,Leap\r\n");
+  EXPECT_EQ(csv.err, warnings);
+
+  const Result ics = run({"export"});
+  EXPECT_EQ(ics.status, 0);
+  EXPECT_EQ(ics.err, warnings);
+  EXPECT_TRUE(ics.out.starts_with("BEGIN:VCALENDAR\r\n"));
+  std::size_t events = 0, stamps = 0;
+  for (std::size_t at = 0; (at = ics.out.find("BEGIN:VEVENT", at)) != std::string::npos; ++at) {
+    ++events;
+  }
+  for (std::size_t at = 0;
+       (at = ics.out.find("DTSTAMP:20270115T080000Z\r\n", at)) != std::string::npos; ++at) {
+    ++stamps;
+  }
+  EXPECT_EQ(events, 2u);
+  EXPECT_EQ(stamps, 2u) << "the export time is the clock's";
+  EXPECT_EQ(ics.out.find("Bad day"), std::string::npos);
+
+  const Result json = run({"export", "-f", "json"});
+  EXPECT_EQ(json.status, 0);
+  const auto parsed = nlohmann::json::parse(json.out);
+  ASSERT_EQ(parsed.size(), 2u);
+  EXPECT_EQ(parsed[0]["description"], "Anna, \"Ann\"");
+  EXPECT_EQ(parsed[1]["year"], nullptr);
+}
+
+TEST_F(ExchangeTest, ExportOfNoFileIsAnEmptyCalendarAndCreatesNothing) {
+  const Result csv = run({"export", "-f", "csv"});
+  EXPECT_EQ(csv.status, 0);
+  EXPECT_EQ(csv.out, "month,day,year,description\r\n");
+  EXPECT_EQ(csv.err, "");
+  EXPECT_FALSE(file().has_value());
+}
+
+TEST_F(ExchangeTest, ExportIntoAFileReplacesItWholeKeepingModeAndLinks) {
+  write_events({event_bytes(12, 25, 0, "Christmas")});
+  const std::string expected = "month,day,year,description\r\n12,25,,Christmas\r\n";
+
+  const Result fresh = run({"export", "-f", "csv", "-o", "new.csv"});
+  EXPECT_EQ(fresh.status, 0);
+  EXPECT_EQ(fresh.out, "") << "nothing on standard output";
+  EXPECT_EQ(read_file(ws.dir.file("new.csv")), expected);
+
+  put("old.csv", "old contents");
+  ASSERT_EQ(::chmod(ws.dir.file("old.csv").c_str(), 0640), 0);
+  std::filesystem::create_directory(ws.dir.file("sub"));
+  put("sub/target.csv", "old target");
+  std::filesystem::create_symlink("sub/target.csv", ws.dir.file("link.csv"));
+  EXPECT_EQ(run({"export", "-f", "csv", "-o", "old.csv"}).status, 0);
+  EXPECT_EQ(run({"export", "-f", "csv", "--output", "link.csv"}).status, 0);
+
+  EXPECT_EQ(read_file(ws.dir.file("old.csv")), expected);
+  struct stat st {};
+  ASSERT_EQ(::stat(ws.dir.file("old.csv").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_TRUE(std::filesystem::is_symlink(ws.dir.file("link.csv")));
+  EXPECT_EQ(read_file(ws.dir.file("sub/target.csv")), expected);
+  EXPECT_EQ(names_in(ws.dir.path()),
+            (std::vector<std::string>{"link.csv", "new.csv", "old.csv", "reminder.dat", "sub"}));
+  EXPECT_EQ(names_in(ws.dir.file("sub")), std::vector<std::string>{"target.csv"});
+}
+
+TEST_F(ExchangeTest, ExportRefusesToReplaceWhatIsNoPlainFile) {
+  write_events({event_bytes(12, 25, 0, "Christmas")});
+  ASSERT_EQ(::mkfifo(ws.dir.file("pipe").c_str(), 0600), 0);
+  std::filesystem::create_directory(ws.dir.file("sub"));
+  std::filesystem::create_symlink("/dev/stdout", ws.dir.file("out"));
+  for (const char* name : {"/dev/stdout", "/proc/self/fd/1", "pipe", "sub", "out"}) {
+    SCOPED_TRACE(name);
+    const Result got = run({"export", "-o", name});
+    EXPECT_EQ(got.status, 1);
+    EXPECT_EQ(got.err, std::string("kalendro: ").append(name).append(
+                           ": not a plain file (leave out --output to write to standard output)\n"));
+    EXPECT_EQ(got.out, "");
+  }
+  EXPECT_EQ(names_in(ws.dir.path()),
+            (std::vector<std::string>{"out", "pipe", "reminder.dat", "sub"}));
+}
+
+TEST_F(ExchangeTest, AFailedExportLeavesTheOldFileAndNoNewOne) {
+  write_events({event_bytes(12, 25, 0, "Christmas")});
+  struct Case {
+    const char* name;
+    Call call;
+    int error;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"disk full", Call::kWrite, ENOSPC, "out.csv: No space left on device (writing)\n"},
+      {"sync fails", Call::kSync, EIO, "out.csv: Input/output error (writing)\n"},
+      {"rename refused", Call::kRename, EACCES,
+       "out.csv: Permission denied (putting it in place)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    put("out.csv", "old contents");
+    FaultFileSystem fs(ws.fs);
+    fs.fail_at(c.call, 1, c.error);
+    const Result got = run({"export", "-f", "csv", "-o", "out.csv"}, &fs);
+    EXPECT_GE(fs.calls_of(c.call), 1) << "the fault was reached";
+    EXPECT_EQ(got.status, 1);
+    EXPECT_EQ(got.err, "kalendro: " + c.message);
+    EXPECT_EQ(read_file(ws.dir.file("out.csv")), "old contents");
+    EXPECT_EQ(names_in(ws.dir.path()), (std::vector<std::string>{"out.csv", "reminder.dat"}));
+    EXPECT_EQ(fs.open_descriptors(), 0);
+  }
+  FaultFileSystem no_room(ws.fs);
+  no_room.refuse_write_access(".out.csv.kalendro-1", EDQUOT);
+  const Result got = run({"export", "-f", "csv", "-o", "out.csv"}, &no_room);
+  EXPECT_EQ(got.err, "kalendro: out.csv: Disk quota exceeded (making a file beside it)\n");
+  EXPECT_EQ(read_file(ws.dir.file("out.csv")), "old contents");
+}
+
+TEST_F(ExchangeTest, ImportAddsAsTheAddCommandWouldAndTwiceAddsNothing) {
+  const std::string contacts = put("contacts.vcf", kContacts);
+  const Result first = run({"import", contacts});
+  EXPECT_EQ(first.status, 0);
+  EXPECT_EQ(first.out, "");
+  EXPECT_EQ(first.err,
+            "kalendro: " + contacts +
+                ": 3 added, 0 already there, 1 skipped; descriptions: 1 changed, 1 cut\n");
+
+  // The same events added one by one, the last first, give the same bytes.
+  Workspace by_hand;
+  for (const auto& [date, text] : std::vector<std::pair<std::string, std::string>>{
+           {"1/1/1962", "Maximilian Alexander von Hohenberg-Wittelsbach's b"},
+           {"11/30", "Lukasz Nowak's birthday"},
+           {"3/7/1990", "Anna Berg's birthday"}}) {
+    ASSERT_EQ(run({"add", date, text}, &by_hand.fs).status, 0);
+  }
+  const std::optional<Bytes> imported = file();
+  EXPECT_EQ(imported, read_file_bytes(by_hand.event_path()));
+
+  const Result second = run({"import", contacts});
+  EXPECT_EQ(second.status, 0);
+  EXPECT_EQ(second.err,
+            "kalendro: " + contacts +
+                ": 0 added, 3 already there, 1 skipped; descriptions: 1 changed, 1 cut\n");
+  EXPECT_EQ(file(), imported);
+  EXPECT_EQ(names_in(ws.dir.path()), (std::vector<std::string>{"contacts.vcf", "reminder.dat"}));
+}
+
+TEST_F(ExchangeTest, DryRunPrintsWhatWouldBeAddedAndChangesNothing) {
+  const std::string contacts = put("contacts.vcf", kContacts);
+  const Result empty = run({"import", "--dry-run", contacts});
+  EXPECT_EQ(empty.status, 0);
+  EXPECT_FALSE(file().has_value()) << "no event file made";
+
+  write_events({event_bytes(3, 7, 1990, "Anna Berg's birthday")});
+  const std::optional<Bytes> before = file();
+  const Result got = run({"import", "-n", contacts});
+  EXPECT_EQ(got.status, 0);
+  EXPECT_EQ(got.out,
+            "January 1  1962    Maximilian Alexander von Hohenberg-Wittelsbach's b\n"
+            "November 30        Lukasz Nowak's birthday\n");
+  EXPECT_EQ(got.err,
+            "kalendro: " + contacts +
+                ": 2 to add, 1 already there, 1 skipped; descriptions: 1 changed, 1 cut\n");
+  EXPECT_EQ(file(), before);
+  EXPECT_EQ(names_in(ws.dir.path()), (std::vector<std::string>{"contacts.vcf", "reminder.dat"}));
+}
+
+TEST_F(ExchangeTest, SeveralInputsAndStandardInputGoInTogether) {
+  const std::string none = put("none.vcf", vcard("Year Only", "1975"));
+  const Result nothing = run({"import", none});
+  EXPECT_EQ(nothing.status, 0);
+  EXPECT_EQ(nothing.err, "kalendro: " + none + ": 0 added, 0 already there, 1 skipped\n");
+  EXPECT_FALSE(file().has_value()) << "no empty event file left behind";
+
+  const std::string a = put("a.vcf", vcard("Anna", "1990-03-07"));
+  const std::string b = put("b.vcf", vcard("Anna", "1990-03-07") + vcard("Bo", "--0505"));
+  give_input(
+      "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VEVENT\r\nUID:1\r\n"
+      "DTSTAMP:20200101T000000Z\r\nDTSTART;VALUE=DATE:20001224\r\nRRULE:FREQ=YEARLY\r\n"
+      "SUMMARY:Eve\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:2\r\nDTSTAMP:20200101T000000Z\r\n"
+      "DTSTART:20200601T090000Z\r\nSUMMARY:Once\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+  const Result got = run({"import", a, "-", b});
+  EXPECT_EQ(got.status, 0);
+  EXPECT_EQ(got.err, "kalendro: " + a + ": 1 added, 0 already there, 0 skipped\n" +
+                         "kalendro: standard input: 1 added, 0 already there, 1 skipped\n" +
+                         "kalendro: " + b + ": 1 added, 1 already there, 0 skipped\n");
+  EXPECT_EQ(run({"list", "--format", "tsv"}).out,
+            "1\t3\t7\t1990\tMarch 7  1990\tAnna's birthday\n"
+            "2\t5\t5\t\tMay 5\tBo's birthday\n"
+            "3\t12\t24\t2000\tDecember 24  2000\tEve\n");
+}
+
+TEST_F(ExchangeTest, BadInputIsOneLineNamingFileAndLineAndImportsNothing) {
+  write_events({event_bytes(1, 1, 0, "New year")});
+  const std::optional<Bytes> before = file();
+  const std::string good = put("good.vcf", vcard("Anna", "1990-03-07"));
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string message;  // after "kalendro: FILE"
+  };
+  const Case cases[] = {
+      {"no format at all", "hello\n", ":1: not an iCalendar, vCard or Kalendro CSV file"},
+      {"empty", "", ":1: not an iCalendar, vCard or Kalendro CSV file"},
+      {"a date that does not exist", vcard("A", "1985-02-30"), ":4: February has no day 30"},
+      {"a broken line", "BEGIN:VCARD\r\nVERSION:3.0\r\nno colon\r\nEND:VCARD\r\n",
+       ":3: a line without a colon"},
+      {"a card never closed", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:A\r\n",
+       ":1: BEGIN:VCARD without END:VCARD"},
+      {"invalid UTF-8", vcard("A\xff", "--0101"), ":3: invalid UTF-8"},
+      {"a NUL byte", vcard(std::string("A\0B", 3), "--0101"), ":3: NUL byte; not a text file"},
+      {"a month that does not exist", "month,day,year,description\r\n13,1,,x\r\n",
+       ":2: there is no month 13"},
+      {"one byte too large", std::string(interchange::kMaxImportBytes + 1, 'a'),
+       ": larger than 16 MiB; not a calendar or contacts file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string bad = put("bad", c.bytes);
+    const Result got = run({"import", good, bad});
+    EXPECT_EQ(got.status, 1);
+    EXPECT_EQ(got.err, "kalendro: " + bad + c.message + "\n");
+    EXPECT_EQ(got.out, "");
+    EXPECT_EQ(file(), before) << "not even the good file's event";
+  }
+  const Result missing = run({"import", good, ws.dir.file("missing.vcf")});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err,
+            "kalendro: " + ws.dir.file("missing.vcf") + ": No such file or directory\n");
+  give_input("BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDTSTART:2020");
+  const Result cut_short = run({"import", "-"});
+  EXPECT_EQ(cut_short.status, 1);
+  EXPECT_EQ(cut_short.err, "kalendro: standard input:2: BEGIN:VEVENT without END:VEVENT\n");
+  EXPECT_EQ(file(), before);
+}
+
+// Every file operation of an import of two inputs made to fail in turn: the file is the old
+// one or the whole import, never the first input alone.
+TEST_F(ExchangeTest, AFailureAnywhereLeavesTheFileAsItWas) {
+  const std::string a = put("a.vcf", vcard("Anna", "1990-03-07") + vcard("Bo", "--0505"));
+  const std::string b = put("b.vcf", vcard("Cy", "2001-12-01"));
+  write_events({event_bytes(1, 1, 0, "New year"), event_bytes(6, 1, 0, "June")});
+  const std::optional<Bytes> before = file();
+  ASSERT_EQ(run({"import", a, b}).status, 0);
+  const std::optional<Bytes> after = file();
+  ASSERT_NE(after, before);
+
+  for (const Call call :
+       {Call::kOpen, Call::kStatus, Call::kLinkStatus, Call::kLock, Call::kRead, Call::kWrite,
+        Call::kSync, Call::kSetOwnerAndMode, Call::kRename, Call::kSyncDirectory, Call::kClose}) {
+    SCOPED_TRACE(call_name(call));
+    int reached = 0;
+    for (int k = 1;; ++k) {
+      SCOPED_TRACE("call " + std::to_string(k) + " of its kind");
+      write_file(ws.event_path(), *before);
+      FaultFileSystem fs(ws.fs);
+      fs.fail_at(call, k, EIO);
+      const Result got = run({"import", a, b}, &fs);
+      if (fs.calls_of(call) < k) {
+        EXPECT_EQ(got.status, 0);
+        EXPECT_EQ(file(), after);
+        break;
+      }
+      ++reached;
+      const bool renamed = fs.calls_of(Call::kRename) == 1 && call != Call::kRename;
+      EXPECT_EQ(file(), renamed ? after : before);
+      EXPECT_EQ(got.status, 1);
+      EXPECT_EQ(fs.open_descriptors(), 0);
+      EXPECT_FALSE(read_file(ws.scratch_path()).has_value());
+    }
+    EXPECT_GT(reached, 0) << "the import makes this call";
+  }
+}
+
+}  // namespace
+}  // namespace commands
