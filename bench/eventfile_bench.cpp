@@ -166,8 +166,7 @@ void BM_InsertEnd(benchmark::State& state) {
 void BM_RemoveFront(benchmark::State& state) {
   Bench bench(state.range(0));
   for (auto _ : state) {
-    if (eventfile::remove_record(bench.files(), 2, bench.record()) !=
-        eventfile::Removal::kRemoved) {
+    if (eventfile::remove_record(bench.files(), 2, bench.record()) != eventfile::Removal::removed) {
       state.SkipWithError("record 2 changed");
     }
   }

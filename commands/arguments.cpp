@@ -16,7 +16,7 @@ constexpr int kMaxDays = 366;
 
 Invocation usage_error(std::string topic, std::string error) {
   Invocation invocation;
-  invocation.command = Command::kUsageError;
+  invocation.command = Command::usage_error;
   invocation.topic = std::move(topic);
   invocation.error = std::move(error);
   return invocation;
@@ -76,7 +76,7 @@ std::optional<Invocation> command_options(const std::string& name, int argc, cha
     if (key == -1) break;
     if (key == 'h') {
       Invocation help;
-      help.command = Command::kHelp;
+      help.command = Command::help;
       help.topic = name;
       return help;
     }
@@ -100,7 +100,7 @@ Invocation parse_command(Invocation invocation, int argc, char** argv) {
   std::optional<Invocation> stop;
   enum : int { kDays = 'd', kDate = 256, kFormat = 'f', kYes = 'y', kOutput = 'o', kDryRun = 'n' };
   if (name == "upcoming") {
-    invocation.command = Command::kUpcoming;
+    invocation.command = Command::upcoming;
     stop = command_options(
         name, argc, argv, {{"days", required_argument, kDays}, {"date", required_argument, kDate}},
         operands, [&](int key, std::string_view value) -> std::string {
@@ -122,15 +122,15 @@ Invocation parse_command(Invocation invocation, int argc, char** argv) {
     if (!stop && !operands.empty())
       stop = usage_error(name, operand_count_error(operands.size(), 0));
   } else if (name == "list") {
-    invocation.command = Command::kList;
+    invocation.command = Command::list;
     stop = command_options(name, argc, argv, {{"format", required_argument, kFormat}}, operands,
                            [&](int, std::string_view value) -> std::string {
                              if (value == "text") {
-                               invocation.format = ListFormat::kText;
+                               invocation.format = ListFormat::text;
                              } else if (value == "tsv") {
-                               invocation.format = ListFormat::kTsv;
+                               invocation.format = ListFormat::tsv;
                              } else if (value == "json") {
-                               invocation.format = ListFormat::kJson;
+                               invocation.format = ListFormat::json;
                              } else {
                                return "--format takes text, tsv or json, not '" +
                                       std::string(value) + "'";
@@ -140,7 +140,7 @@ Invocation parse_command(Invocation invocation, int argc, char** argv) {
     if (!stop && !operands.empty())
       stop = usage_error(name, operand_count_error(operands.size(), 0));
   } else if (name == "add") {
-    invocation.command = Command::kAdd;
+    invocation.command = Command::add;
     stop = command_options(name, argc, argv, {}, operands,
                            [](int, std::string_view) { return std::string(); });
     if (!stop && operands.size() < 2)
@@ -153,7 +153,7 @@ Invocation parse_command(Invocation invocation, int argc, char** argv) {
       }
     }
   } else if (name == "delete") {
-    invocation.command = Command::kDelete;
+    invocation.command = Command::delete_event;
     stop = command_options(name, argc, argv, {{"yes", no_argument, kYes}}, operands,
                            [&](int, std::string_view) {
                              invocation.yes = true;
@@ -167,7 +167,7 @@ Invocation parse_command(Invocation invocation, int argc, char** argv) {
       invocation.number = *number;
     }
   } else if (name == "export") {
-    invocation.command = Command::kExport;
+    invocation.command = Command::export_events;
     stop = command_options(
         name, argc, argv,
         {{"format", required_argument, kFormat}, {"output", required_argument, kOutput}}, operands,
@@ -176,11 +176,11 @@ Invocation parse_command(Invocation invocation, int argc, char** argv) {
             if (value.empty()) return "--output takes a file name";
             invocation.output = value;
           } else if (value == "ics") {
-            invocation.export_format = ExportFormat::kIcs;
+            invocation.export_format = ExportFormat::ics;
           } else if (value == "csv") {
-            invocation.export_format = ExportFormat::kCsv;
+            invocation.export_format = ExportFormat::csv;
           } else if (value == "json") {
-            invocation.export_format = ExportFormat::kJson;
+            invocation.export_format = ExportFormat::json;
           } else {
             return std::string("--format takes ics, csv or json, not '").append(value).append("'");
           }
@@ -189,7 +189,7 @@ Invocation parse_command(Invocation invocation, int argc, char** argv) {
     if (!stop && !operands.empty())
       stop = usage_error(name, operand_count_error(operands.size(), 0));
   } else if (name == "import") {
-    invocation.command = Command::kImport;
+    invocation.command = Command::import_events;
     stop = command_options(name, argc, argv, {{"dry-run", no_argument, kDryRun}}, operands,
                            [&](int, std::string_view) {
                              invocation.dry_run = true;
@@ -203,7 +203,7 @@ Invocation parse_command(Invocation invocation, int argc, char** argv) {
     if (!stop && operands.size() > 1)
       stop = usage_error(name, operand_count_error(operands.size(), 1));
     if (!stop) {
-      invocation.command = Command::kHelp;
+      invocation.command = Command::help;
       invocation.topic = operands.empty() ? "" : operands[0];
       if (!invocation.topic.empty() && invocation.topic != "help") {
         const auto& names = command_names();
@@ -245,10 +245,10 @@ Invocation parse_arguments(int argc, char** argv) {
     if (key == -1) break;
     switch (key) {
       case 'h':
-        invocation.command = Command::kHelp;
+        invocation.command = Command::help;
         return invocation;
       case 'V':
-        invocation.command = Command::kVersion;
+        invocation.command = Command::version;
         return invocation;
       case 'C':
         invocation.directory = optarg;

@@ -15,38 +15,38 @@
 namespace commands {
 
 enum class Command {
-  kScreen,
-  kHelp,
-  kVersion,
-  kUsageError,
-  kUpcoming,
-  kList,
-  kAdd,
-  kDelete,
-  kExport,
-  kImport
+  screen,
+  help,
+  version,
+  usage_error,
+  upcoming,
+  list,
+  add,
+  delete_event,
+  export_events,
+  import_events
 };
 
-enum class ExportFormat { kIcs, kCsv, kJson };
+enum class ExportFormat { ics, csv, json };
 
 struct Invocation {
-  Command command = Command::kScreen;
+  Command command = Command::screen;
   std::string directory;  // -C: empty for the current directory
   // kHelp: the command whose usage to show, empty for the program's; kUsageError: the
   // command the mistake is in, empty for the program's own options.
   std::string topic;
-  std::string error;                                // kUsageError: one line, without "kalendro: "
-  int days = 7;                                     // upcoming --days
-  std::optional<console::Date> from;                // upcoming --date
-  ListFormat format = ListFormat::kText;            // list --format
-  std::string date;                                 // add DATE, as typed
-  std::string description;                          // add DESCRIPTION..., words joined by blanks
-  std::int64_t number = 0;                          // delete NUMBER
-  bool yes = false;                                 // delete --yes
-  ExportFormat export_format = ExportFormat::kIcs;  // export --format
-  std::string output;                               // export --output: empty for stdout
-  std::vector<std::string> files;                   // import FILE..., "-" for stdin
-  bool dry_run = false;                             // import --dry-run
+  std::string error;                               // kUsageError: one line, without "kalendro: "
+  int days = 7;                                    // upcoming --days
+  std::optional<console::Date> from;               // upcoming --date
+  ListFormat format = ListFormat::text;            // list --format
+  std::string date;                                // add DATE, as typed
+  std::string description;                         // add DESCRIPTION..., words joined by blanks
+  std::int64_t number = 0;                         // delete NUMBER
+  bool yes = false;                                // delete --yes
+  ExportFormat export_format = ExportFormat::ics;  // export --format
+  std::string output;                              // export --output: empty for stdout
+  std::vector<std::string> files;                  // import FILE..., "-" for stdin
+  bool dry_run = false;                            // import --dry-run
 };
 
 // `argv` may be reordered (getopt_long permutes it).

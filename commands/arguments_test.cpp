@@ -17,15 +17,15 @@ Invocation parse(std::vector<std::string> args) {
 }
 
 TEST(ParseArguments, ReadsTheCommandsAndTheirOptions) {
-  EXPECT_EQ(parse({}).command, Command::kScreen);
+  EXPECT_EQ(parse({}).command, Command::screen);
 
   const Invocation in_dir = parse({"-C", "/tmp/dates"});
-  EXPECT_EQ(in_dir.command, Command::kScreen) << "-C alone still starts the screen";
+  EXPECT_EQ(in_dir.command, Command::screen) << "-C alone still starts the screen";
   EXPECT_EQ(in_dir.directory, "/tmp/dates");
 
   const Invocation upcoming =
       parse({"--directory=d", "upcoming", "--days", "30", "--date", "2026-12-28"});
-  EXPECT_EQ(upcoming.command, Command::kUpcoming);
+  EXPECT_EQ(upcoming.command, Command::upcoming);
   EXPECT_EQ(upcoming.directory, "d");
   EXPECT_EQ(upcoming.days, 30);
   ASSERT_TRUE(upcoming.from.has_value());
@@ -34,32 +34,32 @@ TEST(ParseArguments, ReadsTheCommandsAndTheirOptions) {
   EXPECT_EQ(parse({"upcoming"}).days, 7);
   EXPECT_FALSE(parse({"upcoming"}).from.has_value());
 
-  EXPECT_EQ(parse({"list", "--format=json"}).format, ListFormat::kJson);
-  EXPECT_EQ(parse({"list", "-f", "tsv"}).format, ListFormat::kTsv);
-  EXPECT_EQ(parse({"list"}).format, ListFormat::kText);
+  EXPECT_EQ(parse({"list", "--format=json"}).format, ListFormat::json);
+  EXPECT_EQ(parse({"list", "-f", "tsv"}).format, ListFormat::tsv);
+  EXPECT_EQ(parse({"list"}).format, ListFormat::text);
 
   const Invocation add = parse({"add", "12/25", "Christmas", "", "dinner"});
-  EXPECT_EQ(add.command, Command::kAdd);
+  EXPECT_EQ(add.command, Command::add);
   EXPECT_EQ(add.date, "12/25");
   EXPECT_EQ(add.description, "Christmas  dinner") << "the words joined by one blank each";
   EXPECT_EQ(parse({"add", "1/1", "--", "-5 degrees"}).description, "-5 degrees");
 
   const Invocation del = parse({"delete", "3", "--yes"});
-  EXPECT_EQ(del.command, Command::kDelete);
+  EXPECT_EQ(del.command, Command::delete_event);
   EXPECT_EQ(del.number, 3);
   EXPECT_TRUE(del.yes);
   EXPECT_TRUE(parse({"delete", "-y", "3"}).yes);
   EXPECT_FALSE(parse({"delete", "3"}).yes);
 
   const Invocation out = parse({"export", "-f", "csv", "--output=dates.csv"});
-  EXPECT_EQ(out.command, Command::kExport);
-  EXPECT_EQ(out.export_format, ExportFormat::kCsv);
+  EXPECT_EQ(out.command, Command::export_events);
+  EXPECT_EQ(out.export_format, ExportFormat::csv);
   EXPECT_EQ(out.output, "dates.csv");
-  EXPECT_EQ(parse({"export"}).export_format, ExportFormat::kIcs);
+  EXPECT_EQ(parse({"export"}).export_format, ExportFormat::ics);
   EXPECT_EQ(parse({"export"}).output, "") << "standard output";
 
   const Invocation in = parse({"import", "a.vcf", "-", "--dry-run", "b.ics"});
-  EXPECT_EQ(in.command, Command::kImport);
+  EXPECT_EQ(in.command, Command::import_events);
   EXPECT_EQ(in.files, (std::vector<std::string>{"a.vcf", "-", "b.ics"}));
   EXPECT_TRUE(in.dry_run);
   EXPECT_FALSE(parse({"import", "a.vcf"}).dry_run);
@@ -73,17 +73,17 @@ TEST(ParseArguments, HelpAndVersionInEveryForm) {
     std::string topic;
   };
   const Case cases[] = {
-      {{"-h"}, Command::kHelp, ""},
-      {{"--help"}, Command::kHelp, ""},
-      {{"-V"}, Command::kVersion, ""},
-      {{"--version"}, Command::kVersion, ""},
-      {{"help"}, Command::kHelp, ""},
-      {{"help", "add"}, Command::kHelp, "add"},
-      {{"add", "--help"}, Command::kHelp, "add"},
-      {{"delete", "-h"}, Command::kHelp, "delete"},
-      {{"upcoming", "--days", "3", "--help"}, Command::kHelp, "upcoming"},
-      {{"import", "--help"}, Command::kHelp, "import"},
-      {{"help", "export"}, Command::kHelp, "export"},
+      {{"-h"}, Command::help, ""},
+      {{"--help"}, Command::help, ""},
+      {{"-V"}, Command::version, ""},
+      {{"--version"}, Command::version, ""},
+      {{"help"}, Command::help, ""},
+      {{"help", "add"}, Command::help, "add"},
+      {{"add", "--help"}, Command::help, "add"},
+      {{"delete", "-h"}, Command::help, "delete"},
+      {{"upcoming", "--days", "3", "--help"}, Command::help, "upcoming"},
+      {{"import", "--help"}, Command::help, "import"},
+      {{"help", "export"}, Command::help, "export"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front() + (c.args.size() > 1 ? " " + c.args[1] : ""));
@@ -146,7 +146,7 @@ TEST(ParseArguments, MistakesAreUsageErrorsThatNameWhatIsWrong) {
     for (const std::string& a : c.args) name += a + " ";
     SCOPED_TRACE(name);
     const Invocation got = parse(c.args);
-    EXPECT_EQ(got.command, Command::kUsageError);
+    EXPECT_EQ(got.command, Command::usage_error);
     EXPECT_EQ(got.topic, c.topic);
     EXPECT_EQ(got.error, c.error);
   }

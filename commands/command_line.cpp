@@ -9,6 +9,8 @@
 #include <new>
 #include <vector>
 
+#include "base/open_files.h"
+#include "base/runtime_error.h"
 #include "commands/calendar.h"
 #include "commands/event_store.h"
 #include "commands/event_text.h"
@@ -16,8 +18,6 @@
 #include "commands/failure_reason.h"
 #include "commands/output.h"
 #include "commands/usage.h"
-#include "base/open_files.h"
-#include "base/runtime_error.h"
 
 namespace commands {
 
@@ -89,7 +89,7 @@ int upcoming(const Invocation& invocation, Environment& env, eventfile::Files& f
 
 int list(const Invocation& invocation, Environment& env, eventfile::Files& files) {
   Output out(env.output);
-  const bool json = invocation.format == ListFormat::kJson;
+  const bool json = invocation.format == ListFormat::json;
   bool first = true;
   if (json) out.write("[\n");
   for_each_event(files, [&](std::int64_t number, const eventfile::EventRecord& record) {
@@ -122,7 +122,7 @@ int add(const Invocation& invocation, Environment& env, eventfile::Files& files)
 // The user's answer to the question on the terminal: yes only for "y" or "yes".
 bool confirmed(Environment& env, std::int64_t number, const eventfile::EventRecord& record) {
   std::string question =
-      line_text([&](LineWriter& line) { put_list_line(line, ListFormat::kText, number, record); });
+      line_text([&](LineWriter& line) { put_list_line(line, ListFormat::text, number, record); });
   question += "Delete this event (y/N)? ";
   say(env.error, question);
   std::string answer;
@@ -159,15 +159,15 @@ int run_on_files(const Invocation& invocation, Environment& env) {
   eventfile::Files files(reason, open_files);
   try {
     switch (invocation.command) {
-      case Command::kUpcoming:
+      case Command::upcoming:
         return upcoming(invocation, env, files);
-      case Command::kList:
+      case Command::list:
         return list(invocation, env, files);
-      case Command::kAdd:
+      case Command::add:
         return add(invocation, env, files);
-      case Command::kExport:
+      case Command::export_events:
         return export_events(invocation, env, files);
-      case Command::kImport:
+      case Command::import_events:
         return import_events(invocation, env, files);
       default:
         return remove(invocation, env, files);
@@ -188,16 +188,16 @@ int run_on_files(const Invocation& invocation, Environment& env) {
 
 int run_command(const Invocation& invocation, Environment& env) {
   switch (invocation.command) {
-    case Command::kHelp:
+    case Command::help:
       return write_text(env, usage_text(invocation.topic));
-    case Command::kVersion:
+    case Command::version:
       return write_text(env, version_text());
-    case Command::kUsageError: {
+    case Command::usage_error: {
       const std::string where = invocation.topic.empty() ? "" : invocation.topic + ": ";
       say(env.error, "kalendro: " + where + invocation.error + "\n" + usage_hint(invocation.topic));
       return kUsage;
     }
-    case Command::kScreen:
+    case Command::screen:
       return kUsage;  // not a command: main starts the screen instead
     default:
       return run_on_files(invocation, env);

@@ -315,11 +315,11 @@ TEST_F(CommandTest, AFullDiskIsReportedAndNoEventIsLost) {
   write_events({event_bytes(1, 1, 0, "one"), event_bytes(3, 3, 0, "three")});
   const std::optional<Bytes> before = file();
   FaultFileSystem full(ws.fs);
-  full.fail_at(FaultFileSystem::Call::kWrite, 1, ENOSPC);
+  full.fail_at(FaultFileSystem::Call::write, 1, ENOSPC);
   const Result got = run({"add", "2/2", "two"}, &full);
   EXPECT_EQ(got.status, 1);
   EXPECT_EQ(got.err, "kalendro: reminder.dat: Disk full: No space left on device\n");
-  EXPECT_GE(full.calls_of(FaultFileSystem::Call::kWrite), 1);
+  EXPECT_GE(full.calls_of(FaultFileSystem::Call::write), 1);
   EXPECT_EQ(file(), before);
 }
 

@@ -30,10 +30,10 @@ eventfile::EventRecord record_at(eventfile::RecordFile& file, std::int64_t recor
 std::optional<eventfile::RecordFile> open_existing(eventfile::Files& files) {
   eventfile::FileSystem& fs = files.file_system();
   const eventfile::SysResult probe =
-      fs.open(eventfile::kEventFileName, {.access = eventfile::Access::kReadOnly});
+      fs.open(eventfile::kEventFileName, {.access = eventfile::Access::read_only});
   if (!probe.ok()) {
     if (probe.error == ENOENT) return std::nullopt;
-    eventfile::raise_file_error(eventfile::FileOperation::kOpen, probe.error);
+    eventfile::raise_file_error(eventfile::FileOperation::open, probe.error);
   }
   fs.close(static_cast<int>(probe.value));
   return eventfile::open_record_file(files, eventfile::kEventFileName);
@@ -136,7 +136,7 @@ bool delete_event(eventfile::Files& files, std::int64_t number,
     eventfile::close_record_file(file);
   }
   if (eventfile::remove_record(files, static_cast<float>(target), confirmed) !=
-      eventfile::Removal::kRemoved) {
+      eventfile::Removal::removed) {
     return false;
   }
   if (walk.compacts()) eventfile::compact_file(files);

@@ -94,13 +94,13 @@ int export_events(const Invocation& invocation, Environment& env, eventfile::Fil
   std::ostream stream(&buffer);
   interchange::ExportReport report;
   switch (invocation.export_format) {
-    case ExportFormat::kIcs:
+    case ExportFormat::ics:
       report = interchange::export_ics(records, env.clock.now(), stream);
       break;
-    case ExportFormat::kCsv:
+    case ExportFormat::csv:
       report = interchange::export_csv(records, stream);
       break;
-    case ExportFormat::kJson:
+    case ExportFormat::json:
       report = interchange::export_json(records, stream);
       break;
   }

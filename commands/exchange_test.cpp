@@ -128,8 +128,10 @@ TEST_F(ExchangeTest, ExportRefusesToReplaceWhatIsNoPlainFile) {
     SCOPED_TRACE(name);
     const Result got = run({"export", "-o", name});
     EXPECT_EQ(got.status, 1);
-    EXPECT_EQ(got.err, std::string("kalendro: ").append(name).append(
-                           ": not a plain file (leave out --output to write to standard output)\n"));
+    EXPECT_EQ(got.err,
+              std::string("kalendro: ")
+                  .append(name)
+                  .append(": not a plain file (leave out --output to write to standard output)\n"));
     EXPECT_EQ(got.out, "");
   }
   EXPECT_EQ(names_in(ws.dir.path()),
@@ -145,9 +147,9 @@ TEST_F(ExchangeTest, AFailedExportLeavesTheOldFileAndNoNewOne) {
     std::string message;
   };
   const Case cases[] = {
-      {"disk full", Call::kWrite, ENOSPC, "out.csv: No space left on device (writing)\n"},
-      {"sync fails", Call::kSync, EIO, "out.csv: Input/output error (writing)\n"},
-      {"rename refused", Call::kRename, EACCES,
+      {"disk full", Call::write, ENOSPC, "out.csv: No space left on device (writing)\n"},
+      {"sync fails", Call::sync, EIO, "out.csv: Input/output error (writing)\n"},
+      {"rename refused", Call::rename, EACCES,
        "out.csv: Permission denied (putting it in place)\n"},
   };
   for (const Case& c : cases) {
@@ -300,8 +302,8 @@ TEST_F(ExchangeTest, AFailureAnywhereLeavesTheFileAsItWas) {
   ASSERT_NE(after, before);
 
   for (const Call call :
-       {Call::kOpen, Call::kStatus, Call::kLinkStatus, Call::kLock, Call::kRead, Call::kWrite,
-        Call::kSync, Call::kSetOwnerAndMode, Call::kRename, Call::kSyncDirectory, Call::kClose}) {
+       {Call::open, Call::status, Call::link_status, Call::lock, Call::read, Call::write,
+        Call::sync, Call::set_owner_and_mode, Call::rename, Call::sync_directory, Call::close}) {
     SCOPED_TRACE(call_name(call));
     int reached = 0;
     for (int k = 1;; ++k) {
@@ -316,7 +318,7 @@ TEST_F(ExchangeTest, AFailureAnywhereLeavesTheFileAsItWas) {
         break;
       }
       ++reached;
-      const bool renamed = fs.calls_of(Call::kRename) == 1 && call != Call::kRename;
+      const bool renamed = fs.calls_of(Call::rename) == 1 && call != Call::rename;
       EXPECT_EQ(file(), renamed ? after : before);
       EXPECT_EQ(got.status, 1);
       EXPECT_EQ(fs.open_descriptors(), 0);

@@ -36,12 +36,12 @@ class FailureReason : public eventfile::FileSystem {
   std::uint32_t user_id() override { return real_.user_id(); }
 
  private:
-  enum class Kind { kNone, kOpenForWriting, kCreateInDirectory, kOther };
+  enum class Kind { none, open_for_writing, create_in_directory, other };
   eventfile::SysResult note(eventfile::SysResult result, Kind kind);
 
   eventfile::FileSystem& real_;
   int error_ = 0;
-  Kind kind_ = Kind::kNone;
+  Kind kind_ = Kind::none;
 };
 
 }  // namespace commands

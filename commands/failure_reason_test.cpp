@@ -24,27 +24,27 @@ TEST(FailureReason, NamesTheLastRefusalInPlainWords) {
   };
   const Case cases[] = {
       {"a file that may not be written",
-       Call::kOpen,
+       Call::open,
        EACCES,
-       {.access = eventfile::Access::kReadWrite},
+       {.access = eventfile::Access::read_write},
        "Permission denied (the file is read-only)"},
       {"a scratch file the directory refuses",
-       Call::kOpen,
+       Call::open,
        EACCES,
        {.exclusive = true},
        "Permission denied (the directory is read-only)"},
       {"a read-only file system",
-       Call::kOpen,
+       Call::open,
        EROFS,
-       {.access = eventfile::Access::kReadWrite},
+       {.access = eventfile::Access::read_write},
        "Read-only file system"},
       {"a lock held elsewhere",
-       Call::kOpen,
+       Call::open,
        EWOULDBLOCK,
        {},
        "the file is locked by another program"},
-      {"a full disk", Call::kWrite, ENOSPC, {}, "No space left on device"},
-      {"a short write", Call::kWrite, 0, {}, "No space left on device"},
+      {"a full disk", Call::write, ENOSPC, {}, "No space left on device"},
+      {"a short write", Call::write, 0, {}, "No space left on device"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -54,8 +54,8 @@ TEST(FailureReason, NamesTheLastRefusalInPlainWords) {
     EXPECT_EQ(reason.text(), "") << "nothing refused yet";
     faulty.fail_at(c.call, 1, c.error);
     const eventfile::SysResult opened = reason.open(
-        "reminder.dat", c.call == Call::kOpen ? c.request : eventfile::OpenRequest{.create = true});
-    if (c.call == Call::kWrite) {
+        "reminder.dat", c.call == Call::open ? c.request : eventfile::OpenRequest{.create = true});
+    if (c.call == Call::write) {
       ASSERT_TRUE(opened.ok());
       const std::uint8_t bytes[56] = {};
       reason.write_at(static_cast<int>(opened.value), bytes, 0);
@@ -71,9 +71,9 @@ TEST(FailureReason, KeepsTheRefusedOpenBehindAWriteThroughAReadOnlyDescriptor) {
   FaultFileSystem read_only(ws.fs);
   read_only.refuse_write_access("reminder.dat", EACCES);
   FailureReason reason(read_only);
-  EXPECT_FALSE(reason.open("reminder.dat", {.access = eventfile::Access::kReadWrite}).ok());
+  EXPECT_FALSE(reason.open("reminder.dat", {.access = eventfile::Access::read_write}).ok());
   const eventfile::SysResult opened =
-      reason.open("reminder.dat", {.access = eventfile::Access::kReadOnly});
+      reason.open("reminder.dat", {.access = eventfile::Access::read_only});
   ASSERT_TRUE(opened.ok());
   const std::uint8_t bytes[56] = {};
   EXPECT_FALSE(reason.write_at(static_cast<int>(opened.value), bytes, 0).ok());

@@ -20,7 +20,7 @@ void put_json_string(LineWriter& line, std::string_view utf8) {
 void put_list_line(LineWriter& line, ListFormat format, std::int64_t number,
                    const eventfile::EventRecord& record) {
   switch (format) {
-    case ListFormat::kText: {
+    case ListFormat::text: {
       if (number < 1000) line.put(number < 10 ? "   " : number < 100 ? "  " : " ");
       line.put_number(number);
       line.put("  ");
@@ -32,7 +32,7 @@ void put_list_line(LineWriter& line, ListFormat format, std::int64_t number,
       line.put('\n');
       break;
     }
-    case ListFormat::kTsv:
+    case ListFormat::tsv:
       line.put_number(number);
       line.put('\t');
       line.put_number(record.month);
@@ -46,7 +46,7 @@ void put_list_line(LineWriter& line, ListFormat format, std::int64_t number,
       put_cp437_as_utf8(line, trimmed_description(record));
       line.put('\n');
       break;
-    case ListFormat::kJson: {
+    case ListFormat::json: {
       line.put("{\"number\":");
       line.put_number(number);
       line.put(",\"month\":");

@@ -14,7 +14,7 @@
 
 namespace commands {
 
-enum class ListFormat { kText, kTsv, kJson };
+enum class ListFormat { text, tsv, json };
 
 void put_list_line(LineWriter& line, ListFormat format, std::int64_t number,
                    const eventfile::EventRecord& record);

@@ -82,7 +82,7 @@ OutputFile::OutputFile(eventfile::FileSystem& fs, std::string_view name) : fs_(f
   directory_ = directory_of(path_);
   if (existed_) {
     // Replacing a file that may not be written would undo its protection.
-    const SysResult probe = fs_.open(path_, {.access = eventfile::Access::kWriteOnly});
+    const SysResult probe = fs_.open(path_, {.access = eventfile::Access::write_only});
     if (!probe.ok()) {
       fail(probe, "opening it");
       return;
@@ -94,7 +94,7 @@ OutputFile::OutputFile(eventfile::FileSystem& fs, std::string_view name) : fs_(f
         directory_,
         std::string(".").append(base_of(path_)).append(".kalendro-").append(std::to_string(n)));
     const SysResult made = fs_.open(
-        new_path_, {.access = eventfile::Access::kWriteOnly, .create = true, .exclusive = true});
+        new_path_, {.access = eventfile::Access::write_only, .create = true, .exclusive = true});
     if (made.ok()) {
       descriptor_ = static_cast<int>(made.value);
       break;

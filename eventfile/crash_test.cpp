@@ -34,7 +34,7 @@ using Call = FaultFileSystem::Call;
 
 constexpr int kSmallBlock = 3;  // so that 50 events take many block reads and writes
 
-enum class Op { kInsert, kRemove, kCompact };
+enum class Op { insert, remove, compact };
 const char* const kOpNames[] = {"insert", "remove", "compact"};
 
 struct Scenario {
@@ -64,7 +64,7 @@ EventRecord decoded(const Bytes& record) {
 }
 
 Scenario insertion(int n, const char* where, std::size_t place, float month, float day) {
-  Scenario s{std::to_string(n) + " events, insert " + where, Op::kInsert, events(n)};
+  Scenario s{std::to_string(n) + " events, insert " + where, Op::insert, events(n)};
   s.month = month;
   s.day = day;
   s.after = s.before;
@@ -74,7 +74,7 @@ Scenario insertion(int n, const char* where, std::size_t place, float month, flo
 }
 
 Scenario removal(int n, const char* where, std::size_t place) {
-  Scenario s{std::to_string(n) + " events, remove " + where, Op::kRemove, events(n)};
+  Scenario s{std::to_string(n) + " events, remove " + where, Op::remove, events(n)};
   s.remove_at = static_cast<float>(place + 1);
   const std::size_t last = s.before.size() - 1;
   s.after = s.before;
@@ -84,7 +84,7 @@ Scenario removal(int n, const char* where, std::size_t place) {
 }
 
 Scenario compaction(int n, const char* where, std::optional<std::size_t> end) {
-  Scenario s{std::to_string(n) + " events, compact " + where, Op::kCompact, events(n)};
+  Scenario s{std::to_string(n) + " events, compact " + where, Op::compact, events(n)};
   if (end) s.before[*end] = with_month0(s.before[*end]);
   const std::size_t keep = end ? *end + 1 : s.before.size();
   s.after = Records(s.before.begin(), s.before.begin() + static_cast<long>(keep));
@@ -117,16 +117,16 @@ std::vector<Scenario> scenarios() {
 
 void run(const Scenario& s, Files& files) {
   switch (s.op) {
-    case Op::kInsert:
+    case Op::insert:
       insert_sorted(files, s.month, s.day, 0, "new");
       break;
-    case Op::kRemove: {
+    case Op::remove: {
       const Removal done = remove_record(
           files, s.remove_at, decoded(s.before[static_cast<std::size_t>(s.remove_at) - 1]));
-      if (done != Removal::kRemoved) ADD_FAILURE() << "the confirmed record was not found";
+      if (done != Removal::removed) ADD_FAILURE() << "the confirmed record was not found";
       break;
     }
-    case Op::kCompact:
+    case Op::compact:
       compact_file(files);
       break;
   }
@@ -189,7 +189,7 @@ Damage damage_of(const std::vector<Bytes>& allowed, const Bytes& image) {
 void prepare(const Workspace& ws, const Scenario& s) {
   write_file(ws.event_path(), join(s.before));
   ::unlink(ws.scratch_path().c_str());
-  if (s.op == Op::kCompact) write_file(ws.scratch_path(), join(events(7)));
+  if (s.op == Op::compact) write_file(ws.scratch_path(), join(events(7)));
 }
 
 constexpr int kStopped = 10;
@@ -413,22 +413,21 @@ TEST(ErrorInjectionTest, EachFailureIsReportedOnceAndLeavesTheOldFileOrTheNew) {
     bool after_the_rename = false;  // the new file has its name already
   };
   const Fault faults[] = {
-      {"no space at a write", Call::kWrite, ENOSPC, base::error::kDiskFull},
-      {"short write", Call::kWrite, 0, base::error::kDiskFull},
-      {"i/o error at fsync", Call::kSync, EIO, base::error::kDeviceIoError},
-      {"i/o error at the directory fsync", Call::kSyncDirectory, EIO, base::error::kDeviceIoError,
+      {"no space at a write", Call::write, ENOSPC, base::error::kDiskFull},
+      {"short write", Call::write, 0, base::error::kDiskFull},
+      {"i/o error at fsync", Call::sync, EIO, base::error::kDeviceIoError},
+      {"i/o error at the directory fsync", Call::sync_directory, EIO, base::error::kDeviceIoError,
        true},
-      {"access refused at open", Call::kOpen, EACCES, base::error::kPathFileAccessError},
-      {"i/o error at a read", Call::kRead, EIO, base::error::kDeviceIoError},
-      {"i/o error at close", Call::kClose, EIO, base::error::kDeviceIoError},
-      {"rename across file systems", Call::kRename, EXDEV, base::error::kRenameAcrossDisks},
-      {"removal of the old temp.dat refused", Call::kRemove, EACCES,
+      {"access refused at open", Call::open, EACCES, base::error::kPathFileAccessError},
+      {"i/o error at a read", Call::read, EIO, base::error::kDeviceIoError},
+      {"i/o error at close", Call::close, EIO, base::error::kDeviceIoError},
+      {"rename across file systems", Call::rename, EXDEV, base::error::kRenameAcrossDisks},
+      {"removal of the old temp.dat refused", Call::remove, EACCES,
        base::error::kPathFileAccessError},
-      {"i/o error giving temp.dat its mode", Call::kSetOwnerAndMode, EIO,
+      {"i/o error giving temp.dat its mode", Call::set_owner_and_mode, EIO,
        base::error::kDeviceIoError},
-      {"the lock held by another program", Call::kLock, EWOULDBLOCK,
-       base::error::kPermissionDenied},
-      {"i/o error looking at the name", Call::kLinkStatus, EIO, base::error::kDeviceIoError},
+      {"the lock held by another program", Call::lock, EWOULDBLOCK, base::error::kPermissionDenied},
+      {"i/o error looking at the name", Call::link_status, EIO, base::error::kDeviceIoError},
   };
   int points = 0;
   for (const Scenario& s : scenarios()) {
@@ -452,7 +451,7 @@ TEST(ErrorInjectionTest, EachFailureIsReportedOnceAndLeavesTheOldFileOrTheNew) {
         // A close fails only after its descriptor is released: the close of the old
         // file comes last, when the change is complete.
         const bool last_close =
-            fault.call == Call::kClose && fs.calls_of(Call::kClose) == k && !reported;
+            fault.call == Call::close && fs.calls_of(Call::close) == k && !reported;
         if (!last_close) {
           EXPECT_EQ(reported, fault.expected);
         }
@@ -460,19 +459,19 @@ TEST(ErrorInjectionTest, EachFailureIsReportedOnceAndLeavesTheOldFileOrTheNew) {
         EXPECT_TRUE(ws.open_files.empty());
         // A leftover temp.dat stays until the lock is had: it may be another Kalendro's.
         const std::optional<Bytes> scratch = read_file_bytes(ws.scratch_path());
-        EXPECT_TRUE(!scratch || (s.op == Op::kCompact && *scratch == join(events(7))));
+        EXPECT_TRUE(!scratch || (s.op == Op::compact && *scratch == join(events(7))));
         const bool renamed =
-            std::find(fs.log().begin(), fs.log().end(), Call::kRename) != fs.log().end() &&
-            fault.call != Call::kRename;
+            std::find(fs.log().begin(), fs.log().end(), Call::rename) != fs.log().end() &&
+            fault.call != Call::rename;
         EXPECT_EQ(read_file_bytes(ws.event_path()),
-                  renamed && (fault.after_the_rename || fault.call == Call::kClose)
+                  renamed && (fault.after_the_rename || fault.call == Call::close)
                       ? join(s.after)
                       : join(s.before));
-        if (fault.call == Call::kSync) {
+        if (fault.call == Call::sync) {
           // A failed fsync is never retried, and what failed to reach the disk is never
           // given the event file's name.
-          EXPECT_EQ(fs.calls_of(Call::kSync), k);
-          EXPECT_EQ(fs.calls_of(Call::kRename), 0);
+          EXPECT_EQ(fs.calls_of(Call::sync), k);
+          EXPECT_EQ(fs.calls_of(Call::rename), 0);
         }
       }
     }

@@ -17,9 +17,9 @@ Removal remove_record(Files& files, float record_number, const EventRecord& conf
   RecordFile& file = change.old_file();
   const std::int64_t last = last_whole_record(file);
   std::array<std::uint8_t, kRecordSize> bytes;
-  if (removed > last) return Removal::kEventsChanged;
+  if (removed > last) return Removal::events_changed;
   file.read(removed, bytes);
-  if (decode(bytes) != confirmed) return Removal::kEventsChanged;
+  if (decode(bytes) != confirmed) return Removal::events_changed;
 
   // Moved in place, the first first, every later record goes one down and the last
   // keeps its old bytes but month 0, or is all zeros when nothing moved.
@@ -33,7 +33,7 @@ Removal remove_record(Files& files, float record_number, const EventRecord& conf
   change.append(end);
   change.copy(last * kRecordSize, change.old_length());  // a partial record stays
   change.commit();
-  return Removal::kRemoved;
+  return Removal::removed;
 }
 
 void compact_file(Files& files) {

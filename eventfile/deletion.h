@@ -12,10 +12,10 @@
 namespace eventfile {
 
 enum class Removal {
-  kRemoved,
+  removed,
   // The record no longer holds what was confirmed (another program changed the events, or
   // the file is shorter now): nothing was written.
-  kEventsChanged,
+  events_changed,
 };
 
 // Removes record `record_number` (a whole number from 2 to the last whole record) if, under

@@ -47,7 +47,7 @@ void run_removals(const std::vector<RemoveCase>& cases) {
       Workspace ws(block);
       write_file(ws.event_path(), c.before);
       EXPECT_EQ(remove_record(ws.files, c.record_number, record_of(c.before, c.record_number)),
-                Removal::kRemoved);
+                Removal::removed);
       EXPECT_TRUE(ws.open_files.empty());
       EXPECT_EQ(read_file_bytes(ws.event_path()), c.after);
       EXPECT_FALSE(read_file_bytes(ws.scratch_path()).has_value());
@@ -118,7 +118,7 @@ TEST(RemoveRecordTest, ARecordThatIsNotTheConfirmedOneIsLeftAlone) {
     EXPECT_EQ(error_number_of([&] { result = remove_record(ws.files, c.number, c.confirmed); }),
               c.error);
     if (!c.error) {
-      EXPECT_EQ(result, Removal::kEventsChanged);
+      EXPECT_EQ(result, Removal::events_changed);
     }
     EXPECT_EQ(read_file_bytes(ws.event_path()), image);
     EXPECT_FALSE(read_file_bytes(ws.scratch_path()).has_value());

@@ -407,7 +407,7 @@ TEST(RefusedWriteAccessTest, TheOpensRefusalIsTheErrorOfWritesAndOfCompaction) {
     EXPECT_TRUE(ws.open_files.empty());
 
     EXPECT_EQ(outcome([&] { compact_file(files); }), expected);
-    EXPECT_EQ(fs.calls_of(FaultFileSystem::Call::kRename), 0);
+    EXPECT_EQ(fs.calls_of(FaultFileSystem::Call::rename), 0);
     EXPECT_EQ(fs.open_descriptors(), 0);
     EXPECT_TRUE(ws.open_files.empty());
     EXPECT_EQ(read_file_bytes(ws.event_path()), kImage);

@@ -33,14 +33,14 @@ std::string resolve(FileSystem& fs, std::string_view name) {
     FileStatus status;
     const SysResult looked = fs.link_status(path, status);
     if (looked.error == ENOENT) return path;  // created empty, as the open creates it
-    if (!looked.ok()) raise_file_error(FileOperation::kOpen, looked.error);
+    if (!looked.ok()) raise_file_error(FileOperation::open, looked.error);
     if (!status.symlink) return path;
     if (status.owner != fs.user_id() && status.owner != 0) {
       base::raise_error(base::error::kPathFileAccessError);
     }
     std::string target;
     const SysResult read = fs.read_link(path, target);
-    if (!read.ok()) raise_file_error(FileOperation::kOpen, read.error);
+    if (!read.ok()) raise_file_error(FileOperation::open, read.error);
     if (target.empty()) base::raise_error(base::error::kPathFileAccessError);
     path = target.front() == '/' ? target : beside(directory_of(path), target);
   }
@@ -60,7 +60,7 @@ FileChange::FileChange(Files& files, std::string_view name) : files_(files) {
     // Replacing a file that may not be written would undo its protection: the rename needs
     // only a writable directory, and the new file would be writable.
     if (const int refusal = old_.write_refusal(); refusal != 0) {
-      raise_file_error(FileOperation::kWrite, refusal);
+      raise_file_error(FileOperation::write, refusal);
     }
     old_.lock(files.lock_patience());
     // The lock holds the file that was opened; another change may have renamed a new one
@@ -68,8 +68,7 @@ FileChange::FileChange(Files& files, std::string_view name) : files_(files) {
     held = old_.status();
     FileStatus named;
     const SysResult looked = fs.link_status(path_, named);
-    if (!looked.ok() && looked.error != ENOENT)
-      raise_file_error(FileOperation::kOpen, looked.error);
+    if (!looked.ok() && looked.error != ENOENT) raise_file_error(FileOperation::open, looked.error);
     if (looked.ok() && !named.symlink && named.same_file(held)) break;
     old_.close();
   }
@@ -132,10 +131,10 @@ void FileChange::commit() {
   scratch_.close();
   FileSystem& fs = files_.file_system();
   const SysResult renamed = fs.rename(scratch_path_, path_, true);
-  if (!renamed.ok()) raise_file_error(FileOperation::kRename, renamed.error);
+  if (!renamed.ok()) raise_file_error(FileOperation::rename, renamed.error);
   renamed_ = true;
   const SysResult synced = fs.sync_directory(directory_);
-  if (!synced.ok()) raise_file_error(FileOperation::kSync, synced.error);
+  if (!synced.ok()) raise_file_error(FileOperation::sync, synced.error);
   old_.close();
 }
 

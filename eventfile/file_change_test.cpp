@@ -175,20 +175,20 @@ TEST(TwoKalendrosTest, ARemovalTakesOnlyTheConfirmedRecordFromTheCurrentFile) {
   };
   const Case cases[] = {
       {"an event added before the confirmed one",
-       [](Files& f) { insert_sorted(f, 2, 2, 0, "EVENT-B"); }, Removal::kEventsChanged,
+       [](Files& f) { insert_sorted(f, 2, 2, 0, "EVENT-B"); }, Removal::events_changed,
        join({r1, a, b, c, d, e5})},
       {"an earlier event deleted and the file compacted",
        [=](Files& f) {
          remove_record(f, 2, decoded(a));
          compact_file(f);
        },
-       Removal::kEventsChanged, join({r1, c, d, e5, with_month0(e5)})},
+       Removal::events_changed, join({r1, c, d, e5, with_month0(e5)})},
       {"a later event deleted and the file compacted",
        [=](Files& f) {
          remove_record(f, 5, decoded(e5));
          compact_file(f);
        },
-       Removal::kRemoved, join({r1, a, d, kZero, kZero})},
+       Removal::removed, join({r1, a, d, kZero, kZero})},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -321,9 +321,9 @@ TEST(ChangeStepsTest, TwoSyncsAndOneRenamePerChangeAndAFailedSyncIsNeverRetried)
   };
   const Case cases[] = {
       {"every call succeeds", std::nullopt, std::nullopt, inserted, 1},
-      {"the copy's fsync fails", Call::kSync, e::kDeviceIoError, image, 0},
-      {"the rename fails", Call::kRename, e::kDeviceIoError, image, 1},
-      {"the directory's fsync fails", Call::kSyncDirectory, e::kDeviceIoError, inserted, 1},
+      {"the copy's fsync fails", Call::sync, e::kDeviceIoError, image, 0},
+      {"the rename fails", Call::rename, e::kDeviceIoError, image, 1},
+      {"the directory's fsync fails", Call::sync_directory, e::kDeviceIoError, inserted, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -333,10 +333,10 @@ TEST(ChangeStepsTest, TwoSyncsAndOneRenamePerChangeAndAFailedSyncIsNeverRetried)
     if (c.failing) fs.fail_at(*c.failing, 1, EIO);
     Files files(fs, ws.open_files);
     EXPECT_EQ(error_number_of([&] { insert_sorted(files, 2, 2, 0, "B"); }), c.error);
-    EXPECT_EQ(fs.calls_of(Call::kLock), 1);
-    EXPECT_EQ(fs.calls_of(Call::kSync), 1);
-    EXPECT_EQ(fs.calls_of(Call::kRename), c.renames);
-    EXPECT_EQ(fs.calls_of(Call::kSyncDirectory), c.after == inserted ? 1 : 0);
+    EXPECT_EQ(fs.calls_of(Call::lock), 1);
+    EXPECT_EQ(fs.calls_of(Call::sync), 1);
+    EXPECT_EQ(fs.calls_of(Call::rename), c.renames);
+    EXPECT_EQ(fs.calls_of(Call::sync_directory), c.after == inserted ? 1 : 0);
     EXPECT_EQ(read_file_bytes(ws.event_path()), c.after);
     EXPECT_FALSE(read_file_bytes(ws.scratch_path()).has_value());
     EXPECT_EQ(fs.open_descriptors(), 0);
@@ -395,7 +395,7 @@ TEST(SymlinkTest, TheUsersOwnLinkIsFollowedAndStaysALink) {
     }
     insert_sorted(ws.files, 2, 2, 0, "B");
     EXPECT_EQ(read_file_bytes(target), join({r1, a, b}));
-    EXPECT_EQ(remove_record(ws.files, 2, decoded(a)), Removal::kRemoved);
+    EXPECT_EQ(remove_record(ws.files, 2, decoded(a)), Removal::removed);
     EXPECT_EQ(read_file_bytes(target), join({r1, b, with_month0(b)}));
     compact_file(ws.files);
     EXPECT_EQ(read_file_bytes(target), join({r1, b, with_month0(b)}));

@@ -19,8 +19,8 @@ struct Mapping {
 // the file itself when deleting or renaming.
 int missing_name(FileOperation operation) {
   switch (operation) {
-    case FileOperation::kDelete:
-    case FileOperation::kRename:
+    case FileOperation::remove:
+    case FileOperation::rename:
       return e::kFileNotFound;
     default:
       return e::kPathNotFound;
@@ -54,10 +54,10 @@ constexpr Mapping kMappings[] = {
 
 int unlisted(FileOperation operation) {
   switch (operation) {
-    case FileOperation::kOpen:
-    case FileOperation::kDelete:
+    case FileOperation::open:
+    case FileOperation::remove:
       return e::kPathFileAccessError;
-    case FileOperation::kRename:
+    case FileOperation::rename:
       return e::kIllegalFunctionCall;
     default:
       return e::kDeviceIoError;
@@ -70,7 +70,7 @@ int file_error_number(FileOperation operation, int errno_value) {
   if (errno_value == ENOENT) return missing_name(operation);
   // Refused at open, these name a socket or a device without a driver: no file at all, as
   // a directory or a FIFO that the open lets through is refused afterwards.
-  if (operation == FileOperation::kOpen && (errno_value == ENXIO || errno_value == ENODEV)) {
+  if (operation == FileOperation::open && (errno_value == ENXIO || errno_value == ENODEV)) {
     return e::kPathFileAccessError;
   }
   for (const Mapping& m : kMappings) {

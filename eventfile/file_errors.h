@@ -7,7 +7,7 @@
 
 namespace eventfile {
 
-enum class FileOperation { kOpen, kRead, kWrite, kSync, kClose, kStatus, kDelete, kRename, kLock };
+enum class FileOperation { open, read, write, sync, close, status, remove, rename, lock };
 
 // The run-time error number (base::error::k...) for `errno_value` refused at `operation`.
 int file_error_number(FileOperation operation, int errno_value);

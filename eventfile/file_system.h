@@ -20,10 +20,10 @@ struct SysResult {
   static SysResult failure(int e) { return {-1, e}; }
 };
 
-enum class Access { kReadWrite, kWriteOnly, kReadOnly };
+enum class Access { read_write, write_only, read_only };
 
 struct OpenRequest {
-  Access access = Access::kReadWrite;
+  Access access = Access::read_write;
   bool create = false;  // create the file (empty) when it is missing
   // Fail if the name exists at all, and never follow a symlink. The new file starts readable
   // by its owner only, so that nobody else can hold it open before it is given its own mode.

@@ -60,13 +60,13 @@ SysResult PosixFileSystem::open(std::string_view name, OpenRequest request) {
   if (!usable(name)) return SysResult::failure(EINVAL);
   int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   switch (request.access) {
-    case Access::kReadWrite:
+    case Access::read_write:
       flags |= O_RDWR;
       break;
-    case Access::kWriteOnly:
+    case Access::write_only:
       flags |= O_WRONLY;
       break;
-    case Access::kReadOnly:
+    case Access::read_only:
       flags |= O_RDONLY;
       break;
   }
@@ -156,7 +156,7 @@ SysResult PosixFileSystem::rename(std::string_view from, std::string_view to, bo
     return retrying(
         [&] { return ::renameat(directory_, old_path.c_str(), directory_, new_path.c_str()); });
   }
-  if (no_replace_ == NoReplaceRename::kKernel) {
+  if (no_replace_ == NoReplaceRename::kernel) {
     const SysResult result = retrying([&] {
       return ::renameat2(directory_, old_path.c_str(), directory_, new_path.c_str(),
                          RENAME_NOREPLACE);

@@ -14,12 +14,12 @@ class PosixFileSystem : public FileSystem {
   // How a rename that must not replace is made. The kernel's own no-replace rename is the
   // safe one; where it is missing (an old kernel, some file systems) the name is looked up
   // first, which leaves a moment in which another program could create it.
-  enum class NoReplaceRename { kKernel, kLookFirst };
+  enum class NoReplaceRename { kernel, look_first };
 
   PosixFileSystem() = default;
   // Names are taken relative to `directory`, which must exist; it is opened once here.
   explicit PosixFileSystem(const std::string& directory,
-                           NoReplaceRename no_replace = NoReplaceRename::kKernel);
+                           NoReplaceRename no_replace = NoReplaceRename::kernel);
   ~PosixFileSystem() override;
   PosixFileSystem(const PosixFileSystem&) = delete;
   PosixFileSystem& operator=(const PosixFileSystem&) = delete;
@@ -43,7 +43,7 @@ class PosixFileSystem : public FileSystem {
  private:
   int directory_ = -100;  // AT_FDCWD unless a directory was given
   bool owns_directory_ = false;
-  NoReplaceRename no_replace_ = NoReplaceRename::kKernel;
+  NoReplaceRename no_replace_ = NoReplaceRename::kernel;
 };
 
 }  // namespace eventfile

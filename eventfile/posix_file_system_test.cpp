@@ -32,10 +32,10 @@ TEST(PosixFileSystemTest, RenamesWithTheKernelsNoReplaceAndWithTheFallback) {
       {"replacing an existing name", true, true, 0, "from"},
   };
   for (const auto mode :
-       {PosixFileSystem::NoReplaceRename::kKernel, PosixFileSystem::NoReplaceRename::kLookFirst}) {
+       {PosixFileSystem::NoReplaceRename::kernel, PosixFileSystem::NoReplaceRename::look_first}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) +
-                   (mode == PosixFileSystem::NoReplaceRename::kKernel ? ", kernel" : ", fallback"));
+                   (mode == PosixFileSystem::NoReplaceRename::kernel ? ", kernel" : ", fallback"));
       TempDirectory dir;
       PosixFileSystem fs(dir.path(), mode);
       write_file(dir.file("a"), std::string_view("from"));

@@ -117,26 +117,26 @@ RecordFile::Handle& RecordFile::handle() const {
 RecordFile RecordFile::open(Files& files, std::string_view name, bool no_follow) {
   FileSystem& fs = files.file_system();
   SysResult opened;
-  Access granted = Access::kReadWrite;
+  Access granted = Access::read_write;
   int refusal = 0;  // the latest refusal of write access
-  for (const Access access : {Access::kReadWrite, Access::kWriteOnly, Access::kReadOnly}) {
+  for (const Access access : {Access::read_write, Access::write_only, Access::read_only}) {
     granted = access;
     opened = fs.open(name, {.access = access, .create = true, .no_follow = no_follow});
     if (opened.ok() || !is_access_refusal(opened.error)) break;
     refusal = opened.error;
   }
-  if (!opened.ok()) raise_file_error(FileOperation::kOpen, opened.error);
+  if (!opened.ok()) raise_file_error(FileOperation::open, opened.error);
   const int descriptor = static_cast<int>(opened.value);
   FileStatus status;
   const SysResult looked = fs.status(descriptor, status);
   if (!looked.ok() || !status.regular) {
     fs.close(descriptor);
-    if (!looked.ok()) raise_file_error(FileOperation::kStatus, looked.error);
+    if (!looked.ok()) raise_file_error(FileOperation::status, looked.error);
     // A directory, FIFO or device is no event file, not even an empty one.
     base::raise_error(base::error::kPathFileAccessError);
   }
   RecordFile file = RecordFile::adopt(files, name, descriptor);
-  file.handle_->write_refusal = granted == Access::kReadOnly ? refusal : 0;
+  file.handle_->write_refusal = granted == Access::read_only ? refusal : 0;
   return file;
 }
 
@@ -147,15 +147,15 @@ RecordFile RecordFile::create_scratch(Files& files, std::string_view name, const
   FileSystem& fs = files.file_system();
   const SysResult removed = fs.remove(name);
   if (!removed.ok() && removed.error != ENOENT) {
-    raise_file_error(FileOperation::kDelete, removed.error);
+    raise_file_error(FileOperation::remove, removed.error);
   }
   const SysResult opened =
-      fs.open(name, {.access = Access::kReadWrite, .create = true, .exclusive = true});
-  if (!opened.ok()) raise_file_error(FileOperation::kOpen, opened.error);
+      fs.open(name, {.access = Access::read_write, .create = true, .exclusive = true});
+  if (!opened.ok()) raise_file_error(FileOperation::open, opened.error);
   RecordFile scratch = RecordFile::adopt(files, name, static_cast<int>(opened.value));
   // Before any record is in it; a failure closes the still empty file on the way out.
   const SysResult given = fs.set_owner_and_mode(scratch.handle_->descriptor, like);
-  if (!given.ok()) raise_file_error(FileOperation::kOpen, given.error);
+  if (!given.ok()) raise_file_error(FileOperation::open, given.error);
   return scratch;
 }
 
@@ -163,7 +163,7 @@ FileStatus RecordFile::status() const {
   Handle& h = handle();
   FileStatus status;
   const SysResult looked = h.fs->status(h.descriptor, status);
-  if (!looked.ok()) raise_file_error(FileOperation::kStatus, looked.error);
+  if (!looked.ok()) raise_file_error(FileOperation::status, looked.error);
   return status;
 }
 
@@ -183,7 +183,7 @@ std::size_t read_through(FileSystem& fs, int descriptor, std::int64_t first,
   while (done < bytes.size()) {
     const SysResult got = fs.read_at(descriptor, bytes.subspan(done),
                                      offset_of(first) + static_cast<std::int64_t>(done));
-    if (!got.ok()) raise_file_error(FileOperation::kRead, got.error);
+    if (!got.ok()) raise_file_error(FileOperation::read, got.error);
     if (got.value == 0) break;  // the end of the file
     done += static_cast<std::size_t>(got.value);
   }
@@ -230,15 +230,15 @@ void RecordFile::write(std::int64_t first, std::span<const std::uint8_t> bytes) 
   }
   // A descriptor opened for reading only says nothing of why: the open's refusal does.
   if (put.error == EBADF && h.write_refusal != 0) {
-    raise_file_error(FileOperation::kWrite, h.write_refusal);
+    raise_file_error(FileOperation::write, h.write_refusal);
   }
-  raise_file_error(FileOperation::kWrite, put.error);
+  raise_file_error(FileOperation::write, put.error);
 }
 
 void RecordFile::lock(std::chrono::milliseconds patience) {
   Handle& h = handle();
   const SysResult locked = h.fs->lock(h.descriptor, patience);
-  if (!locked.ok()) raise_file_error(FileOperation::kLock, locked.error);
+  if (!locked.ok()) raise_file_error(FileOperation::lock, locked.error);
 }
 
 void RecordFile::sync() {
@@ -247,7 +247,7 @@ void RecordFile::sync() {
   const SysResult synced = h.fs->sync(h.descriptor);
   if (!synced.ok()) {
     h.release();
-    raise_file_error(FileOperation::kSync, synced.error);
+    raise_file_error(FileOperation::sync, synced.error);
   }
   h.written = false;
 }
@@ -256,7 +256,7 @@ void RecordFile::close() {
   if (!is_open()) return;
   sync();
   const SysResult closed = handle_->release();
-  if (!closed.ok()) raise_file_error(FileOperation::kClose, closed.error);
+  if (!closed.ok()) raise_file_error(FileOperation::close, closed.error);
 }
 
 void read_record(RecordFile& file, float record_number, EventRecord& record) {
@@ -274,7 +274,7 @@ void write_record(RecordFile& file, float record_number, const EventRecord& reco
 void delete_file(Files& files, std::string_view name) {
   if (files.open_files().holds(name)) base::raise_error(base::error::kFileAlreadyOpen);
   const SysResult removed = files.file_system().remove(name);
-  if (!removed.ok()) raise_file_error(FileOperation::kDelete, removed.error);
+  if (!removed.ok()) raise_file_error(FileOperation::remove, removed.error);
 }
 
 void rename_file(Files& files, std::string_view old_name, std::string_view new_name) {
@@ -282,7 +282,7 @@ void rename_file(Files& files, std::string_view old_name, std::string_view new_n
     base::raise_error(base::error::kFileAlreadyOpen);
   }
   const SysResult renamed = files.file_system().rename(old_name, new_name, false);
-  if (!renamed.ok()) raise_file_error(FileOperation::kRename, renamed.error);
+  if (!renamed.ok()) raise_file_error(FileOperation::rename, renamed.error);
 }
 
 }  // namespace eventfile

@@ -247,7 +247,7 @@ TEST_F(RecordFileTest, SingleRecordsAreReadABlockAtATimeAndAWriteDropsTheBlock) 
     read_record(file, static_cast<float>(n), record);  // the list screen's second read
   }
   // Blocks 1-3, 4-6, 7-9 and 10-12, the last one read up to the end of the file.
-  EXPECT_EQ(counting.calls_of(FaultFileSystem::Call::kRead), 5);
+  EXPECT_EQ(counting.calls_of(FaultFileSystem::Call::read), 5);
 
   const Bytes changed = event_bytes(12, 31, 0, "changed");
   read_record(file, 5, record);
@@ -288,13 +288,13 @@ TEST_F(SyncTest, AWrittenFileIsSyncedOnEveryWayOfClosing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const int syncs_before = fault.calls_of(FaultFileSystem::Call::kSync);
+    const int syncs_before = fault.calls_of(FaultFileSystem::Call::sync);
     RecordFile file = open_record_file(files, kEventFileName);
     EventRecord record;
     read_record(file, 2, record);
     if (c.write) write_record(file, 2, record);
     c.finish(file);
-    EXPECT_EQ(fault.calls_of(FaultFileSystem::Call::kSync) - syncs_before, c.syncs);
+    EXPECT_EQ(fault.calls_of(FaultFileSystem::Call::sync) - syncs_before, c.syncs);
     EXPECT_EQ(fault.open_descriptors(), 0);
     EXPECT_TRUE(ws.open_files.empty());
   }
@@ -312,7 +312,7 @@ TEST_F(SyncTest, AFailedSyncClosesTheFileOnEveryWayOfClosing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fault.fail_at(FaultFileSystem::Call::kSync, fault.calls_of(FaultFileSystem::Call::kSync) + 1,
+    fault.fail_at(FaultFileSystem::Call::sync, fault.calls_of(FaultFileSystem::Call::sync) + 1,
                   EIO);
     RecordFile file = open_record_file(files, kEventFileName);
     write_record(file, 2, EventRecord{});

@@ -24,9 +24,9 @@ std::optional<Format> sniff(std::string_view text) {
   const std::size_t start = text.find_first_not_of(" \t\r\n");
   if (start == std::string_view::npos) return std::nullopt;
   const std::string_view head = text.substr(start);
-  if (starts_with_nocase(head, "BEGIN:VCALENDAR")) return Format::kICalendar;
-  if (starts_with_nocase(head, "BEGIN:VCARD")) return Format::kVCard;
-  if (starts_with_nocase(head, "MONTH,DAY,YEAR,DESCRIPTION")) return Format::kCsv;
+  if (starts_with_nocase(head, "BEGIN:VCALENDAR")) return Format::icalendar;
+  if (starts_with_nocase(head, "BEGIN:VCARD")) return Format::vcard;
+  if (starts_with_nocase(head, "MONTH,DAY,YEAR,DESCRIPTION")) return Format::csv;
   return std::nullopt;
 }
 
@@ -100,13 +100,13 @@ ImportOutcome parse_import(std::string_view name, std::string_view bytes) {
   try {
     // vCard 2.1 may carry other character sets, declared property by property: its reader
     // checks each value once decoded.
-    if (*format != Format::kVCard) require_utf8(bytes, text);
+    if (*format != Format::vcard) require_utf8(bytes, text);
     switch (*format) {
-      case Format::kICalendar:
+      case Format::icalendar:
         return to_events(*format, read_ics(text));
-      case Format::kVCard:
+      case Format::vcard:
         return to_events(*format, read_vcard(text));
-      case Format::kCsv:
+      case Format::csv:
         return to_events(*format, read_csv(text));
     }
   } catch (const BadInput& bad) {

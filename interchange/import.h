@@ -19,10 +19,10 @@ namespace interchange {
 // reads at most one byte more than this, so a huge input is refused without being held.
 inline constexpr std::size_t kMaxImportBytes = 16 * 1024 * 1024;
 
-enum class Format { kICalendar, kVCard, kCsv };
+enum class Format { icalendar, vcard, csv };
 
 struct ImportResult {
-  Format format = Format::kCsv;
+  Format format = Format::csv;
   std::vector<eventfile::EventRecord> events;  // in file order
   // Entries that give no event: calendar events that do not recur on one date each year,
   // contact dates without a month and day or without a name to describe them.

@@ -40,7 +40,7 @@ TEST(IcsImportTest, TakesEventsThatRecurOnOneDateEachYear) {
       "BEGIN:VEVENT\nUID:11\nDTSTART;VALUE=DATE:20000101\nRRULE:FREQ=YEARLY;BYMONTHDAY=15\n"
       "SUMMARY:Disagrees with its start\nEND:VEVENT\n");
   const ImportResult result = imported("cal.ics", ics);
-  EXPECT_EQ(result.format, Format::kICalendar);
+  EXPECT_EQ(result.format, Format::icalendar);
   EXPECT_EQ(shown(result.events),
             (std::vector<std::string>{
                 "4/12/1985 Ann's birthday", "6/5/2010 Wedding - Ida & J\x94rg", "2/29/0 Leap day",

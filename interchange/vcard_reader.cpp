@@ -15,7 +15,7 @@ namespace interchange {
 
 namespace {
 
-enum class Kind { kBirthday, kAnniversary };
+enum class Kind { birthday, anniversary };
 
 struct DateLine {
   Kind kind;
@@ -138,7 +138,7 @@ void card_events(const Card& card, Entries& read) {
     if (year == kNoYearPlaceholder || cl.param("X-APPLE-OMIT-YEAR")) year = 0;
     require_date(cl.line, date->month, date->day, year);
     read.entries.push_back({cl.line, date->month, date->day, year,
-                            name + (d.kind == Kind::kBirthday ? "'s birthday" : "'s anniversary")});
+                            name + (d.kind == Kind::birthday ? "'s birthday" : "'s anniversary")});
   }
 }
 
@@ -169,17 +169,17 @@ Entries read_vcard(std::string_view text) {
     } else if (cl.name == "N") {
       card->n = cl.value;
     } else if (cl.name == "BDAY") {
-      card->dates.push_back({Kind::kBirthday, &cl, cl.value});
+      card->dates.push_back({Kind::birthday, &cl, cl.value});
     } else if (cl.name == "ANNIVERSARY" || cl.name == "X-ANNIVERSARY") {
-      card->dates.push_back({Kind::kAnniversary, &cl, cl.value});
+      card->dates.push_back({Kind::anniversary, &cl, cl.value});
     } else if (cl.name == "X-ABDATE" && !cl.group.empty()) {
-      card->abdates.emplace_back(cl.group, DateLine{Kind::kAnniversary, &cl, cl.value});
+      card->abdates.emplace_back(cl.group, DateLine{Kind::anniversary, &cl, cl.value});
     } else if (cl.name == "X-ABLABEL" && !cl.group.empty()) {
       card->labels[cl.group] = cl.value;
     } else if (cl.name == "X-ANDROID-CUSTOM") {
       const std::vector<std::string> f = split_structured(cl.value);
       if (f.size() >= 3 && f[0] == "vnd.android.cursor.item/contact_event" && f[2] == "1") {
-        card->dates.push_back({Kind::kAnniversary, &cl, f[1]});
+        card->dates.push_back({Kind::anniversary, &cl, f[1]});
       }
     }
   }

@@ -141,7 +141,7 @@ TEST(VCardImportTest, ReadsTheDateFormsEachProgramWrites) {
   for (const Case& c : kExports) {
     SCOPED_TRACE(c.name);
     const ImportResult result = imported("contacts.vcf", c.vcf);
-    EXPECT_EQ(result.format, Format::kVCard);
+    EXPECT_EQ(result.format, Format::vcard);
     EXPECT_EQ(shown(result.events), c.events);
     EXPECT_EQ(result.skipped, c.skipped);
     EXPECT_EQ(result.changed, c.changed);

@@ -139,7 +139,7 @@ void confirm_delete(console::Console& con, eventfile::Files& files,
   print_empty_lines(con, 1);
 
   if (answer == "Y" || answer == "y") {
-    if (eventfile::remove_record(files, typed_number + 1, record) == eventfile::Removal::kRemoved) {
+    if (eventfile::remove_record(files, typed_number + 1, record) == eventfile::Removal::removed) {
       con.tab_to(33);
       con.print_text("EVENT DELETED", PrintEnding::line);
     } else {

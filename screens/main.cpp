@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
   if (const auto status = commands::enter_directory(invocation, STDERR_FILENO)) return *status;
   terminal::PosixClock clock;
   eventfile::PosixFileSystem file_system;
-  if (invocation.command != commands::Command::kScreen) {
+  if (invocation.command != commands::Command::screen) {
     commands::Environment environment{
         file_system,   clock,         STDIN_FILENO,
         STDOUT_FILENO, STDERR_FILENO, ::isatty(STDIN_FILENO) == 1 && ::isatty(STDERR_FILENO) == 1};

@@ -31,7 +31,7 @@ std::set<std::string> states_after(const DirectoryImage& initial,
 
 int open_file(eventfile::FileSystem& fs, const char* name, bool exclusive = false) {
   return static_cast<int>(
-      fs.open(name, {.access = Access::kReadWrite, .create = true, .exclusive = exclusive}).value);
+      fs.open(name, {.access = Access::read_write, .create = true, .exclusive = exclusive}).value);
 }
 
 void write(eventfile::FileSystem& fs, int fd, const std::string& bytes, std::int64_t at) {

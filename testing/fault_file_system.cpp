@@ -32,8 +32,8 @@ bool FaultFileSystem::enter(Call call) {
 }
 
 SysResult FaultFileSystem::open(std::string_view name, OpenRequest request) {
-  if (enter(Call::kOpen)) return SysResult::failure(fail_errno_);
-  if (write_refusal_ != 0 && request.access != Access::kReadOnly && name == write_refused_name_) {
+  if (enter(Call::open)) return SysResult::failure(fail_errno_);
+  if (write_refusal_ != 0 && request.access != Access::read_only && name == write_refused_name_) {
     return SysResult::failure(write_refusal_);
   }
   const SysResult result = target().open(name, request);
@@ -42,34 +42,34 @@ SysResult FaultFileSystem::open(std::string_view name, OpenRequest request) {
 }
 
 SysResult FaultFileSystem::status(int descriptor, FileStatus& status) {
-  if (enter(Call::kStatus)) return SysResult::failure(fail_errno_);
+  if (enter(Call::status)) return SysResult::failure(fail_errno_);
   return target().status(descriptor, status);
 }
 
 SysResult FaultFileSystem::link_status(std::string_view name, FileStatus& status) {
-  if (enter(Call::kLinkStatus)) return SysResult::failure(fail_errno_);
+  if (enter(Call::link_status)) return SysResult::failure(fail_errno_);
   return target().link_status(name, status);
 }
 
 SysResult FaultFileSystem::read_link(std::string_view name, std::string& target_text) {
-  if (enter(Call::kReadLink)) return SysResult::failure(fail_errno_);
+  if (enter(Call::read_link)) return SysResult::failure(fail_errno_);
   return target().read_link(name, target_text);
 }
 
 SysResult FaultFileSystem::lock(int descriptor, std::chrono::milliseconds patience) {
-  if (enter(Call::kLock)) return SysResult::failure(fail_errno_);
+  if (enter(Call::lock)) return SysResult::failure(fail_errno_);
   return target().lock(descriptor, patience);
 }
 
 SysResult FaultFileSystem::read_at(int descriptor, std::span<std::uint8_t> buffer,
                                    std::int64_t offset) {
-  if (enter(Call::kRead)) return SysResult::failure(fail_errno_);
+  if (enter(Call::read)) return SysResult::failure(fail_errno_);
   return target().read_at(descriptor, buffer, offset);
 }
 
 SysResult FaultFileSystem::write_at(int descriptor, std::span<const std::uint8_t> bytes,
                                     std::int64_t offset) {
-  if (enter(Call::kWrite)) {
+  if (enter(Call::write)) {
     if (fail_errno_ != 0) return SysResult::failure(fail_errno_);
     return target().write_at(descriptor, bytes.first(bytes.size() / 2), offset);
   }
@@ -77,66 +77,66 @@ SysResult FaultFileSystem::write_at(int descriptor, std::span<const std::uint8_t
 }
 
 SysResult FaultFileSystem::sync(int descriptor) {
-  if (enter(Call::kSync)) return SysResult::failure(fail_errno_);
+  if (enter(Call::sync)) return SysResult::failure(fail_errno_);
   return target().sync(descriptor);
 }
 
 SysResult FaultFileSystem::close(int descriptor) {
   // The descriptor is released even when close fails, so the count drops either way.
-  const bool fail = enter(Call::kClose);
+  const bool fail = enter(Call::close);
   const SysResult result = target().close(descriptor);
   --open_descriptors_;
   return fail ? SysResult::failure(fail_errno_) : result;
 }
 
 SysResult FaultFileSystem::remove(std::string_view name) {
-  if (enter(Call::kRemove)) return SysResult::failure(fail_errno_);
+  if (enter(Call::remove)) return SysResult::failure(fail_errno_);
   return target().remove(name);
 }
 
 SysResult FaultFileSystem::rename(std::string_view from, std::string_view to, bool replace) {
-  if (enter(Call::kRename)) return SysResult::failure(fail_errno_);
+  if (enter(Call::rename)) return SysResult::failure(fail_errno_);
   return target().rename(from, to, replace);
 }
 
 SysResult FaultFileSystem::sync_directory(std::string_view directory) {
-  if (enter(Call::kSyncDirectory)) return SysResult::failure(fail_errno_);
+  if (enter(Call::sync_directory)) return SysResult::failure(fail_errno_);
   return target().sync_directory(directory);
 }
 
 SysResult FaultFileSystem::set_owner_and_mode(int descriptor, const FileStatus& like) {
-  if (enter(Call::kSetOwnerAndMode)) return SysResult::failure(fail_errno_);
+  if (enter(Call::set_owner_and_mode)) return SysResult::failure(fail_errno_);
   return target().set_owner_and_mode(descriptor, like);
 }
 
 const char* call_name(FaultFileSystem::Call call) {
   using C = FaultFileSystem::Call;
   switch (call) {
-    case C::kOpen:
+    case C::open:
       return "open";
-    case C::kStatus:
+    case C::status:
       return "status";
-    case C::kRead:
+    case C::read:
       return "read";
-    case C::kWrite:
+    case C::write:
       return "write";
-    case C::kSync:
+    case C::sync:
       return "sync";
-    case C::kClose:
+    case C::close:
       return "close";
-    case C::kRemove:
+    case C::remove:
       return "remove";
-    case C::kRename:
+    case C::rename:
       return "rename";
-    case C::kSyncDirectory:
+    case C::sync_directory:
       return "sync_directory";
-    case C::kSetOwnerAndMode:
+    case C::set_owner_and_mode:
       return "set_owner_and_mode";
-    case C::kLinkStatus:
+    case C::link_status:
       return "link_status";
-    case C::kReadLink:
+    case C::read_link:
       return "read_link";
-    case C::kLock:
+    case C::lock:
       return "lock";
   }
   return "?";

@@ -20,19 +20,19 @@ using eventfile::SysResult;
 class FaultFileSystem : public FileSystemWrapper {
  public:
   enum class Call {
-    kOpen,
-    kStatus,
-    kRead,
-    kWrite,
-    kSync,
-    kClose,
-    kRemove,
-    kRename,
-    kSyncDirectory,
-    kSetOwnerAndMode,
-    kLinkStatus,
-    kReadLink,
-    kLock
+    open,
+    status,
+    read,
+    write,
+    sync,
+    close,
+    remove,
+    rename,
+    sync_directory,
+    set_owner_and_mode,
+    link_status,
+    read_link,
+    lock
   };
 
   explicit FaultFileSystem(eventfile::FileSystem& real) : FileSystemWrapper(real) {}
@@ -74,7 +74,7 @@ class FaultFileSystem : public FileSystemWrapper {
   std::vector<Call> log_;
   int stop_at_ = 0;
   std::function<void()> stop_;
-  Call fail_call_ = Call::kOpen;
+  Call fail_call_ = Call::open;
   int fail_at_ = 0;
   int fail_errno_ = 0;
   int open_descriptors_ = 0;

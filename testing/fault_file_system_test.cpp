@@ -24,7 +24,7 @@ std::vector<std::string> every_kind_of_call(eventfile::FileSystem& fs) {
   };
   FileStatus status;
   note("link_status", fs.link_status("events.dat", status));
-  const SysResult opened = fs.open("events.dat", {.access = Access::kReadWrite, .create = true});
+  const SysResult opened = fs.open("events.dat", {.access = Access::read_write, .create = true});
   note("open", opened);
   const int fd = static_cast<int>(opened.value);
   note("lock", fs.lock(fd, std::chrono::milliseconds(0)));
@@ -82,8 +82,8 @@ TEST(FaultFileSystemTest, StopAtRunsBeforeExactlyTheNthCallAndInsteadOfIt) {
 TEST(FaultFileSystemTest, FailAtFailsOnlyTheNthCallOfItsKind) {
   Workspace ws;
   FaultFileSystem fault(ws.fs);
-  fault.fail_at(Call::kWrite, 2, ENOSPC);
-  const SysResult opened = fault.open("f.dat", {.access = Access::kReadWrite, .create = true});
+  fault.fail_at(Call::write, 2, ENOSPC);
+  const SysResult opened = fault.open("f.dat", {.access = Access::read_write, .create = true});
   const int fd = static_cast<int>(opened.value);
   const std::uint8_t bytes[] = {1, 2, 3, 4};
   EXPECT_EQ(fault.write_at(fd, bytes, 0).value, 4);
@@ -96,7 +96,7 @@ TEST(FaultFileSystemTest, FailAtFailsOnlyTheNthCallOfItsKind) {
 
   // An errno of 0 asks for a short write of half the bytes instead.
   FaultFileSystem shorter(ws.fs);
-  shorter.fail_at(Call::kWrite, 1, 0);
+  shorter.fail_at(Call::write, 1, 0);
   const int fd2 = static_cast<int>(shorter.open("g.dat", {.create = true}).value);
   EXPECT_EQ(shorter.write_at(fd2, bytes, 0).value, 2);
   shorter.status(fd2, status);
