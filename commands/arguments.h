@@ -32,7 +32,7 @@ enum class ExportFormat { ics, csv, json };
 struct Invocation {
   Command command = Command::screen;
   std::string directory;  // -C: empty for the current directory
-  // kHelp: the command whose usage to show, empty for the program's; kUsageError: the
+  // help: the command whose usage to show, empty for the program's; usage_error: the
   // command the mistake is in, empty for the program's own options.
   std::string topic;
   std::string error;                               // kUsageError: one line, without "kalendro: "

@@ -20,7 +20,7 @@ enum class Removal {
 
 // Removes record `record_number` (a whole number from 2 to the last whole record) if, under
 // the lock, it still holds `confirmed`, the record the user was shown. The number is
-// converted once, before anything is read. When this returns kRemoved, the new file is the
+// converted once, before anything is read. When this returns removed, the new file is the
 // one on disk.
 Removal remove_record(Files& files, float record_number, const EventRecord& confirmed);
 

@@ -94,7 +94,7 @@ TEST(RemoveRecordTest, ARecordThatIsNotTheConfirmedOneIsLeftAlone) {
     const char* name;
     float number;
     EventRecord confirmed;
-    std::optional<int> error;  // nothing: refused with kEventsChanged
+    std::optional<int> error;  // nothing: refused with events_changed
   };
   const Case cases[] = {
       {"record 0", 0, shown_b, base::error::kBadRecordNumber},
