@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "base/runtime_error.h"
 #include "console/ending.h"
 #include "console/fake_console.h"
+#include "console/scan_codes.h"
 
 namespace console {
 namespace {
@@ -16,13 +15,12 @@ namespace {
 TEST(ConsolePollKey, PresentsTheFrameThenGivesKeysOldestFirstWithoutWaiting) {
   FakeConsole fake;
   fake.keyboard.push("1");
-  fake.keyboard.push(std::string("\0H", 2));
+  fake.keyboard.push(extended_key(scan::kUp));
   const char* drawn[] = {"a", "b", "c", "d"};
-  const char* expected[] = {"1", "\0H", "", ""};
+  const std::string expected[] = {"1", extended_key(scan::kUp), "", ""};
   for (int i = 0; i < 4; ++i) {
     fake.console.put_text(drawn[i]);
-    EXPECT_EQ(fake.console.poll_key(),
-              std::string(expected[i], i == 1 ? 2 : std::strlen(expected[i])));
+    EXPECT_EQ(fake.console.poll_key(), expected[i]);
     EXPECT_EQ(row_text(fake.display.last_frame(), 1).substr(0, 4),
               std::string("abcd", i + 1) + std::string(3 - i, ' '));
   }

@@ -9,6 +9,7 @@
 #include "base/runtime_error.h"
 #include "console/ending.h"
 #include "console/fake_console.h"
+#include "console/scan_codes.h"
 
 namespace console {
 namespace {
@@ -241,7 +242,7 @@ TEST_F(PromptTest, LineEndComesAfterTheLastRowOfTheEntry) {
   std::string text;
   fake_.console.locate(5, 75);
   type("abcdefghij");
-  fake_.keyboard.push(std::string("\0G", 2));  // Home
+  fake_.keyboard.push(console::extended_key(console::scan::kHome));
   type("\r");
   prompt_line(fake_.console, "", text);
   EXPECT_EQ(text, "abcdefghij");

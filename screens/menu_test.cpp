@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/ending.h"
+#include "console/scan_codes.h"
 #include "screens/program.h"
 #include "screens/screen_test_support.h"
 
@@ -128,12 +129,10 @@ TEST_F(MenuTest, AnyKeyButOneToThreeEndsTheProgramOnAClearedGreyOnBlackScreen) {
       {"blank", " "},
       {"Ctrl+C", "\x03"},
       {"zero", "0"},
-      {"Up", std::string("\0H", 2)},
-      {"F1", std::string("\0;", 2)},
+      {"Up", console::extended_key(console::scan::kUp)},
+      {"F1", console::extended_key(console::scan::kF1)},
       // An extended key whose scan code is the character "1" is not the key 1.
-      {"scan code 49", std::string("\0"
-                                   "1",
-                                   2)},
+      {"scan code 49", console::extended_key('1')},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
