@@ -32,9 +32,7 @@ constexpr std::string_view kDefaultCursor = "\x1b[0 q";
 constexpr std::string_view kClearWindow = "\x1b[2J";
 constexpr std::string_view kEraseToLineEnd = "\x1b[K";
 
-constexpr int kRows = Screen::kRows;
 constexpr int kColumns = Screen::kColumns;
-constexpr int kScrollRows = Screen::kScrollRows;
 
 constexpr std::uint8_t kBlankCode = ' ';
 // A look no blank takes from an attribute (a blank keeps at most its background, or under
