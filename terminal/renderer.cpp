@@ -689,6 +689,7 @@ void Renderer::draw_row(std::string& out, int row) {
     move_to(out, row, column);
     char glyphs[kColumns * sizeof(Glyph::bytes)];
     std::size_t size = 0;
+    const int run_start = column;
     int changed_end = unchanged.next(column);  // columns before it, from `column`, changed
     for (;;) {
       const Shown cell = want[column - 1];
@@ -702,7 +703,6 @@ void Renderer::draw_row(std::string& out, int row) {
       const Glyph& glyph = glyph_bytes_[cell.code];
       std::memcpy(glyphs + size, glyph.bytes, sizeof glyph.bytes);
       size += glyph.size;
-      has[column - 1] = cell;
       ++column;
       if (column < changed_end) {
         if (may_erase(column) && erasable_run(column)) break;
@@ -720,6 +720,7 @@ void Renderer::draw_row(std::string& out, int row) {
       changed_end = unchanged.next(column);
     }
     out.append(glyphs, size);
+    std::copy(want + run_start - 1, want + column - 1, has + run_start - 1);
     // With autowrap off, terminals differ on where the cursor stands after the last column.
     state_.column = column <= kColumns ? column : 0;
     column = changed.next(column);
