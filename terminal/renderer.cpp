@@ -100,13 +100,28 @@ void append_number(std::string& out, int n) {
   out.append(digits, end);
 }
 
+// A counted sequence is put together here and appended whole: one append costs about as much
+// as the sequence's bytes.
+struct Sequence {
+  char bytes[16];
+  char* end = bytes;
+  void add(std::string_view text) { end = std::copy(text.begin(), text.end(), end); }
+  void add(char c) { *end++ = c; }
+  void add_number(int n) { end = std::to_chars(end, bytes + sizeof bytes, n).ptr; }
+  void append_to(std::string& out) const {
+    out.append(bytes, static_cast<std::size_t>(end - bytes));
+  }
+};
+
 // CSI n <final>, with n left out where it is the default of 1.
 int csi_count_size(int n) { return n == 1 ? 3 : 3 + digits_of(n); }
 
 void append_csi_count(std::string& out, int n, char final) {
-  out += kCsi;
-  if (n != 1) append_number(out, n);
-  out += final;
+  Sequence sequence;
+  sequence.add(kCsi);
+  if (n != 1) sequence.add_number(n);
+  sequence.add(final);
+  sequence.append_to(out);
 }
 
 int cursor_position_size(int row, int column) {
@@ -115,13 +130,15 @@ int cursor_position_size(int row, int column) {
 }
 
 void append_cursor_position(std::string& out, int row, int column) {
-  out += kCsi;
-  if (row != 1 || column != 1) append_number(out, row);
+  Sequence sequence;
+  sequence.add(kCsi);
+  if (row != 1 || column != 1) sequence.add_number(row);
   if (column != 1) {
-    out += ';';
-    append_number(out, column);
+    sequence.add(';');
+    sequence.add_number(column);
   }
-  out += 'H';
+  sequence.add('H');
+  sequence.append_to(out);
 }
 
 void append_colour(std::string& out, bool truecolor, bool foreground, int colour) {
@@ -151,7 +168,6 @@ constexpr int kScrollCost =
 constexpr int kClearCost = 5 + static_cast<int>(kClearWindow.size());
 // Below this many changed rows a clear never pays for redrawing the rest.
 constexpr int kRowsWorthAClear = 6;
-constexpr int kNeverClear = 1 << 30;
 
 // Of four cells packed in a word: a bit for each cell that is not zero.
 std::uint64_t nonzero_cells(std::uint64_t x) {
@@ -180,10 +196,6 @@ struct Columns {
   Columns up(int k) const { return {low << k, ((high << k) | (low >> (64 - k))) & 0xFFFF}; }
   Columns down(int k) const { return {(low >> k) | (high << (64 - k)), high >> k}; }
   int count() const { return bits(low) + bits(high); }
-  bool contains(int column) const {
-    const int i = column - 1;
-    return ((i < 64 ? low : high) >> (i & 63) & 1) != 0;
-  }
   // The first column from `column` on in the set; kColumns + 1 if none.
   int next(int column) const {
     const int i = column - 1;
@@ -224,11 +236,15 @@ Columns columns_where(const Shown* row, const Shown* like, Shown cell) {
                 "cells are packed four to a word, the first lowest");
   const Shown four_cells[4] = {cell, cell, cell, cell};
   const std::uint64_t cell_word = word_of(four_cells);
-  Columns set;
-  for (int i = 0; i < kColumns; i += 4) {
+  const auto differing = [&](int i) -> std::uint64_t {
     const std::uint64_t other = like != nullptr ? word_of(like + i) : cell_word;
-    (i < 64 ? set.low : set.high) |= nonzero_cells(word_of(row + i) ^ other) << (i & 63);
-  }
+    const std::uint64_t diff = word_of(row + i) ^ other;
+    return diff == 0 ? 0 : nonzero_cells(diff) << (i & 63);  // most words are alike
+  };
+  // A loop for each half of the set, so that no step has to choose its half.
+  Columns set;
+  for (int i = 0; i < 64; i += 4) set.low |= differing(i);
+  for (int i = 64; i < kColumns; i += 4) set.high |= differing(i);
   return set;
 }
 
@@ -301,18 +317,18 @@ void Renderer::build_target(const Screen& screen) {
     const bool same = cells_known_ && std::memcmp(kept, first, sizeof(Cell) * kColumns) == 0;
     row_as_before_[row] = same;
     if (!same) {
-      std::memcpy(kept, first, sizeof(Cell) * kColumns);
-      Shown* shown = &target_[index_of(row, 1)];
-      for (int i = 0; i < kColumns; ++i) shown[i] = shown_of(kept[i]);
+      rebuild_row(row, first);
       clear_estimate_[row] = -1;
-      target_hashes_[row] = row_hash(shown);
     }
     all_black = all_black && target_hashes_[row] == black_row_hash_;
   }
   cells_known_ = true;
   if (!all_black) return;
-  const Shown black{kBlankCode, blank_look_[0x07]};
-  if (std::any_of(target_.begin(), target_.end(), [&](Shown s) { return s != black; })) return;
+  Row black_row;
+  black_row.fill(Shown{kBlankCode, blank_look_[0x07]});
+  for (int row = 1; row <= kRows; ++row) {
+    if (std::memcmp(&target_[index_of(row, 1)], black_row.data(), sizeof black_row) != 0) return;
+  }
   // The screen left at the end: drawn in the terminal's colours, so that a light theme stays.
   target_.fill(default_blank());
   target_hashes_.fill(uniform_row_hash(default_blank()));
@@ -321,6 +337,18 @@ void Renderer::build_target(const Screen& screen) {
   fill_hash_ = target_hashes_[1];
   clear_estimate_.fill(-1);
   cells_known_ = false;  // target_ no longer follows the cells: the next frame rebuilds it
+}
+
+// Four cells at a time: where the four are as they were, target_ already shows them.
+void Renderer::rebuild_row(int row, const Cell* cells) {
+  Cell* kept = &cells_[index_of(row, 1)];
+  Shown* shown = &target_[index_of(row, 1)];
+  for (int i = 0; i < kColumns; i += 4) {
+    if (cells_known_ && word_of(kept + i) == word_of(cells + i)) continue;
+    std::memcpy(kept + i, cells + i, 4 * sizeof(Cell));
+    for (int k = i; k < i + 4; ++k) shown[k] = shown_of(kept[k]);
+  }
+  target_hashes_[row] = row_hash(shown);
 }
 
 // Whether the terminal shows row `row` of the frame being drawn.
@@ -415,10 +443,10 @@ void Renderer::draw_changed_rows(std::string& out, int first_changed) {
 // Roughly the bytes of drawing the frame on a window cleared to `fill_`: a byte for each cell
 // that is not the fill, and for gaps of up to three fill cells between them (written over,
 // not moved across), and a move into each run of such cells. Kept for each row while it and
-// the fill stay.
-int Renderer::clear_cost() {
+// the fill stay. Only whether it reaches `limit` matters beyond that, so it stops there.
+int Renderer::clear_cost(int limit) {
   int total = kClearCost;
-  for (int row = 1; row <= kRows; ++row) {
+  for (int row = 1; row <= kRows && total < limit; ++row) {
     if (clear_estimate_[row] < 0) {
       const Shown* want = &target_[index_of(row, 1)];
       const Columns ink = columns_where<Shown>(want, nullptr, fill_);
@@ -433,16 +461,17 @@ int Renderer::clear_cost() {
 }
 
 // Drawn over the last frame first, the frame is drawn again after a clear if the estimate of
-// that, `cleared`, is lower.
-void Renderer::draw_or_clear(std::string& out, int first_changed, int cleared) {
-  if (cleared == kNeverClear) {
+// that is lower.
+void Renderer::draw_or_clear(std::string& out, int first_changed, bool may_clear) {
+  if (!may_clear) {
     draw_changed_rows(out, first_changed);
     return;
   }
   const std::size_t start = out.size();
   const State before = state_;
   draw_changed_rows(out, first_changed);
-  if (static_cast<std::size_t>(cleared) >= out.size() - start) return;
+  const int drawn = static_cast<int>(out.size() - start);
+  if (clear_cost(drawn) >= drawn) return;
   out.resize(start);
   state_ = before;
   clear(out, fill_);
@@ -462,15 +491,15 @@ void Renderer::draw_changes(std::string& out, int first_changed) {
   // A clear pays only when most rows change.
   int changed_rows = 0;
   for (int row = first_changed; row <= kRows; ++row) changed_rows += !row_shown(row);
-  const int cleared = changed_rows >= kRowsWorthAClear ? clear_cost() : kNeverClear;
+  const bool may_clear = changed_rows >= kRowsWorthAClear;
   // A scroll can only help with a change in rows 1-24, and moves rows above it too.
   const Scroll scroll = first_changed <= kScrollRows ? choose_scroll() : Scroll{};
-  if (scroll.shift > 0 && scroll.cost < cleared) {
+  if (scroll.shift > 0 && (!may_clear || clear_cost(scroll.cost + 1) > scroll.cost)) {
     apply_scroll(out, scroll.shift);
     draw_changed_rows(out, 1);
     return;
   }
-  draw_or_clear(out, first_changed, cleared);
+  draw_or_clear(out, first_changed, may_clear);
 }
 
 std::string Renderer::frame(const Screen& screen, int bells) {
@@ -642,6 +671,7 @@ void Renderer::draw_row(std::string& out, int row) {
     }
     return to_end ? kColumns : last;
   };
+  const Columns unchanged = ~changed;
   int column = changed.next(1);
   while (column <= kColumns) {
     if (const auto last = erasable_run(column)) {
@@ -657,6 +687,8 @@ void Renderer::draw_row(std::string& out, int row) {
     move_to(out, row, column);
     char glyphs[kColumns * sizeof(Glyph::bytes)];
     std::size_t size = 0;
+    const int run_start = column;
+    int changed_end = unchanged.next(column);  // columns before it, from `column`, changed
     for (;;) {
       const Shown cell = want[column - 1];
       if (!drawn_by_pen(cell)) {
@@ -669,13 +701,12 @@ void Renderer::draw_row(std::string& out, int row) {
       const Glyph& glyph = glyph_bytes_[cell.code];
       std::memcpy(glyphs + size, glyph.bytes, sizeof glyph.bytes);
       size += glyph.size;
-      has[column - 1] = cell;
       ++column;
-      if (column > kColumns) break;
-      if (changed.contains(column)) {
+      if (column < changed_end) {
         if (may_erase(column) && erasable_run(column)) break;
         continue;
       }
+      if (column > kColumns) break;
       const int next = changed.next(column);
       if (next > kColumns || next - column >= 4 || (may_erase(next) && erasable_run(next))) break;
       bool rewritable = true;
@@ -684,8 +715,10 @@ void Renderer::draw_row(std::string& out, int row) {
       }
       if (!rewritable) break;
       for (; column < next; ++column) glyphs[size++] = glyph_bytes_[want[column - 1].code].bytes[0];
+      changed_end = unchanged.next(column);
     }
     out.append(glyphs, size);
+    std::copy(want + run_start - 1, want + column - 1, has + run_start - 1);
     // With autowrap off, terminals differ on where the cursor stands after the last column.
     state_.column = column <= kColumns ? column : 0;
     column = changed.next(column);

@@ -114,13 +114,14 @@ class Renderer {
 
   Shown shown_of(console::Cell cell) const;
   void build_target(const console::Screen& screen);
+  void rebuild_row(int row, const console::Cell* cells);
   bool row_shown(int row) const;
   void forget();
   void take_over(std::string& out);
   void draw_changes(std::string& out, int first_changed);
   void draw_changed_rows(std::string& out, int first_changed);
-  int clear_cost();
-  void draw_or_clear(std::string& out, int first_changed, int cleared);
+  int clear_cost(int limit);
+  void draw_or_clear(std::string& out, int first_changed, bool may_clear);
   void clear(std::string& out, Shown blank);
   Shown fill_for(Shown last) const;
   Shown default_blank() const;

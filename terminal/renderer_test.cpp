@@ -677,6 +677,20 @@ TEST_P(RendererOracle, ExitScreenIsLeftInTheTerminalsOwnColours) {
   EXPECT_EQ(emulator.glyph(1, 3), U'l');
 }
 
+// After the exit screen, drawn in the terminal's colours, the same blank cells in black are
+// drawn in black again wherever the screen then writes beside them.
+TEST_P(RendererOracle, FramesAfterTheExitScreenShowTheirBlanksInBlack) {
+  draw_menu(screen);
+  present();
+  screen.set_colors(7, 0);
+  screen.clear_screen();
+  present();
+  screen.locate(3, 10);
+  for (const char c : std::string_view("one word")) screen.put_char(static_cast<std::uint8_t>(c));
+  present();
+  EXPECT_EQ(differences(), "");
+}
+
 TEST_P(RendererOracle, FinishHandsTheTerminalBack) {
   screen.set_cursor_shape(CursorShape::underline);
   draw_menu(screen);
