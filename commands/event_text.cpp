@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -149,20 +150,44 @@ void put_cp437_as_utf8(LineWriter& line, std::string_view bytes) {
 std::string_view trimmed_description(const eventfile::EventRecord& record) {
   const auto* bytes = reinterpret_cast<const char*>(record.description.data());
   std::size_t length = record.description.size();
-  // Most descriptions end in many blanks: skip them eight at a time.
-  constexpr std::uint64_t kBlanks = 0x2020202020202020u;
+  // Most descriptions end in many blanks: look eight bytes at a time from the end. A byte is
+  // a blank or a zero exactly when nothing of it is left without the blank's bit, so the
+  // last byte kept is the highest one left, found without a loop over the bytes.
+  constexpr std::uint64_t kAllButBlankBits = ~std::uint64_t{0x2020202020202020u};
+  constexpr bool kLittleEndian = std::endian::native == std::endian::little;
   while (length >= 8) {
     std::uint64_t word = 0;
     std::memcpy(&word, bytes + length - 8, 8);
-    if (word != kBlanks && word != 0) break;
+    if (const std::uint64_t kept = word & kAllButBlankBits; kept != 0) {
+      const int last =
+          kLittleEndian ? (63 - std::countl_zero(kept)) / 8 : 7 - std::countr_zero(kept) / 8;
+      return {bytes, length - 8 + static_cast<std::size_t>(last) + 1};
+    }
     length -= 8;
   }
-  while (length > 0 && (bytes[length - 1] == ' ' || bytes[length - 1] == 0)) --length;
+  while (length > 0 && (bytes[length - 1] & ~0x20) == 0) --length;
   return {bytes, length};
 }
 
+void put_description(LineWriter& line, const eventfile::EventRecord& record) {
+  const std::string_view trimmed = trimmed_description(record);
+  // A field of printable ASCII alone, the usual one, is its own UTF-8: all 50 bytes are
+  // moved at once and the line ends where the trimmed text does. Shifted down by a blank,
+  // printable bytes are exactly those below 0x5F, so one maximum over the field (a few
+  // vector steps) tells.
+  std::uint8_t highest = 0;
+  for (const std::uint8_t byte : record.description) {
+    highest = std::max(highest, static_cast<std::uint8_t>(byte - 0x20));
+  }
+  if (highest < 0x5F) {
+    line.put_fixed<eventfile::kDescriptionSize>(trimmed.data(), trimmed.size());
+  } else {
+    put_cp437_as_utf8(line, trimmed);
+  }
+}
+
 std::string description_utf8(const eventfile::EventRecord& record) {
-  return line_text([&](LineWriter& line) { put_cp437_as_utf8(line, trimmed_description(record)); });
+  return line_text([&](LineWriter& line) { put_description(line, record); });
 }
 
 std::optional<std::string> utf8_to_cp437(std::string_view text, std::string& error) {

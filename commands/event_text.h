@@ -17,6 +17,8 @@ std::string_view trimmed_description(const eventfile::EventRecord& record);
 std::string description_utf8(const eventfile::EventRecord& record);
 // The UTF-8 form of code page 437 `bytes`; every byte has a glyph.
 void put_cp437_as_utf8(LineWriter& line, std::string_view bytes);
+// put_cp437_as_utf8 of trimmed_description(record).
+void put_description(LineWriter& line, const eventfile::EventRecord& record);
 
 // UTF-8 `text` as code page 437 bytes. On failure, nullopt and `error` names the first
 // character that the character set lacks, or says that the text is not UTF-8.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 namespace commands {
 namespace {
 
@@ -47,6 +50,35 @@ TEST(DescriptionUtf8, ShowsEveryByteAsItsGlyphAndDropsTrailingBlanksAndZeros) {
   zero_filled.description.fill(0);
   zero_filled.description[0] = 'x';
   EXPECT_EQ(description_utf8(zero_filled), "x");
+}
+
+TEST(DescriptionUtf8, TrimsAndConvertsAtTheEdgesOfPrintableAscii) {
+  const auto field = [](std::string bytes) {
+    eventfile::EventRecord r = record(1, 1, 0, "");
+    std::copy(bytes.begin(), bytes.end(), r.description.begin());
+    return r;
+  };
+  struct Case {
+    const char* name;
+    eventfile::EventRecord r;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"all 50 bytes text", field(std::string(49, '~') + "!"), std::string(49, '~') + "!"},
+      {"only blanks", field(std::string(50, ' ')), ""},
+      {"inner blanks stay", field("a  b" + std::string(46, ' ')), "a  b"},
+      {"a DEL in the last byte", field("a" + std::string(48, ' ') + "\x7f"),
+       "a" + std::string(48, ' ') + "\u2302"},
+      {"a code below the blank", field("\x1f" + std::string(49, ' ')), "\u25bc"},
+      {"zeros after blanks", field("ab  " + std::string(46, '\0')), "ab"},
+      {"a last code one bit from the blank", field("x\xa0" + std::string(48, ' ')), "x\u00e1"},
+      {"text only in the first byte", field("b" + std::string(49, ' ')), "b"},
+      {"a zero and blanks alone", field(std::string("\0 ", 2) + std::string(48, ' ')), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(description_utf8(c.r), c.expected);
+  }
 }
 
 TEST(ListDateText, IsTheListScreensDateWithoutItsOuterBlanks) {

@@ -201,7 +201,7 @@ void list_additions(Environment& env, const std::vector<Input>& inputs) {
     line.put(' ');
     line.pad(start, 18);
     line.put(' ');
-    put_cp437_as_utf8(line, trimmed_description(*event));
+    put_description(line, *event);
     line.put('\n');
     out.commit(line);
   }

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <array>
-#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -32,19 +31,11 @@ class LineWriter {
     end_ += length;
   }
   void put_number(std::int64_t value) {
-    // Months, days and years: the common case, done without the general conversion. A
-    // local pointer, as every char written could otherwise be end_ itself to the compiler.
-    if (value >= 0 && value < 10000) {
-      const auto v = static_cast<unsigned>(value);
-      char* p = end_;
-      if (v >= 1000) *p++ = static_cast<char>('0' + v / 1000);
-      if (v >= 100) *p++ = static_cast<char>('0' + v / 100 % 10);
-      if (v >= 10) *p++ = static_cast<char>('0' + v / 10 % 10);
-      *p++ = static_cast<char>('0' + v % 10);
-      end_ = p;
-      return;
+    if (value >= 0 && value < 100'000'000) {
+      put_digits(static_cast<std::uint32_t>(value));
+    } else {
+      put_any_number(value);
     }
-    end_ = std::to_chars(end_, end_ + 24, value).ptr;
   }
   // Blanks until `width` bytes stand from `from` (an earlier end()).
   void pad(const char* from, std::size_t width) {
@@ -54,6 +45,32 @@ class LineWriter {
   std::string_view view() const { return {start_, static_cast<std::size_t>(end_ - start_)}; }
 
  private:
+  // Event numbers, months, days and years, the numbers of nearly every line: two digits at
+  // a time from a table, right to left from the end that the length gives. Written in
+  // place: digits gathered elsewhere and moved as one wide load would wait on their stores.
+  void put_digits(std::uint32_t v) {
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    int length = 1;
+    for (std::uint32_t bound = 10; bound <= v; bound *= 10) ++length;
+    end_ += length;
+    char* p = end_;
+    while (v >= 100) {
+      p -= 2;
+      std::memcpy(p, kPairs + v % 100 * 2, 2);
+      v /= 100;
+    }
+    if (v >= 10) {
+      std::memcpy(p - 2, kPairs + v * 2, 2);
+    } else {
+      p[-1] = static_cast<char>('0' + v);
+    }
+  }
+  // The rest, out of line so that the common case stays small where it is inlined.
+  void put_any_number(std::int64_t value);
+
   char* start_;
   char* end_;
 };

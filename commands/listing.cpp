@@ -28,7 +28,7 @@ void put_list_line(LineWriter& line, ListFormat format, std::int64_t number,
       put_list_date(line, record);
       line.pad(start, 18);
       line.put("  ");
-      put_cp437_as_utf8(line, trimmed_description(record));
+      put_description(line, record);
       line.put('\n');
       break;
     }
@@ -43,7 +43,7 @@ void put_list_line(LineWriter& line, ListFormat format, std::int64_t number,
       line.put('\t');
       put_list_date(line, record);
       line.put('\t');
-      put_cp437_as_utf8(line, trimmed_description(record));
+      put_description(line, record);
       line.put('\n');
       break;
     case ListFormat::json: {
@@ -87,7 +87,7 @@ void put_upcoming_line(LineWriter& line, const console::Date& date, std::int64_t
   }
   line.pad(start, 12);
   line.put(' ');
-  put_cp437_as_utf8(line, trimmed_description(record));
+  put_description(line, record);
   if (record.year != 0 && date.year > record.year) {
     const int years = date.year - record.year;
     line.put(" (");
