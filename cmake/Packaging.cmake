@@ -70,4 +70,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps (from dpkg-dev) turns the libraries the binary really needs into Depends.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Loaded at run time for iCalendar, so the binary does not name it and shlibdeps cannot see it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libical3")
 include(CPack)

@@ -17,6 +17,7 @@
 #include "commands/output_file.h"
 #include "eventfile/file_change.h"
 #include "interchange/export.h"
+#include "interchange/ical_library.h"
 #include "interchange/import.h"
 #include "interchange/merge.h"
 
@@ -71,6 +72,10 @@ std::string count_text(int count, std::string_view one, std::string_view many) {
 }  // namespace
 
 int export_events(const Invocation& invocation, Environment& env, eventfile::Files& files) {
+  if (invocation.export_format == ExportFormat::ics && interchange::ical_library() == nullptr) {
+    complain(env, interchange::ical_library_error());
+    return kFailed;
+  }
   std::vector<EventRecord> records;
   for_each_block(files, [&](std::int64_t, std::span<const std::uint8_t> block) {
     for (std::size_t i = 0; i < block.size() / eventfile::kRecordSize; ++i) {

@@ -1,15 +1,15 @@
 #include "interchange/export.h"
 
-#include <libical/ical.h>
-
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string_view>
 
 #include "interchange/dates.h"
+#include "interchange/ical_library.h"
 #include "interchange/text.h"
 
 namespace interchange {
@@ -49,19 +49,19 @@ std::uint64_t fnv1a(std::span<const std::uint8_t> bytes) {
 }
 
 struct IcalFree {
-  void operator()(icalcomponent* c) const { icalcomponent_free(c); }
+  void operator()(icalcomponent* c) const { ical().icalcomponent_free(c); }
 };
 using Component = std::unique_ptr<icalcomponent, IcalFree>;
 
 std::string ical_text(icalcomponent* c) {
-  char* text = icalcomponent_as_ical_string_r(c);
+  char* text = ical().icalcomponent_as_ical_string_r(c);
   std::string s = text ? text : "";
   std::free(text);
   return s;
 }
 
 icaltimetype date_of(int year, int month, int day) {
-  icaltimetype t = icaltime_null_date();
+  icaltimetype t = ical().icaltime_null_date();
   t.year = year;
   t.month = month;
   t.day = day;
@@ -69,16 +69,17 @@ icaltimetype date_of(int year, int month, int day) {
 }
 
 Component vevent(const EventRecord& r, const std::string& uid, const icaltimetype& stamp) {
-  Component ev(icalcomponent_new(ICAL_VEVENT_COMPONENT));
+  Component ev(ical().icalcomponent_new(ICAL_VEVENT_COMPONENT));
   const bool no_year = r.year <= 0;
   const int year = no_year ? kNoYearPlaceholder : r.year;
   const bool feb29 = r.month == 2 && r.day == 29;
   const int day = feb29 ? days_in_month(2, year) : r.day;
-  icalcomponent_add_property(ev.get(), icalproperty_new_uid(uid.c_str()));
-  icalcomponent_add_property(ev.get(), icalproperty_new_dtstamp(stamp));
-  icalcomponent_add_property(ev.get(), icalproperty_new_dtstart(date_of(year, r.month, day)));
+  ical().icalcomponent_add_property(ev.get(), ical().icalproperty_new_uid(uid.c_str()));
+  ical().icalcomponent_add_property(ev.get(), ical().icalproperty_new_dtstamp(stamp));
+  ical().icalcomponent_add_property(ev.get(),
+                                    ical().icalproperty_new_dtstart(date_of(year, r.month, day)));
   icalrecurrencetype rule;
-  icalrecurrencetype_clear(&rule);
+  ical().icalrecurrencetype_clear(&rule);
   rule.freq = ICAL_YEARLY_RECURRENCE;
   if (feb29) {
     rule.by_month[0] = 2;
@@ -86,18 +87,19 @@ Component vevent(const EventRecord& r, const std::string& uid, const icaltimetyp
     rule.by_month_day[0] = -1;
     rule.by_month_day[1] = ICAL_RECURRENCE_ARRAY_MAX;
   }
-  icalcomponent_add_property(ev.get(), icalproperty_new_rrule(rule));
+  ical().icalcomponent_add_property(ev.get(), ical().icalproperty_new_rrule(rule));
   const std::string summary = description_utf8(eventfile::description_text(r));
   // libical refuses to read back an empty SUMMARY; an event without one reads as blank.
   if (!summary.empty()) {
-    icalcomponent_add_property(ev.get(), icalproperty_new_summary(summary.c_str()));
+    ical().icalcomponent_add_property(ev.get(), ical().icalproperty_new_summary(summary.c_str()));
   }
-  icalcomponent_add_property(ev.get(), icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT));
+  ical().icalcomponent_add_property(ev.get(),
+                                    ical().icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT));
   if (no_year) {
     // For our own import; other readers see the placeholder year alone.
-    icalproperty* mark = icalproperty_new_x("TRUE");
-    icalproperty_set_x_name(mark, "X-KALENDRO-NO-YEAR");
-    icalcomponent_add_property(ev.get(), mark);
+    icalproperty* mark = ical().icalproperty_new_x("TRUE");
+    ical().icalproperty_set_x_name(mark, "X-KALENDRO-NO-YEAR");
+    ical().icalcomponent_add_property(ev.get(), mark);
   }
   return ev;
 }
@@ -134,16 +136,19 @@ std::string event_uid(const EventRecord& record, int occurrence) {
 }
 
 ExportReport export_ics(std::span<const EventRecord> records, std::time_t now, std::ostream& out) {
-  Component cal(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
-  icalcomponent_add_property(cal.get(), icalproperty_new_prodid("-//Kalendro//Kalendro//EN"));
-  icalcomponent_add_property(cal.get(), icalproperty_new_version("2.0"));
+  if (ical_library() == nullptr) throw std::runtime_error(ical_library_error());
+  Component cal(ical().icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
+  ical().icalcomponent_add_property(cal.get(),
+                                    ical().icalproperty_new_prodid("-//Kalendro//Kalendro//EN"));
+  ical().icalcomponent_add_property(cal.get(), ical().icalproperty_new_version("2.0"));
   // The events are serialised one at a time between the calendar's own lines, so a large
   // export never holds more than one event's text.
   const std::string frame = ical_text(cal.get());
   const std::size_t end = frame.rfind("END:VCALENDAR");
   out << frame.substr(0, end);
 
-  const icaltimetype stamp = icaltime_from_timet_with_zone(now, 0, icaltimezone_get_utc_timezone());
+  const icaltimetype stamp =
+      ical().icaltime_from_timet_with_zone(now, 0, ical().icaltimezone_get_utc_timezone());
   std::map<std::array<std::uint8_t, eventfile::kRecordSize>, int> seen;
   ExportReport report = for_each_event(records, [&](const EventRecord& r) {
     const int occurrence = ++seen[eventfile::encode(r)];

@@ -39,6 +39,7 @@ struct ExportReport {
 // with a UID made from the event's fields (and, for identical events, their order), so it
 // stays the same from one export to the next. February 29 recurs on the last day of
 // February. `now` (UTC) becomes every DTSTAMP.
+// Throws std::runtime_error, before writing anything, when libical cannot be loaded.
 ExportReport export_ics(std::span<const eventfile::EventRecord> records, std::time_t now,
                         std::ostream& out);
 

@@ -3,7 +3,6 @@
 // a BYMONTH and a BYMONTHDAY that agree with that date), or on the last day of February,
 // which is how February 29 is written. Other events are skipped and counted. Lines are
 // checked here first, since libical says where nothing went wrong.
-#include <libical/ical.h>
 
 #include <algorithm>
 #include <cctype>
@@ -12,6 +11,7 @@
 #include <string>
 
 #include "interchange/export.h"
+#include "interchange/ical_library.h"
 #include "interchange/readers.h"
 
 namespace interchange {
@@ -19,7 +19,7 @@ namespace interchange {
 namespace {
 
 struct IcalFree {
-  void operator()(icalcomponent* c) const { icalcomponent_free(c); }
+  void operator()(icalcomponent* c) const { ical().icalcomponent_free(c); }
 };
 
 struct EventLines {
@@ -133,18 +133,18 @@ bool only(const short* list, int value) {
 bool empty(const short* list) { return list[0] == ICAL_RECURRENCE_ARRAY_MAX; }
 
 bool has_x(icalcomponent* ev, std::string_view name) {
-  for (icalproperty* p = icalcomponent_get_first_property(ev, ICAL_X_PROPERTY); p;
-       p = icalcomponent_get_next_property(ev, ICAL_X_PROPERTY)) {
-    const char* x = icalproperty_get_x_name(p);
+  for (icalproperty* p = ical().icalcomponent_get_first_property(ev, ICAL_X_PROPERTY); p;
+       p = ical().icalcomponent_get_next_property(ev, ICAL_X_PROPERTY)) {
+    const char* x = ical().icalproperty_get_x_name(p);
     if (x && name == x) return true;
   }
   return false;
 }
 
 bool omits_year(icalproperty* start) {
-  for (icalparameter* p = icalproperty_get_first_parameter(start, ICAL_X_PARAMETER); p;
-       p = icalproperty_get_next_parameter(start, ICAL_X_PARAMETER)) {
-    const char* x = icalparameter_get_xname(p);
+  for (icalparameter* p = ical().icalproperty_get_first_parameter(start, ICAL_X_PARAMETER); p;
+       p = ical().icalproperty_get_next_parameter(start, ICAL_X_PARAMETER)) {
+    const char* x = ical().icalparameter_get_xname(p);
     if (x && std::string_view(x) == "X-APPLE-OMIT-YEAR") return true;
   }
   return false;
@@ -157,26 +157,26 @@ std::optional<Entry> yearly_event(icalcomponent* ev, const EventLines& lines, bo
   const int line = lines.line;
   // libical drops a line it cannot read and leaves a note; one about the two lines that
   // make the date is a fault, others (an empty SUMMARY) cost nothing.
-  for (icalproperty* err = icalcomponent_get_first_property(ev, ICAL_XLICERROR_PROPERTY); err;
-       err = icalcomponent_get_next_property(ev, ICAL_XLICERROR_PROPERTY)) {
+  for (icalproperty* err = ical().icalcomponent_get_first_property(ev, ICAL_XLICERROR_PROPERTY);
+       err; err = ical().icalcomponent_get_next_property(ev, ICAL_XLICERROR_PROPERTY)) {
     const std::string_view what =
-        icalproperty_get_xlicerror(err) ? icalproperty_get_xlicerror(err) : "";
+        ical().icalproperty_get_xlicerror(err) ? ical().icalproperty_get_xlicerror(err) : "";
     if (what.find("RRULE") != std::string_view::npos ||
         what.find("DTSTART") != std::string_view::npos) {
       throw BadInput(line, "in this event: " + std::string(what.substr(0, what.find(". "))));
     }
   }
-  icalproperty* rrule = icalcomponent_get_first_property(ev, ICAL_RRULE_PROPERTY);
+  icalproperty* rrule = ical().icalcomponent_get_first_property(ev, ICAL_RRULE_PROPERTY);
   if (!rrule) return std::nullopt;
-  const icalrecurrencetype rule = icalproperty_get_rrule(rrule);
+  const icalrecurrencetype rule = ical().icalproperty_get_rrule(rrule);
   if (rule.freq != ICAL_YEARLY_RECURRENCE || rule.interval != 1 || !empty(rule.by_day) ||
       !empty(rule.by_year_day) || !empty(rule.by_week_no) || !empty(rule.by_set_pos)) {
     return std::nullopt;
   }
-  icalproperty* start = icalcomponent_get_first_property(ev, ICAL_DTSTART_PROPERTY);
+  icalproperty* start = ical().icalcomponent_get_first_property(ev, ICAL_DTSTART_PROPERTY);
   if (!start) throw BadInput(line, "a yearly event without a start date");
-  const icaltimetype t = icalproperty_get_dtstart(start);
-  if (icaltime_is_null_time(t)) throw BadInput(line, "a start date that cannot be read");
+  const icaltimetype t = ical().icalproperty_get_dtstart(start);
+  if (ical().icaltime_is_null_time(t)) throw BadInput(line, "a start date that cannot be read");
   Entry e;
   e.line = line;
   e.month = t.month;
@@ -189,7 +189,7 @@ std::optional<Entry> yearly_event(icalcomponent* ev, const EventLines& lines, bo
     return std::nullopt;
   }
   if (e.month < 1 || e.month > 12 || e.day < 1 || e.day > 31 ||
-      e.day > (e.month == 2 && e.day == 29 ? 29 : icaltime_days_in_month(e.month, e.year))) {
+      e.day > (e.month == 2 && e.day == 29 ? 29 : ical().icaltime_days_in_month(e.month, e.year))) {
     throw BadInput(line, "the start date " + std::to_string(e.year) + "-" +
                              std::to_string(e.month) + "-" + std::to_string(e.day) +
                              " does not exist");
@@ -199,7 +199,7 @@ std::optional<Entry> yearly_event(icalcomponent* ev, const EventLines& lines, bo
     e.year = 0;
   }
   require_date(line, e.month, e.day, e.year);
-  const char* summary = icalcomponent_get_summary(ev);
+  const char* summary = ical().icalcomponent_get_summary(ev);
   e.description = summary ? summary : "";
   if (lines.summary && lines.summary->ends_with(e.description) &&
       lines.summary->find_first_not_of(' ') == lines.summary->size() - e.description.size()) {
@@ -212,18 +212,19 @@ std::optional<Entry> yearly_event(icalcomponent* ev, const EventLines& lines, bo
 
 Entries read_ics(std::string_view text) {
   const std::vector<EventLines> event_lines = check_lines(text);
-  icalerror_set_errors_are_fatal(0);
+  if (ical_library() == nullptr) throw BadInput(0, ical_library_error());
+  ical().icalerror_set_errors_are_fatal(0);
   const std::string copy(text);
-  std::unique_ptr<icalcomponent, IcalFree> root(icalparser_parse_string(copy.c_str()));
+  std::unique_ptr<icalcomponent, IcalFree> root(ical().icalparser_parse_string(copy.c_str()));
   if (!root) throw BadInput(1, "not an iCalendar file libical can read");
   Entries read;
   std::size_t index = 0;
   const auto each_calendar = [&](icalcomponent* cal) {
-    icalproperty* prodid = icalcomponent_get_first_property(cal, ICAL_PRODID_PROPERTY);
-    const char* producer = prodid ? icalproperty_get_prodid(prodid) : nullptr;
+    icalproperty* prodid = ical().icalcomponent_get_first_property(cal, ICAL_PRODID_PROPERTY);
+    const char* producer = prodid ? ical().icalproperty_get_prodid(prodid) : nullptr;
     const bool own = producer && std::string_view(producer).starts_with("-//Kalendro//");
-    for (icalcomponent* ev = icalcomponent_get_first_component(cal, ICAL_VEVENT_COMPONENT); ev;
-         ev = icalcomponent_get_next_component(cal, ICAL_VEVENT_COMPONENT), ++index) {
+    for (icalcomponent* ev = ical().icalcomponent_get_first_component(cal, ICAL_VEVENT_COMPONENT);
+         ev; ev = ical().icalcomponent_get_next_component(cal, ICAL_VEVENT_COMPONENT), ++index) {
       const EventLines lines = index < event_lines.size() ? event_lines[index] : EventLines{1, {}};
       if (std::optional<Entry> e = yearly_event(ev, lines, own)) {
         read.entries.push_back(std::move(*e));
@@ -232,9 +233,10 @@ Entries read_ics(std::string_view text) {
       }
     }
   };
-  if (icalcomponent_isa(root.get()) == ICAL_XROOT_COMPONENT) {
-    for (icalcomponent* cal = icalcomponent_get_first_component(root.get(), ICAL_ANY_COMPONENT);
-         cal; cal = icalcomponent_get_next_component(root.get(), ICAL_ANY_COMPONENT)) {
+  if (ical().icalcomponent_isa(root.get()) == ICAL_XROOT_COMPONENT) {
+    for (icalcomponent* cal =
+             ical().icalcomponent_get_first_component(root.get(), ICAL_ANY_COMPONENT);
+         cal; cal = ical().icalcomponent_get_next_component(root.get(), ICAL_ANY_COMPONENT)) {
       each_calendar(cal);
     }
   } else {

@@ -49,6 +49,8 @@ for soname in $(objdump -p "$binary" | awk '$1 == "NEEDED" { print $2 }'); do
   [[ -n "$owner" ]] || fail "no package owns $lib"
   needed+="$owner"$'\n'
 done
+# libical is loaded at run time (for iCalendar), so the binary does not name it.
+needed+="libical3"$'\n'
 needed=$(LC_ALL=C sort -u <<<"${needed%$'\n'}")
 
 depends=$(dpkg-deb -f "$deb" Depends)
