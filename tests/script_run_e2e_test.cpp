@@ -1,5 +1,5 @@
-// The commands against an event file that another program holds locked: each waits a
-// little, then fails with the lock named as the reason, and the file keeps its bytes.
+// The commands as a script runs them, with no terminal: against an event file that another
+// program holds locked, and with a libical that cannot be loaded.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -24,8 +24,10 @@ struct Outcome {
   std::string error;  // standard error
 };
 
-// Runs the real program with `args` in `directory`, standard input closed.
-Outcome run_kalendro(const std::string& directory, std::vector<std::string> args) {
+// Runs the real program with `args` in `directory`, standard input closed, `env` added to
+// the environment.
+Outcome run_kalendro(const std::string& directory, std::vector<std::string> args,
+                     std::vector<std::string> env = {}) {
   args.insert(args.begin(), {KALENDRO_BINARY, "-C", directory});
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
@@ -38,8 +40,12 @@ Outcome run_kalendro(const std::string& directory, std::vector<std::string> args
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDERR_FILENO);
   posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+  std::vector<char*> envp;
+  for (char** e = environ; *e != nullptr; ++e) envp.push_back(*e);
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
   pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   ::close(pipe_fds[1]);
   Outcome outcome;
@@ -79,6 +85,23 @@ TEST(LockedEventFile, EveryChangeWaitsThenFailsWithTheFileKept) {
     EXPECT_EQ(read_file(path), before);
     ::close(held);
   }
+}
+
+// libical is loaded only for iCalendar: a broken one fails that export with the reason and
+// leaves every other format working.
+TEST(IcalLibrary, AnUnloadableLibraryFailsOnlyTheICalendarExport) {
+  TempDirectory dir;
+  write_file(dir.file("reminder.dat"),
+             reserved_record() + record_bytes(3, 7, 1990, "Kalendro day"));
+  TempDirectory libraries;
+  write_file(libraries.file("libical.so.3"), std::string("not a library"));
+  const std::vector<std::string> env = {"LD_LIBRARY_PATH=" + libraries.path()};
+  const Outcome ics = run_kalendro(dir.path(), {"export", "--format", "ics"}, env);
+  EXPECT_EQ(ics.status, 1);
+  EXPECT_EQ(ics.error.rfind("kalendro: iCalendar needs libical.so.3 (Debian's libical3): ", 0), 0u)
+      << ics.error;
+  const Outcome csv = run_kalendro(dir.path(), {"export", "--format", "csv"}, env);
+  EXPECT_EQ(csv.status, 0) << csv.error;
 }
 
 }  // namespace
