@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/interchange_inputs.h"
 #include "commands/arguments.h"
 #include "commands/command_line.h"
 #include "console/fake_console.h"
@@ -18,36 +19,12 @@
 
 namespace {
 
-using eventfile::EventRecord;
 
-EventRecord event(int i) {
-  EventRecord r;
-  r.month = static_cast<std::int16_t>(1 + i % 12);
-  r.day = static_cast<std::int16_t>(1 + (i / 12) % 28);
-  r.year = static_cast<std::int16_t>(i % 3 == 0 ? 0 : 1930 + i % 80);
-  r.description = eventfile::description_field("Stored event number " + std::to_string(i));
-  return r;
-}
+using bench_inputs::vcards;
 
 std::string event_file(int events) {
-  std::vector<EventRecord> list;
-  for (int i = 0; i < events; ++i) list.push_back(event(i * 7919));
-  const std::vector<std::uint8_t> bytes = interchange::merge_sorted({}, list).bytes;
+  const std::vector<std::uint8_t> bytes = bench_inputs::event_file(events);
   return std::string(bytes.begin(), bytes.end());
-}
-
-std::string vcards(int cards) {
-  std::string out;
-  for (int i = 0; i < cards; ++i) {
-    const int m = 1 + i % 12, d = 1 + (i / 12) % 28;
-    char date[16];
-    std::snprintf(date, sizeof date, i % 4 == 0 ? "--%02d%02d" : "1970-%02d-%02d", m, d);
-    out += "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Contact" + std::to_string(i) +
-           ";Given;;;\r\nFN:Given Contact" + std::to_string(i) + "\r\nTEL;TYPE=CELL:+1 555 0100 " +
-           std::to_string(i) + "\r\nEMAIL;TYPE=INTERNET:c" + std::to_string(i) +
-           "@example.org\r\nBDAY:" + date + "\r\nEND:VCARD\r\n";
-  }
-  return out;
 }
 
 std::size_t read_whole(const std::string& path) {

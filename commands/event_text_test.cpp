@@ -5,16 +5,13 @@
 #include <algorithm>
 #include <string>
 
+#include "testing/records.h"
+
 namespace commands {
 namespace {
 
 eventfile::EventRecord record(int month, int day, int year, std::string_view text) {
-  eventfile::EventRecord r;
-  r.month = static_cast<std::int16_t>(month);
-  r.day = static_cast<std::int16_t>(day);
-  r.year = static_cast<std::int16_t>(year);
-  r.description = eventfile::description_field(text);
-  return r;
+  return test_support::event_record(month, day, year, text);
 }
 
 TEST(Utf8ToCp437, KeepsWhatTheCharacterSetHoldsAndNamesWhatItLacks) {

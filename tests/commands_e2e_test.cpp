@@ -19,28 +19,6 @@ const std::string kZeroRecord(56, '\0');
 
 class CommandRun : public e2e::ProgramTest {
  protected:
-  struct Outcome {
-    int status = -1;
-    std::string out;     // standard output
-    std::string screen;  // what reached the terminal: standard error, and the screen if any
-  };
-  Outcome run(std::vector<std::string> args, RunOptions options = {}) {
-    options.args = std::move(args);
-    options.stdout_path = (directory_ / "stdout.txt").string();
-    if (options.stdin_mode == Stdin::terminal && options.stdin_bytes.empty()) {
-      options.stdin_mode = Stdin::closed;
-    }
-    start_program(options);
-    Outcome outcome;
-    const auto status = session_.wait_exit(e2e::kTimeout);
-    EXPECT_TRUE(status.has_value()) << session_.screen_dump();
-    if (status && status->exited) outcome.status = status->code;
-    std::ifstream in(options.stdout_path, std::ios::binary);
-    outcome.out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    std::filesystem::remove(options.stdout_path);
-    outcome.screen = session_.output();
-    return outcome;
-  }
   // The full screen on scripted keys, to its end; its exit status.
   int run_screen(const std::string& keys, long file_size_limit = -1) {
     RunOptions options;
@@ -111,7 +89,7 @@ TEST_F(CommandRun, AddGivesTheBytesOfTheAddScreen) {
     std::filesystem::remove(event_path());
     if (!c.before.empty()) write_event_file(c.before);
     for (const Event& e : c.events) {
-      const Outcome added = run({"add", e.date, e.utf8});
+      const Outcome added = run_command({"add", e.date, e.utf8});
       EXPECT_EQ(added.status, 0) << added.screen;
     }
     EXPECT_EQ(event_file(), by_screen);
@@ -146,7 +124,7 @@ TEST_F(CommandRun, DeleteGivesTheBytesOfTheDeleteScreen) {
     ASSERT_NE(by_screen, c.before);
 
     write_event_file(c.before);
-    const Outcome deleted = run({"delete", std::to_string(c.number), "--yes"});
+    const Outcome deleted = run_command({"delete", std::to_string(c.number), "--yes"});
     EXPECT_EQ(deleted.status, 0) << deleted.screen;
     EXPECT_EQ(event_file(), by_screen);
   }
@@ -210,21 +188,21 @@ TEST_F(CommandRun, MistakesAndCommandsLeaveTheTerminalAlone) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front());
-    const Outcome got = run(c.args);
+    const Outcome got = run_command(c.args);
     EXPECT_EQ(got.status, c.status);
     EXPECT_EQ(got.screen, c.terminal);
     EXPECT_EQ(got.out, c.out);
   }
-  const Outcome help = run({"-h"});
+  const Outcome help = run_command({"-h"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("Usage: kalendro [-C DIR] [COMMAND [ARGUMENTS]]\n", 0), 0u);
-  EXPECT_EQ(run({"help", "upcoming"}).out.rfind("Usage: kalendro upcoming", 0), 0u);
-  EXPECT_EQ(run({"add", "--help"}).out.rfind("Usage: kalendro add", 0), 0u);
+  EXPECT_EQ(run_command({"help", "upcoming"}).out.rfind("Usage: kalendro upcoming", 0), 0u);
+  EXPECT_EQ(run_command({"add", "--help"}).out.rfind("Usage: kalendro add", 0), 0u);
 }
 
 TEST_F(CommandRun, DirectoryOptionWorksForCommandsAndTheFullScreen) {
   std::filesystem::create_directory(directory_ / "dates");
-  const Outcome added = run({"-C", "dates", "add", "3/7/1993", "Kalendro day"});
+  const Outcome added = run_command({"-C", "dates", "add", "3/7/1993", "Kalendro day"});
   EXPECT_EQ(added.status, 0) << added.screen;
   EXPECT_FALSE(std::filesystem::exists(event_path()));
   std::ifstream in(directory_ / "dates" / "reminder.dat", std::ios::binary);
@@ -242,7 +220,7 @@ TEST_F(CommandRun, DirectoryOptionWorksForCommandsAndTheFullScreen) {
   const std::string after{std::istreambuf_iterator<char>(again), std::istreambuf_iterator<char>()};
   EXPECT_EQ(after.substr(56, 56), record_bytes(1, 2, 0, "by the screen"));
 
-  const Outcome missing = run({"-C", "nowhere", "list"});
+  const Outcome missing = run_command({"-C", "nowhere", "list"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.screen, "kalendro: nowhere: No such file or directory\r\n");
 }
@@ -275,13 +253,13 @@ TEST_F(CommandRun, AReadOnlyFileIsRefusedWithItsReasonAndKept) {
   ASSERT_EQ(::chmod(event_path().c_str(), 0444), 0);
   RunOptions options;
   options.user = 65534;
-  const Outcome added = run({"add", "2/2", "two"}, options);
+  const Outcome added = run_command({"add", "2/2", "two"}, options);
   EXPECT_EQ(added.status, 1);
   EXPECT_EQ(added.screen,
             "kalendro: reminder.dat: Path/File access error: Permission denied (the file is "
             "read-only)\r\n");
   EXPECT_EQ(event_file(), before);
-  const Outcome listed = run({"list"}, options);
+  const Outcome listed = run_command({"list"}, options);
   EXPECT_EQ(listed.status, 0);
   EXPECT_EQ(listed.out, "   1  January 1           one\n");
 }

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "testing/pty_harness.h"
 #include "testing/records.h"
@@ -50,6 +51,32 @@ class ProgramTest : public ::testing::Test {
     ASSERT_TRUE(status.has_value()) << "still running\n" << session_.screen_dump();
     EXPECT_TRUE(status->exited);
     EXPECT_EQ(status->code, code);
+  }
+
+  // A command run to its end: its exit status, its standard output, and what reached the
+  // terminal (standard error, and the screen if any). Standard input is closed unless
+  // `options` says otherwise.
+  struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string screen;
+  };
+  Outcome run_command(std::vector<std::string> args, RunOptions options = {}) {
+    options.args = std::move(args);
+    options.stdout_path = (directory_ / "stdout.txt").string();
+    if (options.stdin_mode == Stdin::terminal && options.stdin_bytes.empty()) {
+      options.stdin_mode = Stdin::closed;
+    }
+    start_program(options);
+    Outcome outcome;
+    const auto status = session_.wait_exit(kTimeout);
+    EXPECT_TRUE(status.has_value()) << session_.screen_dump();
+    if (status && status->exited) outcome.status = status->code;
+    std::ifstream in(options.stdout_path, std::ios::binary);
+    outcome.out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::filesystem::remove(options.stdout_path);
+    outcome.screen = session_.output();
+    return outcome;
   }
 
   std::filesystem::path event_path() const { return directory_ / "reminder.dat"; }

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "testing/temp_directory.h"
 #include "tests/e2e_support.h"
 
 namespace {
@@ -16,29 +16,14 @@ using namespace test_support;
 
 class InterchangeRun : public e2e::ProgramTest {
  protected:
-  struct Outcome {
-    int status = -1;
-    std::string out;
-  };
   Outcome run(std::vector<std::string> args, std::string input = "") {
     RunOptions options;
-    options.args = std::move(args);
-    options.stdout_path = (directory_ / "stdout.txt").string();
     options.stdin_mode = input.empty() ? Stdin::closed : Stdin::file;
     options.stdin_bytes = std::move(input);
-    start_program(options);
-    Outcome outcome;
-    const auto status = session_.wait_exit(e2e::kTimeout);
-    EXPECT_TRUE(status.has_value()) << session_.screen_dump();
-    if (status && status->exited) outcome.status = status->code;
-    std::ifstream in(options.stdout_path, std::ios::binary);
-    outcome.out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    std::filesystem::remove(options.stdout_path);
-    return outcome;
+    return run_command(std::move(args), std::move(options));
   }
   static std::string bytes_of(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return read_file(path.string()).value_or("");
   }
 };
 
