@@ -116,7 +116,7 @@ Invocation parse_command(Invocation invocation, int argc, char** argv) {
           if (!date.error.empty() || value.find('-') == std::string_view::npos) {
             return "--date takes a date as YYYY-MM-DD, not '" + std::string(value) + "'";
           }
-          invocation.from = console::Date{date.year, date.month, date.day};
+          invocation.from = base::Date{date.year, date.month, date.day};
           return "";
         });
     if (!stop && !operands.empty())

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "commands/listing.h"
-#include "console/clock.h"
+#include "base/clock.h"
 
 namespace commands {
 
@@ -37,7 +37,7 @@ struct Invocation {
   std::string topic;
   std::string error;                               // kUsageError: one line, without "kalendro: "
   int days = 7;                                    // upcoming --days
-  std::optional<console::Date> from;               // upcoming --date
+  std::optional<base::Date> from;               // upcoming --date
   ListFormat format = ListFormat::text;            // list --format
   std::string date;                                // add DATE, as typed
   std::string description;                         // add DESCRIPTION..., words joined by blanks

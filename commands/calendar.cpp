@@ -42,7 +42,7 @@ int days_in_month(int year, int month) {
 }
 
 // Howard Hinnant's days_from_civil: exact for every year an int holds.
-std::int64_t day_number(const console::Date& date) {
+std::int64_t day_number(const base::Date& date) {
   const std::int64_t y = date.year - (date.month <= 2 ? 1 : 0);
   const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
   const std::int64_t year_of_era = y - era * 400;
@@ -53,7 +53,7 @@ std::int64_t day_number(const console::Date& date) {
   return era * 146097 + day_of_era - 719468;
 }
 
-console::Date date_of_day(std::int64_t day_number) {
+base::Date date_of_day(std::int64_t day_number) {
   const std::int64_t z = day_number + 719468;
   const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
   const std::int64_t day_of_era = z - era * 146097;
@@ -69,12 +69,12 @@ console::Date date_of_day(std::int64_t day_number) {
   return {year, month, day};
 }
 
-std::string_view weekday_name(const console::Date& date) {
+std::string_view weekday_name(const base::Date& date) {
   const std::int64_t n = day_number(date) % 7;
   return kWeekdays[static_cast<std::size_t>(n < 0 ? n + 7 : n)];
 }
 
-std::string iso_text(const console::Date& date) {
+std::string iso_text(const base::Date& date) {
   std::string text;
   if (date.year < 0 || date.year > 9999) {
     text = std::to_string(date.year);
@@ -91,10 +91,10 @@ std::string iso_text(const console::Date& date) {
   return text;
 }
 
-std::optional<console::Date> next_yearly_date(int month, int day, const console::Date& from) {
+std::optional<base::Date> next_yearly_date(int month, int day, const base::Date& from) {
   if (month < 1 || month > 12 || day < 1) return std::nullopt;
   for (const int year : {from.year, from.year + 1}) {
-    const console::Date date{year, month, std::min(day, days_in_month(year, month))};
+    const base::Date date{year, month, std::min(day, days_in_month(year, month))};
     if (day_number(date) >= day_number(from)) return date;
   }
   return std::nullopt;  // not reached: next year's date is always later

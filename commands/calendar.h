@@ -8,25 +8,25 @@
 #include <string>
 #include <string_view>
 
-#include "console/clock.h"
+#include "base/clock.h"
 
 namespace commands {
 
 bool is_leap_year(int year);
 int days_in_month(int year, int month);  // month 1-12
 // Days since 1970-01-01 (negative before it), and back.
-std::int64_t day_number(const console::Date& date);
-console::Date date_of_day(std::int64_t day_number);
+std::int64_t day_number(const base::Date& date);
+base::Date date_of_day(std::int64_t day_number);
 // "Mon" to "Sun".
-std::string_view weekday_name(const console::Date& date);
+std::string_view weekday_name(const base::Date& date);
 // "YYYY-MM-DD".
-std::string iso_text(const console::Date& date);
+std::string iso_text(const base::Date& date);
 
 // The first date on or after `from` that a yearly event of `month` and `day` falls on.
 // A month outside 1-12 or a day below 1 is never due (nullopt). A day past the month's end
 // falls on the month's last day: February 29 on February 28 in a common year, April 31 on
 // April 30, day 45 of January on January 31.
-std::optional<console::Date> next_yearly_date(int month, int day, const console::Date& from);
+std::optional<base::Date> next_yearly_date(int month, int day, const base::Date& from);
 
 // A typed event date: "MM/DD", "MM/DD/YYYY" or "YYYY-MM-DD", one or two digits for month
 // and day. The month must be 1-12, the day must exist in that month (February 29 always

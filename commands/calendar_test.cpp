@@ -7,7 +7,7 @@
 namespace commands {
 namespace {
 
-using console::Date;
+using base::Date;
 
 bool same(const Date& a, const Date& b) {
   return a.year == b.year && a.month == b.month && a.day == b.day;

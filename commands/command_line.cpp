@@ -44,10 +44,10 @@ int write_text(Environment& env, std::string_view text) {
 // The days from `from` to each (month, day)'s next date, worked out once for a whole file.
 class DueTable {
  public:
-  explicit DueTable(const console::Date& from) : from_(day_number(from)) {
+  explicit DueTable(const base::Date& from) : from_(day_number(from)) {
     for (int month = 1; month <= 12; ++month) {
       for (int day = 1; day <= 31; ++day) {
-        const console::Date next = *next_yearly_date(month, day, from);
+        const base::Date next = *next_yearly_date(month, day, from);
         days_[month - 1][day - 1] = static_cast<int>(day_number(next) - from_);
       }
     }
@@ -57,7 +57,7 @@ class DueTable {
     if (month < 1 || month > 12 || day < 1) return std::nullopt;
     return days_[month - 1][std::min(day, 31) - 1];
   }
-  console::Date date_in(int days) const { return date_of_day(from_ + days); }
+  base::Date date_in(int days) const { return date_of_day(from_ + days); }
 
  private:
   std::int64_t from_;

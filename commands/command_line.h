@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "commands/arguments.h"
-#include "console/clock.h"
+#include "base/clock.h"
 #include "eventfile/file_system.h"
 
 namespace commands {
@@ -19,7 +19,7 @@ inline constexpr int kUsage = 2;
 // What the commands work with, made in main.
 struct Environment {
   eventfile::FileSystem& file_system;
-  console::Clock& clock;
+  base::Clock& clock;
   int input = 0;
   int output = 1;
   int error = 2;

@@ -25,7 +25,7 @@ Bytes month0(int day, std::string_view text) { return event_bytes(0, day, 0, tex
 TEST_F(CommandTest, UpcomingShowsTheWindowInDateOrder) {
   struct Case {
     const char* name;
-    console::Date today;
+    base::Date today;
     std::vector<std::string> options;
     std::vector<Bytes> events;
     std::string expected;

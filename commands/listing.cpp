@@ -69,7 +69,7 @@ void put_list_line(LineWriter& line, ListFormat format, std::int64_t number,
   }
 }
 
-void put_upcoming_line(LineWriter& line, const console::Date& date, std::int64_t days_away,
+void put_upcoming_line(LineWriter& line, const base::Date& date, std::int64_t days_away,
                        const eventfile::EventRecord& record) {
   line.put(weekday_name(date));
   line.put(' ');

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "commands/line_writer.h"
-#include "console/clock.h"
+#include "base/clock.h"
 #include "eventfile/event_record.h"
 
 namespace commands {
@@ -21,7 +21,7 @@ void put_list_line(LineWriter& line, ListFormat format, std::int64_t number,
 
 // One due event: "Sat 2026-12-26  in 5 days     Wedding (40 years)". `days_away` is 0 for
 // `from` itself; the years count from the event's year to `date`'s, shown when positive.
-void put_upcoming_line(LineWriter& line, const console::Date& date, std::int64_t days_away,
+void put_upcoming_line(LineWriter& line, const base::Date& date, std::int64_t days_away,
                        const eventfile::EventRecord& record);
 
 }  // namespace commands

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/clock.h"
+#include "base/clock.h"
 #include "console/display.h"
 #include "console/keyboard.h"
 #include "console/printer.h"
@@ -20,13 +20,14 @@ namespace console {
 
 class Console {
  public:
-  Console(Screen& screen, Display& display, Keyboard& keyboard, Clock& clock, ReportOutput& report)
+  Console(Screen& screen, Display& display, Keyboard& keyboard, base::Clock& clock,
+          ReportOutput& report)
       : screen_(screen), display_(display), keyboard_(keyboard), clock_(clock), report_(report) {}
 
   Screen& screen() { return screen_; }
   Display& display() { return display_; }
   Keyboard& keyboard() { return keyboard_; }
-  Clock& clock() { return clock_; }
+  base::Clock& clock() { return clock_; }
   ReportOutput& report() { return report_; }
 
   void set_colors(std::optional<int> foreground, std::optional<int> background) {
@@ -60,14 +61,14 @@ class Console {
   // ends.
   KeyPoll next_key();
 
-  std::string date_text() { return console::date_text(clock_.today()); }
+  std::string date_text() { return base::date_text(clock_.today()); }
   bool input_redirected() const { return keyboard_.redirected(); }
 
  private:
   Screen& screen_;
   Display& display_;
   Keyboard& keyboard_;
-  Clock& clock_;
+  base::Clock& clock_;
   ReportOutput& report_;
   bool last_key_was_carriage_return_ = false;
 

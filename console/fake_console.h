@@ -60,18 +60,18 @@ class RecordingDisplay : public Display {
   int reports_prepared_ = 0;
 };
 
-class FixedClock : public Clock {
+class FixedClock : public base::Clock {
  public:
-  explicit FixedClock(Date date = {1993, 3, 7}) : date_(date) {}
-  Date today() override { return date_; }
+  explicit FixedClock(base::Date date = {1993, 3, 7}) : date_(date) {}
+  base::Date today() override { return date_; }
   // Noon UTC of the date unless set otherwise.
   std::time_t now() override;
   void pause(std::chrono::milliseconds) override {}
-  void set(Date date) { date_ = date; }
+  void set(base::Date date) { date_ = date; }
   void set_now(std::time_t now) { now_ = now; }
 
  private:
-  Date date_;
+  base::Date date_;
   std::optional<std::time_t> now_;
 };
 

@@ -5,9 +5,9 @@
 
 namespace terminal {
 
-using console::Date;
+using base::Date;
 
-Date PosixClock::today() {
+base::Date PosixClock::today() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   if (localtime_r(&now, &local) == nullptr) return {};

@@ -1,13 +1,13 @@
 // The system clock: the local date, and a pause that sleeps.
 #pragma once
 
-#include "console/clock.h"
+#include "base/clock.h"
 
 namespace terminal {
 
-class PosixClock : public console::Clock {
+class PosixClock : public base::Clock {
  public:
-  console::Date today() override;
+  base::Date today() override;
   std::time_t now() override;
   void pause(std::chrono::milliseconds length) override;
 };

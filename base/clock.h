@@ -6,7 +6,7 @@
 #include <ctime>
 #include <string>
 
-namespace console {
+namespace base {
 
 struct Date {
   int year = 1980;
@@ -25,4 +25,4 @@ class Clock {
 // "mm-dd-yyyy", always 10 characters.
 std::string date_text(const Date& date);
 
-}  // namespace console
+}  // namespace base

@@ -1,8 +1,8 @@
-#include "console/clock.h"
+#include "base/clock.h"
 
 #include <cstdio>
 
-namespace console {
+namespace base {
 
 std::string date_text(const Date& date) {
   char text[16];
@@ -11,4 +11,4 @@ std::string date_text(const Date& date) {
   return std::string(text, 10);
 }
 
-}  // namespace console
+}  // namespace base

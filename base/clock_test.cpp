@@ -1,10 +1,10 @@
-#include "console/clock.h"
+#include "base/clock.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace console {
+namespace base {
 namespace {
 
 TEST(DateText, MonthDayYearWithLeadingZeros) {
@@ -25,4 +25,4 @@ TEST(DateText, MonthDayYearWithLeadingZeros) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace base
