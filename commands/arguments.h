@@ -45,6 +45,7 @@ struct Invocation {
   bool yes = false;                                // delete --yes
   ExportFormat export_format = ExportFormat::ics;  // export --format
   std::string output;                              // export --output: empty for stdout
+  std::optional<long> alarm_seconds;               // export --alarm, from the day's start
   std::vector<std::string> files;                  // import FILE..., "-" for stdin
   bool dry_run = false;                            // import --dry-run
 };
