@@ -53,7 +53,7 @@ ExportReport for_each_event(std::span<const EventRecord> records,
     if (const Refusal refused = refusal(r); !refused.why.empty()) {
       ++report.left_out;
       std::string date = std::to_string(r.month) + "/" + std::to_string(r.day);
-      if (refused.year) date += "/" + std::to_string(r.year);
+      if (refused.year) date.append("/").append(std::to_string(r.year));
       report.warnings.push_back("event " + std::to_string(i + 1) + ", " + date + " \"" +
                                 description_utf8(eventfile::description_text(r)) +
                                 "\": " + refused.why + "; left out");

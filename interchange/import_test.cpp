@@ -32,7 +32,7 @@ TEST(IcsImportTest, TakesEventsThatRecurOnOneDateEachYear) {
       "SUMMARY:Leap day\nX-KALENDRO-NO-YEAR:TRUE\nEND:VEVENT\n"
       "BEGIN:VEVENT\nUID:8\nDTSTART;VALUE=DATE:19930228\nRRULE:FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=-"
       "1\n"
-      "SUMMARY:Leap day from 1993\nEND:VEVENT\n"
+      "SUMMARY:Last day of February from a common year\nEND:VEVENT\n"
       "BEGIN:VEVENT\nUID:9\nDTSTART;VALUE=DATE;X-APPLE-OMIT-YEAR=1900:19001103\n"
       "RRULE:FREQ=YEARLY\nSUMMARY:Apple without a year\nEND:VEVENT\n"
       "BEGIN:VEVENT\nUID:10\nDTSTART;VALUE=DATE:16040707\nRRULE:FREQ=YEARLY\nSUMMARY:1604\n"
@@ -44,8 +44,8 @@ TEST(IcsImportTest, TakesEventsThatRecurOnOneDateEachYear) {
   EXPECT_EQ(shown(result.events),
             (std::vector<std::string>{
                 "4/12/1985 Ann's birthday", "6/5/2010 Wedding - Ida & J\x94rg", "2/29/0 Leap day",
-                "2/29/1993 Leap day from 1993", "11/3/0 Apple without a year", "7/7/0 1604"}));
-  EXPECT_EQ(result.skipped, 5);
+                "11/3/0 Apple without a year", "7/7/0 1604"}));
+  EXPECT_EQ(result.skipped, 6);
   EXPECT_EQ(result.changed, 1);
 }
 
@@ -119,6 +119,13 @@ TEST(ImportErrorTest, NamesTheFileAndLine) {
        "in:3: month \"feb\" is not a whole number"},
       {"a CSV day that does not exist", csv + "2,30,,x\r\n", "in:3: February has no day 30"},
       {"a CSV year out of range", csv + "2,3,40000,x\r\n", "in:3: year 40000 is out of range"},
+      {"February 29 of a common year in CSV", csv + "2,29,2023,x\r\n",
+       "in:3: February 2023 has no day 29"},
+      {"February 29 of a common year in a vCard", card + "BDAY:2023-02-29\r\nEND:VCARD\r\n",
+       "in:4: February 2023 has no day 29"},
+      {"February 29 of a common year in iCalendar",
+       calendar("BEGIN:VEVENT\nDTSTART;VALUE=DATE:19000229\nRRULE:FREQ=YEARLY\nEND:VEVENT\n"),
+       "in:4: the start date 1900-2-29 does not exist"},
       {"a CSV quote that never ends", csv + "2,3,,\"open\r\n4,4,,x\r\n",
        "in:3: a quoted field that never ends"},
   };

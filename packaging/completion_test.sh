@@ -49,7 +49,8 @@ check "--help" kalendro add -
 check "--help --yes" kalendro delete --
 check "1 2" kalendro -C dates delete ""
 check "add delete export help import list upcoming" kalendro help ""
-check "--format --help --output" kalendro export -
+check "--alarm --format --help --output" kalendro export -
+check "-15h -1d" kalendro export --alarm -
 check "csv ics json" kalendro export --format ""
 check "calendar.ics" kalendro export -o cal
 check "--dry-run --help" kalendro import -

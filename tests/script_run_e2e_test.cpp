@@ -87,9 +87,9 @@ TEST(LockedEventFile, EveryChangeWaitsThenFailsWithTheFileKept) {
   }
 }
 
-// libical is loaded only for iCalendar: a broken one fails that export with the reason and
-// leaves every other format working.
-TEST(IcalLibrary, AnUnloadableLibraryFailsOnlyTheICalendarExport) {
+// libical is loaded, through Kalendro's iCalendar module, only for iCalendar: a broken one
+// fails that export and import with the reason and leaves every other format working.
+TEST(IcalLibrary, AnUnloadableLibraryFailsOnlyICalendar) {
   TempDirectory dir;
   write_file(dir.file("reminder.dat"),
              reserved_record() + record_bytes(3, 7, 1990, "Kalendro day"));
@@ -98,10 +98,20 @@ TEST(IcalLibrary, AnUnloadableLibraryFailsOnlyTheICalendarExport) {
   const std::vector<std::string> env = {"LD_LIBRARY_PATH=" + libraries.path()};
   const Outcome ics = run_kalendro(dir.path(), {"export", "--format", "ics"}, env);
   EXPECT_EQ(ics.status, 1);
-  EXPECT_EQ(ics.error.rfind("kalendro: iCalendar needs libical.so.3 (Debian's libical3): ", 0), 0u)
-      << ics.error;
+  const std::string reason = "kalendro: iCalendar needs kalendro-ical.so and libical: ";
+  EXPECT_EQ(ics.error.rfind(reason, 0), 0u) << ics.error;
+  EXPECT_NE(ics.error.find("libical.so.3"), std::string::npos) << ics.error;
   const Outcome csv = run_kalendro(dir.path(), {"export", "--format", "csv"}, env);
   EXPECT_EQ(csv.status, 0) << csv.error;
+
+  write_file(dir.file("in.ics"), std::string("BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n"));
+  write_file(dir.file("in.csv"), std::string("month,day,year,description\r\n1,1,,x\r\n"));
+  const Outcome ics_in = run_kalendro(dir.path(), {"import", "in.ics"}, env);
+  EXPECT_EQ(ics_in.status, 1);
+  EXPECT_EQ(ics_in.error.rfind("kalendro: in.ics: iCalendar needs kalendro-ical.so", 0), 0u)
+      << ics_in.error;
+  const Outcome csv_in = run_kalendro(dir.path(), {"import", "in.csv"}, env);
+  EXPECT_EQ(csv_in.status, 0) << csv_in.error;
 }
 
 }  // namespace
