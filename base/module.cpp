@@ -1,6 +1,8 @@
 #include "base/module.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -9,11 +11,13 @@ namespace base {
 
 std::vector<std::string> module_folders() {
   char path[PATH_MAX];
-  const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  // readlinkat and fstatat rather than readlink and access: the program binds every symbol
+  // it names at start-up, and it names these already.
+  const ssize_t length = ::readlinkat(AT_FDCWD, "/proc/self/exe", path, sizeof path - 1);
   if (length <= 0) return {};
   std::string folder(path, static_cast<std::size_t>(length));
   folder.erase(folder.rfind('/') + 1);
-  return {folder, folder + "../lib/kalendro/"};
+  return {folder, folder + "../lib/kalendro/modules/"};
 }
 
 LoadedModule load_module(const std::vector<std::string>& folders, std::string_view file_name,
@@ -22,7 +26,8 @@ LoadedModule load_module(const std::vector<std::string>& folders, std::string_vi
   for (std::string folder : folders) {
     if (!folder.empty() && folder.back() != '/') folder += '/';
     const std::string path = folder + std::string(file_name);
-    if (::access(path.c_str(), F_OK) != 0) continue;
+    struct stat status;
+    if (::fstatat(AT_FDCWD, path.c_str(), &status, 0) != 0) continue;
     void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
       const char* why = ::dlerror();

@@ -1,6 +1,6 @@
 // Kalendro's own shared modules (the iCalendar reader and writer, which alone link libraries
 // too costly to load at every start), found beside the program or, installed, in
-// ../lib/kalendro/ from it, and loaded with one dlopen each. A module that is missing, is no
+// ../lib/kalendro/modules/ from it, and loaded with one dlopen each. A module that is missing, is no
 // library, or lacks its entry point gives the reason, never a crash.
 #pragma once
 
@@ -15,7 +15,7 @@ struct LoadedModule {
   std::string error;
 };
 
-// The folders searched, nearest first: the program's own, then ../lib/kalendro beside it.
+// The folders searched, nearest first: the program's own, then ../lib/kalendro/modules/.
 std::vector<std::string> module_folders();
 
 // The first of `folders` that holds `file_name` decides: its module is loaded (for good; it

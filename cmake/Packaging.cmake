@@ -1,5 +1,5 @@
-# Installing and packaging: the program in bin/, its iCalendar module in lib/kalendro/ (where
-# the program looks for it, ../lib/kalendro/ from its own folder), its manual page (gzipped, as Debian
+# Installing and packaging: the program in bin/, its iCalendar module in lib/kalendro/modules/
+# (where the program looks for it from its own folder), its manual page (gzipped, as Debian
 # ships them) in share/man/man1/, the file-format notes, the copyright and the changelog in
 # share/doc/kalendro/, and a Debian package whose dependencies are computed from what the
 # binary links and which passes lintian.
@@ -38,8 +38,9 @@ add_custom_target(kalendro_changelog ALL DEPENDS ${kalendro_changelog_gz})
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 install(FILES ${kalendro_man_gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-# A private module, not a library for others: no soname, no link, and not executable.
-install(FILES $<TARGET_FILE:kalendro_ical> DESTINATION lib/kalendro)
+# A private module, not a library for others: no soname, no link, and not executable. One
+# folder below lib/kalendro/, so that cpack adds no ldconfig calls for it.
+install(FILES $<TARGET_FILE:kalendro_ical> DESTINATION lib/kalendro/modules)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/file-format.md
               ${PROJECT_SOURCE_DIR}/packaging/debian/copyright ${kalendro_changelog_gz}
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -52,7 +53,7 @@ install(CODE [[
                             COMMAND_ERROR_IS_FATAL ANY)
     execute_process(COMMAND "${kalendro_strip}" --strip-unneeded --remove-section=.comment
                             --remove-section=.note
-                            "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/lib/kalendro/kalendro-ical.so"
+                            "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/lib/kalendro/modules/kalendro-ical.so"
                             COMMAND_ERROR_IS_FATAL ANY)
   endif()
 ]])

@@ -44,7 +44,7 @@ Refusal not_in_icalendar(const EventRecord& r) {
 
 // Calls `each` for every event that `refusal` finds nothing against, and reports the others.
 ExportReport for_each_event(std::span<const EventRecord> records,
-                            const std::function<Refusal(const EventRecord&)>& refusal,
+                            Refusal (*refusal)(const EventRecord&),
                             const std::function<void(const EventRecord&)>& each) {
   ExportReport report;
   for (std::size_t i = 0; i < records.size(); ++i) {

@@ -10,7 +10,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 build_deb "$build"
 
 contents=$(dpkg-deb --contents "$deb" | awk '{ print $NF }')
-for path in ./usr/bin/kalendro ./usr/lib/kalendro/kalendro-ical.so ./usr/share/man/man1/kalendro.1.gz \
+for path in ./usr/bin/kalendro ./usr/lib/kalendro/modules/kalendro-ical.so ./usr/share/man/man1/kalendro.1.gz \
             ./usr/share/bash-completion/completions/kalendro; do
   grep -qx -- "$path" <<<"$contents" || fail "$path not in the package:"$'\n'"$contents"
 done
@@ -34,7 +34,7 @@ owner_of() {
 # Only the libraries the program and the module themselves name (NEEDED), as dpkg-shlibdeps
 # reads them; ldd also lists what those libraries pull in.
 needed=""
-for elf in "$binary" "$scratch/root/usr/lib/kalendro/kalendro-ical.so"; do
+for elf in "$binary" "$scratch/root/usr/lib/kalendro/modules/kalendro-ical.so"; do
   declare -A resolved=()
   while read -r soname arrow path _; do
     if [[ $arrow == "=>" && $path == /* ]]; then

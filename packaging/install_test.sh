@@ -27,7 +27,7 @@ if pkg-config --exists bash-completion 2>/dev/null; then
 fi
 
 # Nothing but these: a stray install rule would ship test or build files.
-expected=$'bin/kalendro\nlib/kalendro/kalendro-ical.so\nshare/bash-completion/completions/kalendro\n'
+expected=$'bin/kalendro\nlib/kalendro/modules/kalendro-ical.so\nshare/bash-completion/completions/kalendro\n'
 expected+=$'share/doc/kalendro/changelog.gz\n'
 expected+=$'share/doc/kalendro/copyright\nshare/doc/kalendro/file-format.md\nshare/man/man1/kalendro.1.gz'
 actual=$(cd "$root" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
@@ -44,7 +44,7 @@ mkdir "$scratch/data"
   fail "the installed program cannot import iCalendar: $(cat "$scratch/err")"
 [[ $("$root/bin/kalendro" -C "$scratch/data" export) == *DTSTART* ]] ||
   fail "the installed program cannot export iCalendar"
-[[ ! -x "$root/lib/kalendro/kalendro-ical.so" ]] || fail "the module is executable"
+[[ ! -x "$root/lib/kalendro/modules/kalendro-ical.so" ]] || fail "the module is executable"
 [[ "$help" == "Usage: kalendro "* ]] || fail "--help does not start with the usage line"
 
 if command -v man >/dev/null; then
