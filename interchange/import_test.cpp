@@ -132,7 +132,10 @@ TEST(ImportErrorTest, NamesTheFileAndLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const ImportOutcome outcome = parse_import("in", c.bytes);
-    ASSERT_TRUE(std::holds_alternative<ImportError>(outcome));
+    if (!std::holds_alternative<ImportError>(outcome)) {
+      ADD_FAILURE() << "imported";
+      continue;
+    }
     EXPECT_EQ(std::get<ImportError>(outcome).text(), c.message);
   }
 }
