@@ -1,7 +1,7 @@
 // Kalendro's own shared modules (the iCalendar reader and writer, which alone link libraries
 // too costly to load at every start), found beside the program or, installed, in
-// ../lib/kalendro/modules/ from it, and loaded with one dlopen each. A module that is missing, is no
-// library, or lacks its entry point gives the reason, never a crash.
+// ../lib/kalendro/modules/ from it, and loaded with one dlopen each. A module that is missing, is
+// no library, or lacks its entry point gives the reason, never a crash.
 #pragma once
 
 #include <string>

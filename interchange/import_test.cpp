@@ -41,10 +41,10 @@ TEST(IcsImportTest, TakesEventsThatRecurOnOneDateEachYear) {
       "SUMMARY:Disagrees with its start\nEND:VEVENT\n");
   const ImportResult result = imported("cal.ics", ics);
   EXPECT_EQ(result.format, Format::icalendar);
-  EXPECT_EQ(shown(result.events),
-            (std::vector<std::string>{
-                "4/12/1985 Ann's birthday", "6/5/2010 Wedding - Ida & J\x94rg", "2/29/0 Leap day",
-                "11/3/0 Apple without a year", "7/7/0 1604"}));
+  EXPECT_EQ(
+      shown(result.events),
+      (std::vector<std::string>{"4/12/1985 Ann's birthday", "6/5/2010 Wedding - Ida & J\x94rg",
+                                "2/29/0 Leap day", "11/3/0 Apple without a year", "7/7/0 1604"}));
   EXPECT_EQ(result.skipped, 6);
   EXPECT_EQ(result.changed, 1);
 }

@@ -156,9 +156,8 @@ kalendro_ical_event event_of(icalcomponent* ev, const Written& written, bool own
   if (icalproperty* rrule = icalcomponent_get_first_property(ev, ICAL_RRULE_PROPERTY)) {
     const icalrecurrencetype rule = icalproperty_get_rrule(rrule);
     e.has_rule = 1;
-    e.yearly = rule.freq == ICAL_YEARLY_RECURRENCE && rule.interval == 1 &&
-               empty(rule.by_day) && empty(rule.by_year_day) && empty(rule.by_week_no) &&
-               empty(rule.by_set_pos);
+    e.yearly = rule.freq == ICAL_YEARLY_RECURRENCE && rule.interval == 1 && empty(rule.by_day) &&
+               empty(rule.by_year_day) && empty(rule.by_week_no) && empty(rule.by_set_pos);
     e.by_month = one_of(rule.by_month);
     e.by_month_day = one_of(rule.by_month_day);
   }
@@ -176,8 +175,7 @@ kalendro_ical_event event_of(icalcomponent* ev, const Written& written, bool own
     // libical drops the blanks a value starts with, which a description may have.
     std::string text = summary;
     const std::optional<std::string>& raw = written.summary;
-    if (raw && raw->ends_with(text) &&
-        raw->find_first_not_of(' ') == raw->size() - text.size()) {
+    if (raw && raw->ends_with(text) && raw->find_first_not_of(' ') == raw->size() - text.size()) {
       text = *raw;
     }
     e.summary = owner.keep(std::move(text));
@@ -357,7 +355,7 @@ char* event_text(const kalendro_ical_out* e) {
 
 void free_text(char* text) { std::free(text); }
 
-constexpr kalendro_ical_calls kCalls = {KALENDRO_ICAL_VERSION, parse,     free_calendar,
+constexpr kalendro_ical_calls kCalls = {KALENDRO_ICAL_VERSION, parse,      free_calendar,
                                         calendar_text,         event_text, free_text};
 
 }  // namespace
