@@ -5,6 +5,7 @@
 // DTSTART itself: libical writes no date past the year 3000.
 #include <libical/ical.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +13,6 @@
 #include <deque>
 #include <memory>
 #include <new>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,19 +47,6 @@ struct ParserFree {
 std::string upper(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
-std::string unescape(std::string_view v) {
-  std::string out;
-  for (std::size_t i = 0; i < v.size(); ++i) {
-    if (v[i] == '\\' && i + 1 < v.size()) {
-      const char next = v[++i];
-      out.push_back(next == 'n' || next == 'N' ? '\n' : next);
-    } else {
-      out.push_back(v[i]);
-    }
-  }
   return out;
 }
 
@@ -109,7 +96,8 @@ std::vector<Logical> unfold(std::string_view text) {
 // What each event of the calendar being read looks like as written.
 struct Written {
   int line = 0;
-  std::optional<std::string> summary;  // the first SUMMARY, unescaped
+  bool summary_seen = false;
+  std::size_t summary_blanks = 0;  // those the first SUMMARY's value starts with
 };
 
 int one_of(const short* list) {
@@ -174,10 +162,7 @@ kalendro_ical_event event_of(icalcomponent* ev, const Written& written, bool own
   if (const char* summary = icalcomponent_get_summary(ev)) {
     // libical drops the blanks a value starts with, which a description may have.
     std::string text = summary;
-    const std::optional<std::string>& raw = written.summary;
-    if (raw && raw->ends_with(text) && raw->find_first_not_of(' ') == raw->size() - text.size()) {
-      text = *raw;
-    }
+    if (!text.starts_with(' ')) text.insert(0, written.summary_blanks, ' ');
     e.summary = owner.keep(std::move(text));
   }
   return e;
@@ -191,7 +176,7 @@ void add_events(icalcomponent* root, const std::vector<Written>& written, Owner&
     std::size_t index = 0;
     for (icalcomponent* ev = icalcomponent_get_first_component(cal, ICAL_VEVENT_COMPONENT); ev;
          ev = icalcomponent_get_next_component(cal, ICAL_VEVENT_COMPONENT), ++index) {
-      const Written w = index < written.size() ? written[index] : Written{1, {}};
+      const Written w = index < written.size() ? written[index] : Written{1};
       owner.events.push_back(event_of(ev, w, own, owner));
     }
   };
@@ -224,8 +209,9 @@ void read_into(std::string_view text, Owner& owner) {
     } else if (open.empty()) {
       throw Fault{l.line, "a line outside BEGIN:VCALENDAR ... END:VCALENDAR"};
     } else if (name == "SUMMARY" && open.size() == 2 && open.back().first == "VEVENT" &&
-               !written.back().summary) {
-      written.back().summary = unescape(value);
+               !written.back().summary_seen) {
+      written.back().summary_seen = true;
+      written.back().summary_blanks = std::min(value.find_first_not_of(' '), value.size());
     }
     // The parser copies what it keeps of the line.
     if (icalcomponent* done = icalparser_add_line(parser.get(), l.text.data())) {
