@@ -49,6 +49,21 @@ TEST(IcsImportTest, TakesEventsThatRecurOnOneDateEachYear) {
   EXPECT_EQ(result.changed, 1);
 }
 
+TEST(IcsImportTest, ReadsEachCalendarOfAnInputAsItsProducerMeantIt) {
+  const std::string event = "BEGIN:VEVENT\nDTSTART;VALUE=DATE:16040707\nRRULE:FREQ=YEARLY\n";
+  const std::string ics = calendar(event + "SUMMARY:theirs\nEND:VEVENT\n") +
+                          crlf("BEGIN:VCALENDAR\nPRODID:-//Kalendro//Kalendro//EN\n" + event +
+                               "SUMMARY:ours\nEND:VEVENT\n" + event +
+                               "RRULE:FREQ=YEARLY;BYMONTH=x\nEND:VEVENT\n" + "END:VCALENDAR\n");
+  EXPECT_EQ(std::get<ImportError>(parse_import("in", ics)).text(),
+            "in:17: in this event: Can't parse as RECUR value in RRULE property")
+      << "lines count on into the second calendar";
+  const std::size_t broken = ics.rfind("BEGIN:VEVENT");
+  const std::string fine = ics.substr(0, broken) + "END:VCALENDAR\r\n";
+  EXPECT_EQ(shown(imported("in", fine).events),
+            (std::vector<std::string>{"7/7/0 theirs", "7/7/1604 ours"}));
+}
+
 TEST(CsvImportTest, ReadsQuotedFieldsAndEmptyYears) {
   const ImportResult result = imported(
       "dates.csv",
@@ -106,6 +121,8 @@ TEST(ImportErrorTest, NamesTheFileAndLine) {
        "in:6: END:VCALENDAR before the END:VEVENT of line 4"},
       {"an end without a beginning", calendar("END:VEVENT\n"),
        "in:4: END:VEVENT without BEGIN:VEVENT"},
+      {"a line after the calendar", calendar("") + "X-AFTER:1\r\n",
+       "in:5: a line outside BEGIN:VCALENDAR ... END:VCALENDAR"},
       {"a calendar that never ends", crlf("BEGIN:VCALENDAR\nVERSION:2.0\n"),
        "in:1: BEGIN:VCALENDAR without END:VCALENDAR"},
       {"a yearly event without a start",
