@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <new>
 #include <string>
@@ -195,7 +196,7 @@ void read_into(std::string_view text, Owner& owner) {
     if (name == "BEGIN") {
       if (value.empty()) throw Fault{l.line, "BEGIN without a component name"};
       open.emplace_back(upper(value), l.line);
-      if (open.size() == 2 && open.back().first == "VEVENT") written.push_back({l.line, {}});
+      if (open.size() == 2 && open.back().first == "VEVENT") written.push_back({l.line});
     } else if (name == "END") {
       const std::string component = upper(value);
       bool begun = false;
@@ -242,9 +243,10 @@ kalendro_ical_calendar* parse(const char* text, size_t size) {
     owner->head.error = owner->error.c_str();
     owner->head.error_line = fault.line;
     return &owner->head;
-  } catch (const std::bad_alloc&) {
+  } catch (const std::exception& e) {  // out of memory: nothing may cross into C
     owner->events.clear();
-    owner->head.error = "out of memory";
+    owner->error = e.what();
+    owner->head.error = owner->error.c_str();
   }
   owner->head.count = owner->events.size();
   owner->head.events = owner->events.data();
