@@ -267,7 +267,7 @@ TEST_F(ExchangeTest, SeveralInputsAndStandardInputGoInTogether) {
             "3\t12\t24\t2000\tDecember 24  2000\tEve\n");
 }
 
-TEST_F(ExchangeTest, BadInputIsOneLineNamingFileAndLineAndImportsNothing) {
+TEST_F(ExchangeTest, StrictBadInputIsOneLineNamingFileAndLineAndImportsNothing) {
   write_events({event_bytes(1, 1, 0, "New year")});
   const std::optional<Bytes> before = file();
   const std::string good = put("good.vcf", vcard("Anna", "1990-03-07"));
@@ -277,8 +277,8 @@ TEST_F(ExchangeTest, BadInputIsOneLineNamingFileAndLineAndImportsNothing) {
     std::string message;  // after "kalendro: FILE"
   };
   const Case cases[] = {
-      {"no format at all", "hello\n", ":1: not an iCalendar, vCard or Kalendro CSV file"},
-      {"empty", "", ":1: not an iCalendar, vCard or Kalendro CSV file"},
+      {"no format at all", "hello\n", ":1: not an iCalendar, vCard or Kalendro CSV or JSON file"},
+      {"empty", "", ":1: not an iCalendar, vCard or Kalendro CSV or JSON file"},
       {"a date that does not exist", vcard("A", "1985-02-30"), ":4: February has no day 30"},
       {"a broken line", "BEGIN:VCARD\r\nVERSION:3.0\r\nno colon\r\nEND:VCARD\r\n",
        ":3: a line without a colon"},
@@ -294,7 +294,7 @@ TEST_F(ExchangeTest, BadInputIsOneLineNamingFileAndLineAndImportsNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string bad = put("bad", c.bytes);
-    const Result got = run({"import", good, bad});
+    const Result got = run({"import", "--strict", good, bad});
     EXPECT_EQ(got.status, 1);
     EXPECT_EQ(got.err, "kalendro: " + bad + c.message + "\n");
     EXPECT_EQ(got.out, "");

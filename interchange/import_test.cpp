@@ -55,8 +55,8 @@ TEST(IcsImportTest, ReadsEachCalendarOfAnInputAsItsProducerMeantIt) {
                           crlf("BEGIN:VCALENDAR\nPRODID:-//Kalendro//Kalendro//EN\n" + event +
                                "SUMMARY:ours\nEND:VEVENT\n" + event +
                                "RRULE:FREQ=YEARLY;BYMONTH=x\nEND:VEVENT\n" + "END:VCALENDAR\n");
-  EXPECT_EQ(std::get<ImportError>(parse_import("in", ics)).text(),
-            "in:17: in this event: Can't parse as RECUR value in RRULE property")
+  EXPECT_EQ(std::get<ImportError>(parse_import("in", ics, {.strict = true})).text(),
+            "in:19: Can't parse as RECUR value in RRULE property")
       << "lines count on into the second calendar";
   const std::size_t broken = ics.rfind("BEGIN:VEVENT");
   const std::string fine = ics.substr(0, broken) + "END:VCALENDAR\r\n";
@@ -75,6 +75,7 @@ TEST(CsvImportTest, ReadsQuotedFieldsAndEmptyYears) {
   EXPECT_EQ(result.changed, 1);
 }
 
+// Strict: every fault refuses the whole input.
 TEST(ImportErrorTest, NamesTheFileAndLine) {
   struct Case {
     std::string name, bytes, message;
@@ -83,15 +84,16 @@ TEST(ImportErrorTest, NamesTheFileAndLine) {
   const std::string csv = "month,day,year,description\r\n1,1,,ok\r\n";
   const Case cases[] = {
       {"none of the formats", "Name,Birthday\nAnn,1985-04-12\n",
-       "in:1: not an iCalendar, vCard or Kalendro CSV file"},
-      {"empty", "", "in:1: not an iCalendar, vCard or Kalendro CSV file"},
+       "in:1: not an iCalendar, vCard or Kalendro CSV or JSON file"},
+      {"empty", "", "in:1: not an iCalendar, vCard or Kalendro CSV or JSON file"},
       {"a NUL byte", card + "BDAY:1985\0-04-12\r\nEND:VCARD\r\n"s,
        "in:4: NUL byte; not a text file"},
       {"too large", "BEGIN:VCARD\r\n" + std::string(kMaxImportBytes, 'x'),
        "in: larger than 16 MiB; not a calendar or contacts file"},
       {"invalid UTF-8 in CSV", csv + "2,2,,Caf\xE9\r\n", "in:3: invalid UTF-8"},
       {"invalid UTF-8 in a vCard", card + "NOTE:Caf\xE9\r\nEND:VCARD\r\n", "in:4: invalid UTF-8"},
-      {"invalid UTF-8 after quoted-printable", card + "NOTE;ENCODING=QUOTED-PRINTABLE:=E9\r\n",
+      {"invalid UTF-8 after quoted-printable",
+       card + "NOTE;ENCODING=QUOTED-PRINTABLE:=E9\r\nEND:VCARD\r\n",
        "in:4: invalid UTF-8"},
       {"an unknown character set", card + "FN;CHARSET=KOI8-R:x\r\nEND:VCARD\r\n",
        "in:4: character set KOI8-R is not supported"},
@@ -110,13 +112,13 @@ TEST(ImportErrorTest, NamesTheFileAndLine) {
        "in:5: not an iCalendar line"},
       {"an iCalendar date that does not exist",
        calendar("BEGIN:VEVENT\nDTSTART;VALUE=DATE:20230230\nRRULE:FREQ=YEARLY\nEND:VEVENT\n"),
-       "in:4: the start date 2023-2-30 does not exist"},
+       "in:5: the start date 2023-2-30 does not exist"},
       {"a start date libical cannot read",
        calendar("BEGIN:VEVENT\nDTSTART:2020x0101\nRRULE:FREQ=YEARLY\nEND:VEVENT\n"),
-       "in:4: in this event: Can't parse as DATE-TIME value in DTSTART property"},
+       "in:5: Can't parse as DATE-TIME value in DTSTART property"},
       {"a rule libical cannot read",
        calendar("BEGIN:VEVENT\nDTSTART:20200101\nRRULE:FREQ=YEARLY;BYMONTH=x\nEND:VEVENT\n"),
-       "in:4: in this event: Can't parse as RECUR value in RRULE property"},
+       "in:6: Can't parse as RECUR value in RRULE property"},
       {"an event that never ends", calendar("BEGIN:VEVENT\nDTSTART:20200101\n"),
        "in:6: END:VCALENDAR before the END:VEVENT of line 4"},
       {"an end without a beginning", calendar("END:VEVENT\n"),
@@ -142,13 +144,13 @@ TEST(ImportErrorTest, NamesTheFileAndLine) {
        "in:4: February 2023 has no day 29"},
       {"February 29 of a common year in iCalendar",
        calendar("BEGIN:VEVENT\nDTSTART;VALUE=DATE:19000229\nRRULE:FREQ=YEARLY\nEND:VEVENT\n"),
-       "in:4: the start date 1900-2-29 does not exist"},
+       "in:5: the start date 1900-2-29 does not exist"},
       {"a CSV quote that never ends", csv + "2,3,,\"open\r\n4,4,,x\r\n",
        "in:3: a quoted field that never ends"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const ImportOutcome outcome = parse_import("in", c.bytes);
+    const ImportOutcome outcome = parse_import("in", c.bytes, {.strict = true});
     if (!std::holds_alternative<ImportError>(outcome)) {
       ADD_FAILURE() << "imported";
       continue;

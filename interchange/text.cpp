@@ -154,6 +154,16 @@ std::optional<std::size_t> utf8_error(std::string_view text) {
   return std::nullopt;
 }
 
+std::string replace_invalid_utf8(std::string_view text, bool& replaced) {
+  std::string out;
+  while (const auto bad = utf8_error(text)) {
+    out.append(text.substr(0, *bad)).append("\xEF\xBF\xBD");
+    text.remove_prefix(*bad + 1);
+    replaced = true;
+  }
+  return out.append(text);
+}
+
 std::string latin1_to_utf8(std::string_view text, bool windows_1252) {
   // Windows-1252's printable characters at 0x80-0x9F; the five holes read as "?".
   static constexpr std::array<char32_t, 32> kWindows = {

@@ -27,6 +27,10 @@ Cp437Text to_cp437(std::string_view utf8);
 // points past U+10FFFF included), or nothing when the text is valid.
 std::optional<std::size_t> utf8_error(std::string_view text);
 
+// `text` with every byte of an invalid sequence written as U+FFFD; `replaced` is set when
+// one was.
+std::string replace_invalid_utf8(std::string_view text, bool& replaced);
+
 // ISO 8859-1 (and Windows-1252, which most "Latin-1" files really are) to UTF-8.
 std::string latin1_to_utf8(std::string_view text, bool windows_1252);
 

@@ -1,0 +1,58 @@
+#include "interchange/unfold.h"
+
+#include <algorithm>
+
+namespace interchange {
+
+std::size_t line_end_at(std::string_view text, std::size_t at) {
+  if (at >= text.size()) return 0;
+  if (text[at] == '\n') return 1;
+  if (text[at] != '\r') return 0;
+  if (text.substr(at, 2) == "\r\n") return 2;
+  if (text.substr(at, 3) == "\r\r\n") return 3;
+  return 1;
+}
+
+int line_of(std::string_view text, std::size_t offset) {
+  offset = std::min(offset, text.size());
+  int line = 1;
+  for (std::size_t at = 0; at < offset;) {
+    const std::size_t end = line_end_at(text, at);
+    if (end == 0) {
+      ++at;
+    } else {
+      ++line;
+      at += end;
+    }
+  }
+  return line;
+}
+
+std::vector<FoldedLine> unfold_lines(std::string_view text, std::deque<std::string>& storage) {
+  std::vector<FoldedLine> lines;
+  bool joined = false;  // lines.back() lives in storage.back()
+  int number = 1;
+  for (std::size_t at = 0; at < text.size(); ++number) {
+    std::size_t end = at;
+    while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
+    const std::string_view line = text.substr(at, end - at);
+    at = end + line_end_at(text, end);
+    if (line.empty()) {
+      continue;
+    }
+    if ((line[0] == ' ' || line[0] == '\t') && !lines.empty()) {
+      if (!joined) {
+        storage.emplace_back(lines.back().text);
+        joined = true;
+      }
+      storage.back().append(line.substr(1));
+      lines.back().text = storage.back();
+      continue;
+    }
+    lines.push_back({number, line});  // most lines: no copy
+    joined = false;
+  }
+  return lines;
+}
+
+}  // namespace interchange
