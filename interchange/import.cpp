@@ -139,6 +139,8 @@ ImportOutcome parse_import(std::string_view name, std::string_view bytes,
     // iCalendar line Kalendro does not use may hold a stray byte: their readers check.
     if (*format == Format::csv || *format == Format::json) require_utf8(bytes, text);
     ImportResult result = read_format(*format, text, options);
+    std::stable_sort(result.notes.begin(), result.notes.end(),
+                     [](const ImportNote& a, const ImportNote& b) { return a.line < b.line; });
     if (options.strict) {
       for (const ImportNote& note : result.notes) {
         // Lines count from the start of the input, the byte order mark included.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unordered_set>
+
 #include "interchange/import_test_support.h"
 
 namespace interchange {
@@ -62,6 +64,134 @@ TEST(IcsImportTest, ReadsEachCalendarOfAnInputAsItsProducerMeantIt) {
   const std::string fine = ics.substr(0, broken) + "END:VCALENDAR\r\n";
   EXPECT_EQ(shown(imported("in", fine).events),
             (std::vector<std::string>{"7/7/0 theirs", "7/7/1604 ours"}));
+}
+
+constexpr ImportOptions kToday{2026, 12, 21};
+
+ImportResult imported_on(std::string_view bytes, const ImportOptions& options = kToday) {
+  ImportOutcome outcome = parse_import("in", bytes, options);
+  if (const auto* error = std::get_if<ImportError>(&outcome)) {
+    ADD_FAILURE() << "import failed: " << error->text();
+    return {};
+  }
+  return std::get<ImportResult>(std::move(outcome));
+}
+
+std::vector<std::string> notes(const ImportResult& result) {
+  std::vector<std::string> lines;
+  for (const ImportNote& n : result.notes) {
+    lines.push_back(std::to_string(n.line) + (n.fault ? ": " : ": (fine) ") + n.what);
+  }
+  return lines;
+}
+
+TEST(IcsImportTest, FoldsAnywhereAndEveryLineEnd) {
+  // Folded inside a name and before a colon, as libical and python's reader allow.
+  const std::string folded =
+      "BEGIN:VCALENDAR\r\nMETHOD\r\n :REPLY\r\nBEGIN:VEVENT\r\nDTST\r\n ART;VALUE=DATE:19850412\r\n"
+      "RRULE:FREQ=YEARLY\r\nSUMM\r\n ARY:Folded name\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+  EXPECT_EQ(shown(imported_on(folded).events),
+            std::vector<std::string>{"4/12/1985 Folded name"});
+  for (const char* end : {"\n", "\r", "\r\r\n"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(end)));
+    std::string text = folded;
+    for (std::size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos;) {
+      text.replace(at, 2, end);
+      at += std::string_view(end).size();
+    }
+    EXPECT_EQ(shown(imported_on(text).events), std::vector<std::string>{"4/12/1985 Folded name"});
+  }
+}
+
+TEST(IcsImportTest, SkipsCancelledEventsOtherCalendarsAndRulesThatEnded) {
+  const auto event = [](std::string_view start, std::string_view rule, std::string_view more,
+                        std::string_view summary) {
+    return "BEGIN:VEVENT\nUID:" + std::string(summary) + "\nDTSTART;VALUE=DATE:" +
+           std::string(start) + "\nRRULE:" + std::string(rule) + "\n" + std::string(more) +
+           "SUMMARY:" + std::string(summary) + "\nEND:VEVENT\n";
+  };
+  const std::string ics = calendar(
+      event("20130210", "RSCALE=CHINESE;FREQ=YEARLY", "", "lunar") +
+      event("20120229", "RSCALE=GREGORIAN;FREQ=YEARLY;SKIP=FORWARD", "", "leap forward") +
+      event("20000101", "FREQ=YEARLY", "STATUS:CANCELLED\n", "cancelled") +
+      event("20000105", "FREQ=YEARLY;COUNT=27", "", "last in 2026") +
+      event("20001222", "FREQ=YEARLY;COUNT=27", "", "last tomorrow") +
+      event("20001221", "FREQ=YEARLY;UNTIL=20261221", "", "last today") +
+      event("20001220", "FREQ=YEARLY;UNTIL=20261221T235959Z", "", "ended yesterday") +
+      event("20000229", "FREQ=YEARLY;COUNT=7", "", "leap 2024") +
+      event("20000229", "FREQ=YEARLY;COUNT=8", "", "leap 2028") +
+      event("20000229", "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=-1;COUNT=27", "", "february 2026") +
+      event("19900310", "FREQ=YEARLY",
+            "EXDATE;VALUE=DATE:20200310,20210310\nEXDATE;VALUE=DATE:20220310\n", "with gaps") +
+      "BEGIN:VEVENT\nUID:with gaps\nRECURRENCE-ID;VALUE=DATE:20230310\n"
+      "DTSTART;VALUE=DATE:20230311\nSUMMARY:moved\nEND:VEVENT\n");
+  const ImportResult result = imported_on(ics);
+  EXPECT_EQ(shown(result.events),
+            (std::vector<std::string>{"2/29/2012 leap forward", "12/22/2000 last tomorrow",
+                                      "12/21/2000 last today", "2/29/2000 leap 2028",
+                                      "3/10/1990 with gaps"}));
+  EXPECT_EQ(result.skipped, 6);
+  EXPECT_EQ(result.reasons.not_gregorian, 1);
+  EXPECT_EQ(result.reasons.cancelled, 1);
+  EXPECT_EQ(result.reasons.ended, 4);
+  EXPECT_EQ(result.exceptions, 4) << "three dates left out, one occurrence moved";
+  EXPECT_EQ(notes(result), (std::vector<std::string>{
+                               "32: (fine) a rule that ends later; Kalendro repeats it every "
+                               "year for ever",
+                               "38: (fine) a rule that ends later; Kalendro repeats it every "
+                               "year for ever",
+                               "56: (fine) a rule that ends later; Kalendro repeats it every "
+                               "year for ever"}));
+  EXPECT_TRUE(std::holds_alternative<ImportResult>(
+      parse_import("in", ics, {2026, 12, 21, true})))
+      << "nothing here is a fault";
+}
+
+TEST(IcsImportTest, OneEventPerUidHoweverManyCopies) {
+  const std::string event =
+      "BEGIN:VEVENT\nUID:same\nDTSTART;VALUE=DATE:19850412\nRRULE:FREQ=YEARLY\n"
+      "SUMMARY:Ann\nEND:VEVENT\n";
+  const ImportResult copies = imported_on(calendar(event + event) + calendar(event));
+  EXPECT_EQ(shown(copies.events), std::vector<std::string>{"4/12/1985 Ann"});
+  EXPECT_EQ(copies.repeats, 2);
+
+  std::unordered_set<std::string> seen;
+  ImportResult first = imported_on(calendar(event));
+  ImportResult second = imported_on(calendar(event));
+  drop_repeats(first, seen);
+  drop_repeats(second, seen);
+  EXPECT_EQ(first.events.size() + second.events.size(), 1u) << "across inputs too";
+  EXPECT_EQ(second.repeats, 1);
+}
+
+TEST(IcsImportTest, AFaultCostsOnlyItsEventAndIsNamedAtItsLine) {
+  const std::string good =
+      "BEGIN:VEVENT\nUID:good\nDTSTART;VALUE=DATE:19850412\nRRULE:FREQ=YEARLY\n"
+      "LOCATION:Caf\xE9\nSUMMARY:kept\nEND:VEVENT\n";
+  const std::string ics = calendar(
+      good +
+      // Another program's year 1, written without its leading zeros.
+      "BEGIN:VEVENT\nUID:y1\nDTSTART;VALUE=DATE:10101\nRRULE:FREQ=YEARLY\nSUMMARY:y1\n"
+      "END:VEVENT\n"
+      // Daily, so skipped without a word, however its escaped semicolon reads.
+      "BEGIN:VEVENT\nUID:daily\nDTSTART:20200101\nRRULE:FREQ=DAILY;X-NOTE=a\\;b\n"
+      "SUMMARY:daily\nEND:VEVENT\n"
+      "BEGIN:VEVENT\nUID:apr\nDTSTART;VALUE=DATE:20230431\nRRULE:FREQ=YEARLY\nEND:VEVENT\n"
+      "BEGIN:VEVENT\nUID:rule\nDTSTART:20200101\nRRULE:FREQ=YEARLY;BYMONTH=x\nEND:VEVENT\n"
+      "not a line at all\n");
+  const ImportResult result = imported_on(ics);
+  EXPECT_EQ(shown(result.events), std::vector<std::string>{"4/12/1985 kept"});
+  EXPECT_EQ(result.skipped, 4);
+  EXPECT_EQ(result.reasons.unreadable, 3);
+  EXPECT_EQ(notes(result), (std::vector<std::string>{
+                               "8: invalid UTF-8",
+                               "13: Can't parse as DATE value in DTSTART property",
+                               "25: the start date 2023-4-31 does not exist",
+                               "31: Can't parse as RECUR value in RRULE property",
+                               "33: not an iCalendar line"}));
+  const ImportOutcome strict = parse_import("in", ics, {.strict = true});
+  ASSERT_TRUE(std::holds_alternative<ImportError>(strict));
+  EXPECT_EQ(std::get<ImportError>(strict).text(), "in:8: invalid UTF-8");
 }
 
 TEST(CsvImportTest, ReadsQuotedFieldsAndEmptyYears) {
