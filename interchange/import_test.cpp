@@ -206,6 +206,16 @@ TEST(CsvImportTest, ReadsQuotedFieldsAndEmptyYears) {
 }
 
 // Strict: every fault refuses the whole input.
+TEST(JsonImportTest, ReadsTheExportsObjectsAndPassesOverOtherMembers) {
+  const ImportResult result = imported(
+      "dates.json",
+      "  [\n  {\"month\": 2, \"day\": 29, \"year\": null, \"description\": \"Caf\u00e9 \\\"x\\\"\"},\n"
+      "  {\"day\": 1, \"month\": 12, \"year\": -5, \"description\": \"\", \"age\": 3}\n]\n");
+  EXPECT_EQ(result.format, Format::json);
+  EXPECT_EQ(shown(result.events),
+            (std::vector<std::string>{"2/29/0 Caf\x82 \"x\"", "12/1/-5 "}));
+}
+
 TEST(ImportErrorTest, NamesTheFileAndLine) {
   struct Case {
     std::string name, bytes, message;
@@ -275,6 +285,21 @@ TEST(ImportErrorTest, NamesTheFileAndLine) {
       {"February 29 of a common year in iCalendar",
        calendar("BEGIN:VEVENT\nDTSTART;VALUE=DATE:19000229\nRRULE:FREQ=YEARLY\nEND:VEVENT\n"),
        "in:5: the start date 1900-2-29 does not exist"},
+      {"JSON that does not parse", "[{\"month\": 1,\n \"day\": }]",
+       "in:2: not JSON: syntax error while parsing value - unexpected '}'; expected '[', '{', "
+       "or a literal"},
+      {"JSON that is no array", "[1]", "in:1: an event that is not an object"},
+      {"a JSON event without a day",
+       "[\n  {\"month\": 1, \"day\": 1, \"year\": null, \"description\": \"a\"},\n"
+       "  {\"month\": 2, \"description\": \"b\"}\n]\n",
+       "in:3: no whole number \"day\""},
+      {"a JSON day that does not exist",
+       "[{\"month\": 4, \"day\": 31, \"description\": \"x\"}]", "in:1: April has no day 31"},
+      {"a JSON year out of range",
+       "[{\"month\": 4, \"day\": 1, \"year\": 99999, \"description\": \"x\"}]",
+       "in:1: \"year\" 99999 is out of range"},
+      {"a JSON description that is no text",
+       "[{\"month\": 4, \"day\": 1, \"description\": 5}]", "in:1: no text \"description\""},
       {"a CSV quote that never ends", csv + "2,3,,\"open\r\n4,4,,x\r\n",
        "in:3: a quoted field that never ends"},
   };
