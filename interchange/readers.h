@@ -1,6 +1,7 @@
-// The three readers behind parse_import, each over text already checked for size and NUL
-// bytes. Each gives the dated entries it found with their names still in UTF-8; a fault
-// is thrown as BadInput, which parse_import alone catches and turns into its ImportError.
+// The four readers behind parse_import, each over text already checked for size and NUL
+// bytes. Each gives the dated entries it found with their names still in UTF-8. A fault that
+// refuses the whole input is thrown as BadInput, which parse_import alone catches and turns
+// into its ImportError; one that costs an entry or nothing is a note in Entries.
 #pragma once
 
 #include <stdexcept>
