@@ -47,11 +47,25 @@ TEST(DecodeUtf8, OneCharacterAtTheFront) {
   }
 }
 
-TEST(Utf8Error, OffsetOfTheFirstMalformedSequence) {
-  EXPECT_EQ(utf8_error(""), std::nullopt);
-  EXPECT_EQ(utf8_error("Caf\xc3\xa9 \xe2\x99\xaa"), std::nullopt);
-  EXPECT_EQ(utf8_error("ab\xc3"), 2u);
-  EXPECT_EQ(utf8_error("\xc3\xa9\xed\xa0\x80\xff"), 2u);
+TEST(Utf8ErrorTest, FindsTheFirstInvalidSequence) {
+  struct Case {
+    std::string name, text;
+    std::optional<std::size_t> at;
+  };
+  const Case cases[] = {
+      {"valid, one to four bytes", "a\u00E9\u20AC\U0001F382", std::nullopt},
+      {"a lone continuation byte", "ab\x80", 2},
+      {"an overlong slash", "a\xC0\xAF", 1},
+      {"an overlong three-byte form", "\xE0\x80\xAF", 0},
+      {"a surrogate", "x\xED\xA0\x80", 1},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", 0},
+      {"cut short at the end", "ok\xE2\x82", 2},
+      {"Latin-1, not UTF-8", "Caf\xE9 au lait", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(utf8_error(c.text), c.at);
+  }
 }
 
 }  // namespace
