@@ -4,6 +4,7 @@
 #include <cctype>
 #include <deque>
 
+#include "base/quote.h"
 #include "base/utf8.h"
 #include "interchange/readers.h"
 #include "interchange/text.h"
@@ -166,7 +167,7 @@ ContentLine parse(const Physical& p) {
   } else if (charset == "UTF-8" || charset == "US-ASCII") {
     if (base::utf8_error(value)) throw BadInput(p.line, "invalid UTF-8");
   } else {
-    throw BadInput(p.line, "character set " + charset + " is not supported");
+    throw BadInput(p.line, "character set " + base::quoted(charset) + " is not supported");
   }
   if (base::utf8_error(p.text.substr(0, colon))) throw BadInput(p.line, "invalid UTF-8");
   cl.value = std::move(value);

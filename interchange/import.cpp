@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "base/cp437_text.h"
+#include "base/quote.h"
 #include "base/utf8.h"
 #include "interchange/dates.h"
 #include "interchange/readers.h"
@@ -54,7 +55,7 @@ ImportResult to_events(Format format, const Entries& read) {
 
 std::string ImportError::text() const {
   // Appended, not "literal" + std::string: GCC 12 at -O3 warns falsely (-Wrestrict) on that.
-  std::string text = file;
+  std::string text = base::quoted(file);
   if (line > 0) text.append(":").append(std::to_string(line));
   return text.append(": ").append(message);
 }
