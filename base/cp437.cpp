@@ -1,6 +1,8 @@
 #include "base/cp437.h"
 
+#include <algorithm>
 #include <array>
+#include <utility>
 
 namespace base {
 namespace {
@@ -119,10 +121,24 @@ void append_utf8(std::string& out, char32_t glyph) {
   }
 }
 
+std::optional<std::uint8_t> cp437_code(char32_t glyph) {
+  using Pair = std::pair<char32_t, std::uint8_t>;
+  static constexpr auto kByGlyph = [] {
+    std::array<Pair, 255> pairs{};
+    for (int code = 1; code < 256; ++code) {
+      pairs[static_cast<std::size_t>(code - 1)] = {glyph_of(code), static_cast<std::uint8_t>(code)};
+    }
+    std::sort(pairs.begin(), pairs.end());
+    return pairs;
+  }();
+  const auto it = std::lower_bound(kByGlyph.begin(), kByGlyph.end(), Pair{glyph, 0});
+  if (it == kByGlyph.end() || it->first != glyph) return std::nullopt;
+  return it->second;
+}
+
 std::optional<std::uint8_t> cp437_from_unicode(char32_t ch) {
-  for (int code = 128; code <= 255; ++code) {
-    if (cp437_glyph(static_cast<std::uint8_t>(code)) == ch) return static_cast<std::uint8_t>(code);
-  }
+  const std::optional<std::uint8_t> code = cp437_code(ch);
+  if (code && *code >= 128) return code;
   return std::nullopt;
 }
 

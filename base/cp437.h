@@ -34,6 +34,10 @@ std::string cp437_to_utf8(std::string_view bytes);
 // Appends the UTF-8 form of `glyph` (a Unicode scalar value) to `out`.
 void append_utf8(std::string& out, char32_t glyph);
 
+// The code whose glyph is `glyph`, 1 to 255 (a blank is code 32: code 0 looks like one but is
+// no character of a text).
+std::optional<std::uint8_t> cp437_code(char32_t glyph);
+
 // The code page 437 code of a Unicode character typed as text (codes 128-255 only: the
 // glyphs of the control codes are not typeable, so pasting one never acts as a control key).
 std::optional<std::uint8_t> cp437_from_unicode(char32_t ch);

@@ -1,33 +1,16 @@
 #include "base/cp437_text.h"
 
-#include <algorithm>
-#include <array>
-#include <utility>
-
 #include "base/cp437.h"
 #include "base/utf8.h"
 
 namespace base {
 namespace {
 
-// The code of each glyph a text may hold, sorted by glyph. Code 0 looks like a blank but is
-// no character of a text; a blank is code 32.
+// The code of a glyph a text may hold.
 std::optional<std::uint8_t> code_of(char32_t c) {
-  using Pair = std::pair<char32_t, std::uint8_t>;
-  static const auto table = [] {
-    std::array<Pair, 256> pairs{};
-    std::size_t n = 0;
-    for (int code = 1; code < 256; ++code) {
-      const auto b = static_cast<std::uint8_t>(code);
-      if (!screen_control(b)) pairs[n++] = {cp437_glyph(b), b};
-    }
-    std::sort(pairs.begin(), pairs.begin() + static_cast<std::ptrdiff_t>(n));
-    return std::pair{pairs, n};
-  }();
-  const auto end = table.first.begin() + static_cast<std::ptrdiff_t>(table.second);
-  const auto it = std::lower_bound(table.first.begin(), end, Pair{c, 0});
-  if (it == end || it->first != c) return std::nullopt;
-  return it->second;
+  const std::optional<std::uint8_t> code = cp437_code(c);
+  if (code && screen_control(*code)) return std::nullopt;
+  return code;
 }
 
 // Characters CP437 lacks but has a close likeness of.
