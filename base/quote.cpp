@@ -1,17 +1,16 @@
 #include "base/quote.h"
 
-#include <array>
-#include <cstdio>
-
 #include "base/utf8.h"
 
 namespace base {
 namespace {
 
-std::string hex_escape(const char* form, unsigned value) {
-  std::array<char, 12> text{};
-  std::snprintf(text.data(), text.size(), form, value);
-  return text.data();
+// A backslash, `kind` (x or u) and `digits` hexadecimal digits of `value`.
+std::string hex_escape(char kind, unsigned value, int digits) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out = {'\\', kind};
+  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += kHex[(value >> shift) & 0xF];
+  return out;
 }
 
 // Printable characters that a terminal still acts on: they reorder the text around them
@@ -27,7 +26,7 @@ std::string escape_of(std::string_view rest, std::size_t& length) {
   length = c.length;
   if (!c.value) {
     length = 1;  // each byte of a broken sequence on its own: the next may start a character
-    return hex_escape("\\x%02x", static_cast<unsigned char>(rest[0]));
+    return hex_escape('x', static_cast<unsigned char>(rest[0]), 2);
   }
   const char32_t v = *c.value;
   switch (v) {
@@ -52,9 +51,9 @@ std::string escape_of(std::string_view rest, std::size_t& length) {
     default:
       break;
   }
-  if (v < 0x20 || v == 0x7F) return hex_escape("\\x%02x", static_cast<unsigned>(v));
+  if (v < 0x20 || v == 0x7F) return hex_escape('x', static_cast<unsigned>(v), 2);
   if ((v >= 0x80 && v <= 0x9F) || layout_control(v)) {
-    return hex_escape("\\u%04x", static_cast<unsigned>(v));
+    return hex_escape('u', static_cast<unsigned>(v), 4);
   }
   return {};
 }
