@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "base/quote.h"
 #include "interchange/dates.h"
 #include "interchange/export.h"
 #include "interchange/ical_library.h"
@@ -19,7 +20,7 @@ namespace {
 // The event, or nothing when it does not recur on one date each year.
 std::optional<Entry> yearly_event(const kalendro_ical_event& ev) {
   const int line = ev.line;
-  if (ev.fault != nullptr) throw BadInput(line, "in this event: " + std::string(ev.fault));
+  if (ev.fault != nullptr) throw BadInput(line, "in this event: " + base::quoted(ev.fault));
   if (!ev.has_rule || !ev.yearly) return std::nullopt;
   if (!ev.has_start) throw BadInput(line, "a yearly event without a start date");
   if (!ev.start_read) throw BadInput(line, "a start date that cannot be read");
