@@ -1,5 +1,6 @@
 // The commands as a script runs them, with no terminal: against an event file that another
-// program holds locked, and with a libical that cannot be loaded.
+// program holds locked, with a libical that cannot be loaded, and with the iCalendar module
+// where an installed program finds it or nowhere.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
