@@ -4,6 +4,8 @@
 #include <cctype>
 #include <deque>
 
+#include "base/quote.h"
+#include "base/utf8.h"
 #include "interchange/readers.h"
 #include "interchange/text.h"
 #include "interchange/unfold.h"
@@ -143,7 +145,7 @@ ContentLine parse(const FoldedLine& p) {
       charset == "CP1252") {
     value = latin1_to_utf8(value, charset.find("1252") != std::string::npos);
   } else if (charset != "UTF-8" && charset != "US-ASCII") {
-    cl.fault = "character set " + charset + " is not supported";
+    cl.fault = "character set " + base::quoted(charset) + " is not supported";
   }
   bool bad_value = false;
   cl.value = replace_invalid_utf8(value, bad_value);

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "base/quote.h"
 #include "interchange/dates.h"
 #include "interchange/ical_library.h"
 #include "interchange/text.h"
@@ -55,7 +56,7 @@ ExportReport for_each_event(std::span<const EventRecord> records,
       std::string date = std::to_string(r.month) + "/" + std::to_string(r.day);
       if (refused.year) date.append("/").append(std::to_string(r.year));
       report.warnings.push_back("event " + std::to_string(i + 1) + ", " + date + " \"" +
-                                description_utf8(eventfile::description_text(r)) +
+                                base::quoted(description_utf8(eventfile::description_text(r))) +
                                 "\": " + refused.why + "; left out");
       continue;
     }

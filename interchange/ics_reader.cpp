@@ -11,6 +11,8 @@
 #include <string>
 #include <tuple>
 
+#include "base/quote.h"
+#include "base/utf8.h"
 #include "interchange/dates.h"
 #include "interchange/export.h"
 #include "interchange/ical_library.h"
@@ -64,7 +66,7 @@ std::optional<Entry> yearly_event(const kalendro_ical_event& ev, const ImportOpt
   }
   if (ev.cancelled) return skip(&read.reasons.cancelled);
   if (ev.fault != nullptr) {
-    read.unreadable(ev.fault_line, ev.fault);
+    read.unreadable(ev.fault_line, base::quoted(ev.fault));
     return std::nullopt;
   }
   if (ev.has_rule && !is_gregorian(ev.rscale)) return skip(&read.reasons.not_gregorian);
@@ -122,7 +124,7 @@ std::string valid_text(std::string_view text, Entries& read) {
   std::string out;
   std::size_t done = 0;  // of `text`
   int last_line = 0;
-  while (const auto bad = utf8_error(text.substr(done))) {
+  while (const auto bad = base::utf8_error(text.substr(done))) {
     const std::size_t at = done + *bad;
     if (const int line = line_of(text, at); line != last_line) {
       read.notes.push_back({line, "invalid UTF-8"});

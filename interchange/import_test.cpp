@@ -53,17 +53,21 @@ TEST(IcsImportTest, TakesEventsThatRecurOnOneDateEachYear) {
 
 TEST(IcsImportTest, ReadsEachCalendarOfAnInputAsItsProducerMeantIt) {
   const std::string event = "BEGIN:VEVENT\nDTSTART;VALUE=DATE:16040707\nRRULE:FREQ=YEARLY\n";
+  // Apple's mark alone: no year, even where 1604 would be one.
+  const std::string apple =
+      "BEGIN:VEVENT\nDTSTART;VALUE=DATE;X-APPLE-OMIT-YEAR=1604:16040708\nRRULE:FREQ=YEARLY\n"
+      "SUMMARY:marked\nEND:VEVENT\n";
   const std::string ics = calendar(event + "SUMMARY:theirs\nEND:VEVENT\n") +
                           crlf("BEGIN:VCALENDAR\nPRODID:-//Kalendro//Kalendro//EN\n" + event +
-                               "SUMMARY:ours\nEND:VEVENT\n" + event +
+                               "SUMMARY:ours\nEND:VEVENT\n" + apple + event +
                                "RRULE:FREQ=YEARLY;BYMONTH=x\nEND:VEVENT\n" + "END:VCALENDAR\n");
   EXPECT_EQ(std::get<ImportError>(parse_import("in", ics, {.strict = true})).text(),
-            "in:19: Can't parse as RECUR value in RRULE property")
+            "in:24: Can't parse as RECUR value in RRULE property")
       << "lines count on into the second calendar";
   const std::size_t broken = ics.rfind("BEGIN:VEVENT");
   const std::string fine = ics.substr(0, broken) + "END:VCALENDAR\r\n";
   EXPECT_EQ(shown(imported("in", fine).events),
-            (std::vector<std::string>{"7/7/0 theirs", "7/7/1604 ours"}));
+            (std::vector<std::string>{"7/7/0 theirs", "7/7/1604 ours", "7/8/0 marked"}));
 }
 
 constexpr ImportOptions kToday{2026, 12, 21};

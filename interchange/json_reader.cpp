@@ -3,6 +3,7 @@
 // the line of the object it is in; other members are passed over.
 #include <nlohmann/json.hpp>
 
+#include "base/quote.h"
 #include "interchange/readers.h"
 
 namespace interchange {
@@ -59,7 +60,8 @@ Entries read_json(std::string_view text) {
     if (const std::size_t colon = what.find(": "); colon != std::string::npos) {
       what.erase(0, colon + 2);
     }
-    throw BadInput(line_of(text, at), "not JSON: " + what);
+    // What it last read is the input's own.
+    throw BadInput(line_of(text, at), "not JSON: " + base::quoted(what));
   }
   if (!events.is_array()) throw BadInput(1, "not an array of events");
   const std::vector<std::size_t> starts = object_starts(text);

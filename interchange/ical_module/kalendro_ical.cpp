@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/quote.h"
 #include "interchange/ical_module.h"
 #include "interchange/unfold.h"
 
@@ -223,11 +224,12 @@ void read_into(std::string_view text, Owner& owner) {
       if (open.size() == 2 && open.back().first == "VEVENT") written.emplace_back().line = l.line;
     } else if (name == "END") {
       const std::string component = upper(value);
+      const std::string shown = base::quoted(component);
       bool begun = false;
       for (const auto& o : open) begun = begun || o.first == component;
-      if (!begun) throw Fault{l.line, "END:" + component + " without BEGIN:" + component};
+      if (!begun) throw Fault{l.line, "END:" + shown + " without BEGIN:" + shown};
       if (open.back().first != component) {
-        throw Fault{l.line, "END:" + component + " before the END:" + open.back().first +
+        throw Fault{l.line, "END:" + shown + " before the END:" + base::quoted(open.back().first) +
                                 " of line " + std::to_string(open.back().second)};
       }
       open.pop_back();
@@ -254,8 +256,8 @@ void read_into(std::string_view text, Owner& owner) {
     }
   }
   if (!open.empty()) {
-    throw Fault{open.back().second,
-                "BEGIN:" + open.back().first + " without END:" + open.back().first};
+    const std::string shown = base::quoted(open.back().first);
+    throw Fault{open.back().second, "BEGIN:" + shown + " without END:" + shown};
   }
   if (!any) throw Fault{1, "not an iCalendar file libical can read"};
 }
