@@ -228,12 +228,12 @@ Invocation parse_command(Invocation invocation, int argc, char** argv) {
       stop = usage_error(name, "--alarm is for the iCalendar export (--format ics)");
   } else if (name == "import") {
     invocation.command = Command::import_events;
-    stop = command_options(
-        name, argc, argv, {{"dry-run", no_argument, kDryRun}, {"strict", no_argument, kStrict}},
-        operands, [&](int key, std::string_view) {
-          (key == kStrict ? invocation.strict : invocation.dry_run) = true;
-          return std::string();
-        });
+    stop = command_options(name, argc, argv,
+                           {{"dry-run", no_argument, kDryRun}, {"strict", no_argument, kStrict}},
+                           operands, [&](int key, std::string_view) {
+                             (key == kStrict ? invocation.strict : invocation.dry_run) = true;
+                             return std::string();
+                           });
     if (!stop && operands.empty()) stop = usage_error(name, operand_count_error(0, 1));
     if (!stop) invocation.files = operands;
   } else if (name == "help") {

@@ -199,8 +199,9 @@ void report(Environment& env, const std::vector<Input>& inputs, bool dry_run) {
                        std::to_string(input.merged.duplicates) + " already there, " +
                        std::to_string(r.skipped) + " skipped" + skip_reasons(r.reasons);
     if (r.exceptions > 0) {
-      line.append(", ").append(count_text(r.exceptions, "exception", "exceptions")).append(
-          " dropped");
+      line.append(", ")
+          .append(count_text(r.exceptions, "exception", "exceptions"))
+          .append(" dropped");
     }
     if (r.repeats > 0) {
       line.append(", ").append(count_text(r.repeats, "repeat", "repeats")).append(" left out");

@@ -278,28 +278,36 @@ std::string calendar(const std::string& events) {
 TEST_F(ExchangeTest, ImportSkipsWhatItCannotKeepAndCountsEveryReason) {
   const std::string yearly = "DTSTART;VALUE=DATE:19900310\r\nRRULE:FREQ=YEARLY";
   const std::string cal = put(
-      "cal.ics",
-      calendar(ics_event("kept", yearly + "\r\nEXDATE;VALUE=DATE:20200310,20210310\r\n"
-                                          "SUMMARY:kept\r\n") +
-               ics_event("kept", yearly + "\r\nSUMMARY:a copy\r\n") +
-               ics_event("lunar", yearly + ";RSCALE=CHINESE\r\nSUMMARY:lunar\r\n") +
-               ics_event("off", yearly + "\r\nSTATUS:CANCELLED\r\nSUMMARY:off\r\n") +
-               ics_event("over", yearly + ";COUNT=3\r\nSUMMARY:over\r\n") +
-               ics_event("later", yearly + ";UNTIL=20300101\r\nSUMMARY:later\r\n") +
-               ics_event("bad", "DTSTART;VALUE=DATE:10310\r\nRRULE:FREQ=YEARLY\r\n")));
-  const std::string cards = put("cards.vcf", vcard("Jo", "1980-01-02") + vcard("Max", "1980-02-30"));
+      "cal.ics", calendar(ics_event("kept", yearly + "\r\nEXDATE;VALUE=DATE:20200310,20210310\r\n"
+                                                     "SUMMARY:kept\r\n") +
+                          ics_event("kept", yearly + "\r\nSUMMARY:a copy\r\n") +
+                          ics_event("lunar", yearly + ";RSCALE=CHINESE\r\nSUMMARY:lunar\r\n") +
+                          ics_event("off", yearly + "\r\nSTATUS:CANCELLED\r\nSUMMARY:off\r\n") +
+                          ics_event("over", yearly + ";COUNT=3\r\nSUMMARY:over\r\n") +
+                          ics_event("later", yearly + ";UNTIL=20300101\r\nSUMMARY:later\r\n") +
+                          ics_event("bad", "DTSTART;VALUE=DATE:10310\r\nRRULE:FREQ=YEARLY\r\n")));
+  const std::string cards =
+      put("cards.vcf", vcard("Jo", "1980-01-02") + vcard("Max", "1980-02-30"));
   const Result got = run({"import", cal, cards});
   EXPECT_EQ(got.status, 0);
-  EXPECT_EQ(got.err,
-            "kalendro: " + cal + ":39: a rule that ends later; Kalendro repeats it every year "
-                                 "for ever\n"
-            "kalendro: " + cal + ":44: Can't parse as DATE value in DTSTART property\n"
-            "kalendro: " + cal + ": 2 added, 0 already there, 4 skipped (1 unreadable, 1 in "
-                                 "another calendar, 1 ended, 1 cancelled), 2 exceptions dropped, "
-                                 "1 repeat left out; 2 warnings\n"
-            "kalendro: " + cards + ":9: February has no day 30\n"
-            "kalendro: " + cards + ": 1 added, 0 already there, 1 skipped (1 unreadable); "
-                                   "1 warning\n");
+  EXPECT_EQ(got.err, "kalendro: " + cal +
+                         ":39: a rule that ends later; Kalendro repeats it every year "
+                         "for ever\n"
+                         "kalendro: " +
+                         cal +
+                         ":44: Can't parse as DATE value in DTSTART property\n"
+                         "kalendro: " +
+                         cal +
+                         ": 2 added, 0 already there, 4 skipped (1 unreadable, 1 in "
+                         "another calendar, 1 ended, 1 cancelled), 2 exceptions dropped, "
+                         "1 repeat left out; 2 warnings\n"
+                         "kalendro: " +
+                         cards +
+                         ":9: February has no day 30\n"
+                         "kalendro: " +
+                         cards +
+                         ": 1 added, 0 already there, 1 skipped (1 unreadable); "
+                         "1 warning\n");
   EXPECT_EQ(run({"list", "--format", "tsv"}).out,
             "1\t1\t2\t1980\tJanuary 2  1980\tJo's birthday\n"
             "2\t3\t10\t1990\tMarch 10  1990\tkept\n"
@@ -313,8 +321,8 @@ TEST_F(ExchangeTest, ImportSkipsWhatItCannotKeepAndCountsEveryReason) {
 }
 
 TEST_F(ExchangeTest, CopiesOfAnEventInOneFileOrInSeveralGiveOneEvent) {
-  const std::string one = calendar(ics_event(
-      "u1", "DTSTART;VALUE=DATE:19850412\r\nRRULE:FREQ=YEARLY\r\nSUMMARY:Ann\r\n"));
+  const std::string one = calendar(
+      ics_event("u1", "DTSTART;VALUE=DATE:19850412\r\nRRULE:FREQ=YEARLY\r\nSUMMARY:Ann\r\n"));
   const std::string changed = calendar(ics_event(
       "u1", "DTSTART;VALUE=DATE:19850412\r\nRRULE:FREQ=YEARLY\r\nSUMMARY:Ann, renamed\r\n"));
   const std::string whole = put("whole.ics", one + changed + one);

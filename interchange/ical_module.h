@@ -22,22 +22,22 @@ extern "C" {
 
 /* One VEVENT directly inside a VCALENDAR, as libical read it. */
 typedef struct {
-  int line;          /* of its BEGIN:VEVENT, from 1 */
-  const char* fault; /* NULL, or libical's note on a DTSTART or RRULE it could not read */
-  int fault_line;    /* the line of that DTSTART or RRULE */
-  int start_line;    /* of the first DTSTART, 0 when none */
-  int rule_line;     /* of the first RRULE, 0 when none */
-  int own;           /* its calendar's PRODID is Kalendro's */
-  int has_rule;      /* it has an RRULE; the fields below describe the first */
-  int yearly;        /* FREQ=YEARLY, INTERVAL=1, no BYDAY, BYYEARDAY, BYWEEKNO or BYSETPOS */
-  int by_month;      /* 0 when absent, else its one value or KALENDRO_ICAL_SEVERAL */
-  int by_month_day;  /* the same for BYMONTHDAY (-1: the month's last day) */
+  int line;           /* of its BEGIN:VEVENT, from 1 */
+  const char* fault;  /* NULL, or libical's note on a DTSTART or RRULE it could not read */
+  int fault_line;     /* the line of that DTSTART or RRULE */
+  int start_line;     /* of the first DTSTART, 0 when none */
+  int rule_line;      /* of the first RRULE, 0 when none */
+  int own;            /* its calendar's PRODID is Kalendro's */
+  int has_rule;       /* it has an RRULE; the fields below describe the first */
+  int yearly;         /* FREQ=YEARLY, INTERVAL=1, no BYDAY, BYYEARDAY, BYWEEKNO or BYSETPOS */
+  int by_month;       /* 0 when absent, else its one value or KALENDRO_ICAL_SEVERAL */
+  int by_month_day;   /* the same for BYMONTHDAY (-1: the month's last day) */
   const char* rscale; /* NULL, or the rule's RSCALE as written */
   int count;          /* the rule's COUNT; 0 when it has none */
   int has_until;      /* the rule's UNTIL, a date or the date of a date-time: */
   int until_year, until_month, until_day;
-  int has_start;     /* it has a DTSTART */
-  int start_read;    /* that DTSTART holds a date libical could read */
+  int has_start;  /* it has a DTSTART */
+  int start_read; /* that DTSTART holds a date libical could read */
   int year, month, day;
   int no_year;         /* X-KALENDRO-NO-YEAR, or DTSTART's X-APPLE-OMIT-YEAR */
   const char* summary; /* NULL when none; unescaped, its leading blanks kept */
@@ -60,7 +60,7 @@ typedef struct {
   const kalendro_ical_event* events; /* in the input's order */
   size_t note_count;
   const kalendro_ical_note* notes;
-  void* owner;                       /* the module's own */
+  void* owner; /* the module's own */
 } kalendro_ical_calendar;
 
 /* One Kalendro event to write as a yearly all-day VEVENT. */

@@ -32,8 +32,7 @@ bool is_gregorian(const char* rscale) {
 
 // Whether the rule's last occurrence (COUNT or UNTIL) lies before today. February 29 from a
 // rule without BYMONTHDAY=-1 occurs only in leap years.
-bool ended_before_today(const kalendro_ical_event& ev, const Entry& e,
-                        const ImportOptions& today) {
+bool ended_before_today(const kalendro_ical_event& ev, const Entry& e, const ImportOptions& today) {
   if (ev.count <= 0 && !ev.has_until) return false;
   const bool last_of_february = ev.by_month == 2 && ev.by_month_day == -1;
   const bool leap_years_only = e.month == 2 && e.day == 29 && !last_of_february;

@@ -50,7 +50,7 @@ struct ImportResult {
   std::vector<eventfile::EventRecord> events;  // in file order
   // Entries that give no event: calendar events that do not recur on one date each year,
   // contact dates without a month and day or without a name to describe them.
-  int skipped = 0;    // every entry skipped, the reasons below included
+  int skipped = 0;  // every entry skipped, the reasons below included
   SkipReasons reasons;
   int exceptions = 0;  // EXDATEs and changed occurrences, which a yearly reminder cannot keep
   int repeats = 0;     // copies of an event already read (the same UID), left out

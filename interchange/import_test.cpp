@@ -94,8 +94,7 @@ TEST(IcsImportTest, FoldsAnywhereAndEveryLineEnd) {
   const std::string folded =
       "BEGIN:VCALENDAR\r\nMETHOD\r\n :REPLY\r\nBEGIN:VEVENT\r\nDTST\r\n ART;VALUE=DATE:19850412\r\n"
       "RRULE:FREQ=YEARLY\r\nSUMM\r\n ARY:Folded name\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
-  EXPECT_EQ(shown(imported_on(folded).events),
-            std::vector<std::string>{"4/12/1985 Folded name"});
+  EXPECT_EQ(shown(imported_on(folded).events), std::vector<std::string>{"4/12/1985 Folded name"});
   for (const char* end : {"\n", "\r", "\r\r\n"}) {
     SCOPED_TRACE(testing::PrintToString(std::string(end)));
     std::string text = folded;
@@ -110,9 +109,9 @@ TEST(IcsImportTest, FoldsAnywhereAndEveryLineEnd) {
 TEST(IcsImportTest, SkipsCancelledEventsOtherCalendarsAndRulesThatEnded) {
   const auto event = [](std::string_view start, std::string_view rule, std::string_view more,
                         std::string_view summary) {
-    return "BEGIN:VEVENT\nUID:" + std::string(summary) + "\nDTSTART;VALUE=DATE:" +
-           std::string(start) + "\nRRULE:" + std::string(rule) + "\n" + std::string(more) +
-           "SUMMARY:" + std::string(summary) + "\nEND:VEVENT\n";
+    return "BEGIN:VEVENT\nUID:" + std::string(summary) +
+           "\nDTSTART;VALUE=DATE:" + std::string(start) + "\nRRULE:" + std::string(rule) + "\n" +
+           std::string(more) + "SUMMARY:" + std::string(summary) + "\nEND:VEVENT\n";
   };
   const std::string ics = calendar(
       event("20130210", "RSCALE=CHINESE;FREQ=YEARLY", "", "lunar") +
@@ -146,8 +145,7 @@ TEST(IcsImportTest, SkipsCancelledEventsOtherCalendarsAndRulesThatEnded) {
                                "year for ever",
                                "56: (fine) a rule that ends later; Kalendro repeats it every "
                                "year for ever"}));
-  EXPECT_TRUE(std::holds_alternative<ImportResult>(
-      parse_import("in", ics, {2026, 12, 21, true})))
+  EXPECT_TRUE(std::holds_alternative<ImportResult>(parse_import("in", ics, {2026, 12, 21, true})))
       << "nothing here is a fault";
 }
 
@@ -172,27 +170,26 @@ TEST(IcsImportTest, AFaultCostsOnlyItsEventAndIsNamedAtItsLine) {
   const std::string good =
       "BEGIN:VEVENT\nUID:good\nDTSTART;VALUE=DATE:19850412\nRRULE:FREQ=YEARLY\n"
       "LOCATION:Caf\xE9\nSUMMARY:kept\nEND:VEVENT\n";
-  const std::string ics = calendar(
-      good +
-      // Another program's year 1, written without its leading zeros.
-      "BEGIN:VEVENT\nUID:y1\nDTSTART;VALUE=DATE:10101\nRRULE:FREQ=YEARLY\nSUMMARY:y1\n"
-      "END:VEVENT\n"
-      // Daily, so skipped without a word, however its escaped semicolon reads.
-      "BEGIN:VEVENT\nUID:daily\nDTSTART:20200101\nRRULE:FREQ=DAILY;X-NOTE=a\\;b\n"
-      "SUMMARY:daily\nEND:VEVENT\n"
-      "BEGIN:VEVENT\nUID:apr\nDTSTART;VALUE=DATE:20230431\nRRULE:FREQ=YEARLY\nEND:VEVENT\n"
-      "BEGIN:VEVENT\nUID:rule\nDTSTART:20200101\nRRULE:FREQ=YEARLY;BYMONTH=x\nEND:VEVENT\n"
-      "not a line at all\n");
+  const std::string ics =
+      calendar(good +
+               // Another program's year 1, written without its leading zeros.
+               "BEGIN:VEVENT\nUID:y1\nDTSTART;VALUE=DATE:10101\nRRULE:FREQ=YEARLY\nSUMMARY:y1\n"
+               "END:VEVENT\n"
+               // Daily, so skipped without a word, however its escaped semicolon reads.
+               "BEGIN:VEVENT\nUID:daily\nDTSTART:20200101\nRRULE:FREQ=DAILY;X-NOTE=a\\;b\n"
+               "SUMMARY:daily\nEND:VEVENT\n"
+               "BEGIN:VEVENT\nUID:apr\nDTSTART;VALUE=DATE:20230431\nRRULE:FREQ=YEARLY\nEND:VEVENT\n"
+               "BEGIN:VEVENT\nUID:rule\nDTSTART:20200101\nRRULE:FREQ=YEARLY;BYMONTH=x\nEND:VEVENT\n"
+               "not a line at all\n");
   const ImportResult result = imported_on(ics);
   EXPECT_EQ(shown(result.events), std::vector<std::string>{"4/12/1985 kept"});
   EXPECT_EQ(result.skipped, 4);
   EXPECT_EQ(result.reasons.unreadable, 3);
-  EXPECT_EQ(notes(result), (std::vector<std::string>{
-                               "8: invalid UTF-8",
-                               "13: Can't parse as DATE value in DTSTART property",
-                               "25: the start date 2023-4-31 does not exist",
-                               "31: Can't parse as RECUR value in RRULE property",
-                               "33: not an iCalendar line"}));
+  EXPECT_EQ(notes(result),
+            (std::vector<std::string>{
+                "8: invalid UTF-8", "13: Can't parse as DATE value in DTSTART property",
+                "25: the start date 2023-4-31 does not exist",
+                "31: Can't parse as RECUR value in RRULE property", "33: not an iCalendar line"}));
   const ImportOutcome strict = parse_import("in", ics, {.strict = true});
   ASSERT_TRUE(std::holds_alternative<ImportError>(strict));
   EXPECT_EQ(std::get<ImportError>(strict).text(), "in:8: invalid UTF-8");
@@ -213,11 +210,11 @@ TEST(CsvImportTest, ReadsQuotedFieldsAndEmptyYears) {
 TEST(JsonImportTest, ReadsTheExportsObjectsAndPassesOverOtherMembers) {
   const ImportResult result = imported(
       "dates.json",
-      "  [\n  {\"month\": 2, \"day\": 29, \"year\": null, \"description\": \"Caf\u00e9 \\\"x\\\"\"},\n"
+      "  [\n  {\"month\": 2, \"day\": 29, \"year\": null, \"description\": \"Caf\u00e9 "
+      "\\\"x\\\"\"},\n"
       "  {\"day\": 1, \"month\": 12, \"year\": -5, \"description\": \"\", \"age\": 3}\n]\n");
   EXPECT_EQ(result.format, Format::json);
-  EXPECT_EQ(shown(result.events),
-            (std::vector<std::string>{"2/29/0 Caf\x82 \"x\"", "12/1/-5 "}));
+  EXPECT_EQ(shown(result.events), (std::vector<std::string>{"2/29/0 Caf\x82 \"x\"", "12/1/-5 "}));
 }
 
 TEST(ImportErrorTest, NamesTheFileAndLine) {
@@ -237,8 +234,7 @@ TEST(ImportErrorTest, NamesTheFileAndLine) {
       {"invalid UTF-8 in CSV", csv + "2,2,,Caf\xE9\r\n", "in:3: invalid UTF-8"},
       {"invalid UTF-8 in a vCard", card + "NOTE:Caf\xE9\r\nEND:VCARD\r\n", "in:4: invalid UTF-8"},
       {"invalid UTF-8 after quoted-printable",
-       card + "NOTE;ENCODING=QUOTED-PRINTABLE:=E9\r\nEND:VCARD\r\n",
-       "in:4: invalid UTF-8"},
+       card + "NOTE;ENCODING=QUOTED-PRINTABLE:=E9\r\nEND:VCARD\r\n", "in:4: invalid UTF-8"},
       {"an unknown character set", card + "FN;CHARSET=KOI8-R:x\r\nEND:VCARD\r\n",
        "in:4: character set KOI8-R is not supported"},
       {"a vCard line without a colon", card + "BDAY 1985-04-12\r\nEND:VCARD\r\n",
@@ -297,13 +293,13 @@ TEST(ImportErrorTest, NamesTheFileAndLine) {
        "[\n  {\"month\": 1, \"day\": 1, \"year\": null, \"description\": \"a\"},\n"
        "  {\"month\": 2, \"description\": \"b\"}\n]\n",
        "in:3: no whole number \"day\""},
-      {"a JSON day that does not exist",
-       "[{\"month\": 4, \"day\": 31, \"description\": \"x\"}]", "in:1: April has no day 31"},
+      {"a JSON day that does not exist", "[{\"month\": 4, \"day\": 31, \"description\": \"x\"}]",
+       "in:1: April has no day 31"},
       {"a JSON year out of range",
        "[{\"month\": 4, \"day\": 1, \"year\": 99999, \"description\": \"x\"}]",
        "in:1: \"year\" 99999 is out of range"},
-      {"a JSON description that is no text",
-       "[{\"month\": 4, \"day\": 1, \"description\": 5}]", "in:1: no text \"description\""},
+      {"a JSON description that is no text", "[{\"month\": 4, \"day\": 1, \"description\": 5}]",
+       "in:1: no text \"description\""},
       {"a CSV quote that never ends", csv + "2,3,,\"open\r\n4,4,,x\r\n",
        "in:3: a quoted field that never ends"},
   };

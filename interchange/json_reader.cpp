@@ -41,8 +41,8 @@ int number(const nlohmann::json& object, const char* name, int line) {
   }
   const long long value = it->get<long long>();
   if (value < -32768 || value > 32767) {
-    throw BadInput(line, std::string("\"") + name + "\" " + std::to_string(value) +
-                             " is out of range");
+    throw BadInput(line,
+                   std::string("\"") + name + "\" " + std::to_string(value) + " is out of range");
   }
   return static_cast<int>(value);
 }

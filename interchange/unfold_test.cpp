@@ -28,9 +28,10 @@ TEST(UnfoldTest, EveryLineEndGivesTheSameLinesAndNumbers) {
 }
 
 TEST(UnfoldTest, AFoldMaySplitANameOrComeBeforeTheColon) {
-  EXPECT_EQ(unfolded("SUMM\r\n ARY:Folded name\r\nMETHOD\r\n :REPLY\r\nDESCRIPTION:a\r\n b\r\n\tc\r\n"),
-            (std::vector<std::pair<int, std::string>>{
-                {1, "SUMMARY:Folded name"}, {3, "METHOD:REPLY"}, {5, "DESCRIPTION:abc"}}));
+  EXPECT_EQ(
+      unfolded("SUMM\r\n ARY:Folded name\r\nMETHOD\r\n :REPLY\r\nDESCRIPTION:a\r\n b\r\n\tc\r\n"),
+      (std::vector<std::pair<int, std::string>>{
+          {1, "SUMMARY:Folded name"}, {3, "METHOD:REPLY"}, {5, "DESCRIPTION:abc"}}));
   EXPECT_EQ(unfolded("X:1\r\r\n  two blanks\r\n"),
             (std::vector<std::pair<int, std::string>>{{1, "X:1 two blanks"}}))
       << "only the first blank is the fold's";

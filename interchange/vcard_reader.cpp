@@ -1,5 +1,6 @@
 // Birthdays and anniversaries from vCards. The dates come as BDAY, ANNIVERSARY and the
-// names other programs give it (X-ANNIVERSARY, Evolution's, Outlook's, KDE's) in every form contact programs write (1985-04-12, 19850412, --0412,
+// names other programs give it (X-ANNIVERSARY, Evolution's, Outlook's, KDE's) in every form contact
+// programs write (1985-04-12, 19850412, --0412,
 // --04-12, date-times), as Apple's grouped X-ABDATE labelled "Anniversary", and as
 // Android's X-ANDROID-CUSTOM contact events of type 1 (anniversary). A year of 1604 or an
 // X-APPLE-OMIT-YEAR parameter means the year is not known.
@@ -142,9 +143,9 @@ void card_events(const Card& card, Entries& read) {
       require_date(cl.line, date->month, date->day, year);
       // A card's dates keep their order in every copy of it.
       std::string key = card.uid.empty() ? "" : card.uid + '\n' + std::to_string(&d - dates.data());
-      read.entries.push_back(
-          {cl.line, date->month, date->day, year,
-           name + (d.kind == Kind::birthday ? "'s birthday" : "'s anniversary"), std::move(key)});
+      read.entries.push_back({cl.line, date->month, date->day, year,
+                              name + (d.kind == Kind::birthday ? "'s birthday" : "'s anniversary"),
+                              std::move(key)});
     } catch (const BadInput& bad) {
       read.unreadable(bad.line, bad.what());
     }

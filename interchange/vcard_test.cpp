@@ -178,7 +178,8 @@ TEST(VCardImportTest, ReadsTheDateFormsEachProgramWrites) {
     EXPECT_EQ(result.cut, c.cut);
     EXPECT_EQ(result.repeats, c.repeats);
     std::vector<std::string> notes;
-    for (const ImportNote& n : result.notes) notes.push_back(std::to_string(n.line) + ": " + n.what);
+    for (const ImportNote& n : result.notes)
+      notes.push_back(std::to_string(n.line) + ": " + n.what);
     EXPECT_EQ(notes, c.notes);
     // The second import of the same contacts adds nothing.
     const MergeResult first = merge_sorted(std::vector<std::uint8_t>{}, result.events);

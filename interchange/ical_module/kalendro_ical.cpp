@@ -1,8 +1,8 @@
 // kalendro-ical.so: the only code that calls libical. Reading, it splits the input into
-// content lines once (with the unfolding the vCard reader shares), checks that BEGIN and END pair up (libical would mend a file that does
-// not and say so on standard error) and feeds each line to libical's parser, so that every
-// event keeps the line it began on. Writing, it lets libical build each event but writes
-// DTSTART itself: libical writes no date past the year 3000.
+// content lines once (with the unfolding the vCard reader shares), checks that BEGIN and END pair
+// up (libical would mend a file that does not and say so on standard error) and feeds each line to
+// libical's parser, so that every event keeps the line it began on. Writing, it lets libical build
+// each event but writes DTSTART itself: libical writes no date past the year 3000.
 #include <libical/ical.h>
 
 #include <algorithm>
@@ -81,7 +81,7 @@ bool is_content_line(std::string_view line) {
 struct Written {
   int line = 0;
   bool summary_seen = false;
-  std::size_t summary_blanks = 0;  // those the first SUMMARY's value starts with
+  std::size_t summary_blanks = 0;     // those the first SUMMARY's value starts with
   int start_line = 0, rule_line = 0;  // of the first DTSTART and RRULE
   std::string rule;                   // the first RRULE's value as written
 };
