@@ -20,16 +20,6 @@ std::string upper(std::string_view s) {
   return out;
 }
 
-// The name and parameters part (before the first colon outside quotes) of a logical line.
-std::size_t colon_of(std::string_view line) {
-  bool quoted = false;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == '"') quoted = !quoted;
-    if (line[i] == ':' && !quoted) return i;
-  }
-  return std::string_view::npos;
-}
-
 bool is_quoted_printable(std::string_view line) {
   const std::size_t colon = colon_of(line);
   return colon != std::string_view::npos &&

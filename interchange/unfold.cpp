@@ -13,6 +13,15 @@ std::size_t line_end_at(std::string_view text, std::size_t at) {
   return 1;
 }
 
+std::size_t colon_of(std::string_view line) {
+  bool quoted = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '"') quoted = !quoted;
+    if (line[i] == ':' && !quoted) return i;
+  }
+  return std::string_view::npos;
+}
+
 int line_of(std::string_view text, std::size_t offset) {
   offset = std::min(offset, text.size());
   int line = 1;

@@ -24,6 +24,10 @@ std::vector<FoldedLine> unfold_lines(std::string_view text, std::deque<std::stri
 // line numbers share.
 std::size_t line_end_at(std::string_view text, std::size_t at);
 
+// Where a logical line's name and parameters end: its first colon outside double quotes
+// (npos when there is none).
+std::size_t colon_of(std::string_view line);
+
 // The line (from 1) that holds byte `offset`.
 int line_of(std::string_view text, std::size_t offset);
 

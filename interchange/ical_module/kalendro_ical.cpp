@@ -55,12 +55,8 @@ std::string upper(std::string_view s) {
 }
 
 std::string_view value_of(std::string_view line) {
-  bool quoted = false;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == '"') quoted = !quoted;
-    if (line[i] == ':' && !quoted) return line.substr(i + 1);
-  }
-  return {};
+  const std::size_t colon = interchange::colon_of(line);
+  return colon == std::string_view::npos ? std::string_view() : line.substr(colon + 1);
 }
 
 struct Logical {
