@@ -117,20 +117,21 @@ std::optional<Entry> yearly_event(const kalendro_ical_event& ev, const ImportOpt
   return e;
 }
 
-// Every invalid UTF-8 byte replaced, one note per line that had one: libical would take
+// Every malformed UTF-8 sequence replaced, one note per line that had one: libical would take
 // them as they are, and a property Kalendro does not use must not cost the file.
 std::string valid_text(std::string_view text, Entries& read) {
   std::string out;
   std::size_t done = 0;  // of `text`
   int last_line = 0;
+  LineCounter lines(text);
   while (const auto bad = base::utf8_error(text.substr(done))) {
     const std::size_t at = done + *bad;
-    if (const int line = line_of(text, at); line != last_line) {
+    if (const int line = lines.line_of(at); line != last_line) {
       read.notes.push_back({line, "invalid UTF-8"});
       last_line = line;
     }
     out.append(text.substr(done, at - done)).append("\xEF\xBF\xBD");
-    done = at + 1;
+    done = at + base::decode_utf8(text.substr(at)).length;
   }
   if (done == 0) return std::string(text);
   return out.append(text.substr(done));

@@ -65,9 +65,10 @@ Entries read_json(std::string_view text) {
   }
   if (!events.is_array()) throw BadInput(1, "not an array of events");
   const std::vector<std::size_t> starts = object_starts(text);
+  LineCounter lines(text);
   Entries read;
   for (std::size_t i = 0; i < events.size(); ++i) {
-    const int line = i < starts.size() ? line_of(text, starts[i]) : 1;
+    const int line = i < starts.size() ? lines.line_of(starts[i]) : 1;
     const nlohmann::json& e = events[i];
     if (!e.is_object()) throw BadInput(line, "an event that is not an object");
     Entry entry;

@@ -22,20 +22,21 @@ std::size_t colon_of(std::string_view line) {
   return std::string_view::npos;
 }
 
-int line_of(std::string_view text, std::size_t offset) {
-  offset = std::min(offset, text.size());
-  int line = 1;
-  for (std::size_t at = 0; at < offset;) {
-    const std::size_t end = line_end_at(text, at);
+int LineCounter::line_of(std::size_t offset) {
+  offset = std::min(offset, text_.size());
+  while (at_ < offset) {
+    const std::size_t end = line_end_at(text_, at_);
     if (end == 0) {
-      ++at;
+      ++at_;
     } else {
-      ++line;
-      at += end;
+      ++line_;
+      at_ += end;
     }
   }
-  return line;
+  return line_;
 }
+
+int line_of(std::string_view text, std::size_t offset) { return LineCounter(text).line_of(offset); }
 
 std::vector<FoldedLine> unfold_lines(std::string_view text, std::deque<std::string>& storage) {
   std::vector<FoldedLine> lines;

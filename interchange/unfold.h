@@ -31,4 +31,16 @@ std::size_t colon_of(std::string_view line);
 // The line (from 1) that holds byte `offset`.
 int line_of(std::string_view text, std::size_t offset);
 
+// line_of for offsets that never decrease, in one pass over the text however many there are.
+class LineCounter {
+ public:
+  explicit LineCounter(std::string_view text) : text_(text) {}
+  int line_of(std::size_t offset);
+
+ private:
+  std::string_view text_;
+  std::size_t at_ = 0;
+  int line_ = 1;
+};
+
 }  // namespace interchange
