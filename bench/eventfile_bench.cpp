@@ -19,14 +19,14 @@
 #include "eventfile/insertion.h"
 #include "eventfile/posix_file_system.h"
 #include "eventfile/record_file.h"
-#include "testing/file_system_wrapper.h"
+#include "eventfile/file_system.h"
 
 namespace {
 
 using eventfile::SysResult;
 
 // Passes every call on and counts it.
-class CountingFileSystem : public test_support::FileSystemWrapper {
+class CountingFileSystem : public eventfile::FileSystemWrapper {
  public:
   using FileSystemWrapper::FileSystemWrapper;
   long calls = 0;

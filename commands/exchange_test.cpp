@@ -322,7 +322,7 @@ TEST_F(ExchangeTest, AFailureAnywhereLeavesTheFileAsItWas) {
       EXPECT_EQ(file(), renamed ? after : before);
       EXPECT_EQ(got.status, 1);
       EXPECT_EQ(fs.open_descriptors(), 0);
-      EXPECT_FALSE(read_file(ws.scratch_path()).has_value());
+      EXPECT_EQ(ws.scratch_files(), std::vector<std::string>{});
     }
     EXPECT_GT(reached, 0) << "the import makes this call";
   }

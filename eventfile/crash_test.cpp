@@ -185,11 +185,26 @@ Damage damage_of(const std::vector<Bytes>& allowed, const Bytes& image) {
   return d;
 }
 
-// A compaction finds the leftover of an earlier one that was stopped.
+// A file of the user's that bears the scratch file's old name; no change may touch it.
+constexpr std::string_view kUsersNotes = "notes\n";
+// The scratch file of an earlier change that was stopped.
+constexpr std::string_view kStaleScratch = ".reminder.dat.St4le0";
+
+// Every change finds the user's temp.dat; a compaction also finds a stale scratch file.
 void prepare(const Workspace& ws, const Scenario& s) {
   write_file(ws.event_path(), join(s.before));
-  ::unlink(ws.scratch_path().c_str());
-  if (s.op == Op::compact) write_file(ws.scratch_path(), join(events(7)));
+  for (const std::string& name : ws.scratch_files()) ::unlink(ws.dir.file(name).c_str());
+  write_file(ws.dir.file("temp.dat"), kUsersNotes);
+  if (s.op == Op::compact) write_file(ws.dir.file(std::string(kStaleScratch)), join(events(7)));
+}
+
+// What a stopped or failed change may leave of the scratch files: none of its own, and the
+// stale one only until the lock is had. The user's temp.dat is always as it was.
+void expect_only_the_users_files(const Workspace& ws, const Scenario& s) {
+  EXPECT_EQ(read_file(ws.dir.file("temp.dat")), std::string(kUsersNotes));
+  for (const std::string& name : ws.scratch_files()) {
+    EXPECT_TRUE(s.op == Op::compact && name == kStaleScratch) << name << " left";
+  }
 }
 
 constexpr int kStopped = 10;
@@ -251,7 +266,9 @@ TEST(KillPointTest, AProcessStoppedAtAnyCallLeavesTheOldFileOrTheNew) {
         EXPECT_TRUE(*image == join(s.before) || *image == join(s.after));
         if (n > calls) {
           EXPECT_EQ(*image, join(s.after));
+          EXPECT_EQ(ws.scratch_files(), std::vector<std::string>{}) << "stale scratch file kept";
         }
+        EXPECT_EQ(read_file(ws.dir.file("temp.dat")), std::string(kUsersNotes));
       }
       EXPECT_EQ(stopped, calls);
       points[s.op] += stopped;
@@ -409,7 +426,7 @@ TEST(ErrorInjectionTest, EachFailureIsReportedOnceAndLeavesTheOldFileOrTheNew) {
     const char* name;
     Call call;
     int errno_value;  // 0 for a short write
-    int expected;
+    std::optional<int> expected;
     bool after_the_rename = false;  // the new file has its name already
   };
   const Fault faults[] = {
@@ -422,9 +439,9 @@ TEST(ErrorInjectionTest, EachFailureIsReportedOnceAndLeavesTheOldFileOrTheNew) {
       {"i/o error at a read", Call::read, EIO, base::error::kDeviceIoError},
       {"i/o error at close", Call::close, EIO, base::error::kDeviceIoError},
       {"rename across file systems", Call::rename, EXDEV, base::error::kRenameAcrossDisks},
-      {"removal of the old temp.dat refused", Call::remove, EACCES,
-       base::error::kPathFileAccessError},
-      {"i/o error giving temp.dat its mode", Call::set_owner_and_mode, EIO,
+      // Clearing away a stale scratch file is no part of the change: it stays for the next.
+      {"removal of a stale scratch file refused", Call::remove, EACCES, std::nullopt, true},
+      {"i/o error giving the scratch file its mode", Call::set_owner_and_mode, EIO,
        base::error::kDeviceIoError},
       {"the lock held by another program", Call::lock, EWOULDBLOCK, base::error::kPermissionDenied},
       {"i/o error looking at the name", Call::link_status, EIO, base::error::kDeviceIoError},
@@ -457,9 +474,7 @@ TEST(ErrorInjectionTest, EachFailureIsReportedOnceAndLeavesTheOldFileOrTheNew) {
         }
         EXPECT_EQ(fs.open_descriptors(), 0);
         EXPECT_TRUE(ws.open_files.empty());
-        // A leftover temp.dat stays until the lock is had: it may be another Kalendro's.
-        const std::optional<Bytes> scratch = read_file_bytes(ws.scratch_path());
-        EXPECT_TRUE(!scratch || (s.op == Op::compact && *scratch == join(events(7))));
+        expect_only_the_users_files(ws, s);
         const bool renamed =
             std::find(fs.log().begin(), fs.log().end(), Call::rename) != fs.log().end() &&
             fault.call != Call::rename;

@@ -154,7 +154,7 @@ TEST(TwoKalendrosTest, AddingWhileAnotherCompactsLosesAndDoublesNothing) {
     wrong += f == found.end() || f->second != count;
   }
   EXPECT_EQ(wrong, 0) << "events lost or doubled";
-  EXPECT_FALSE(read_file_bytes(ws.scratch_path()).has_value());
+  EXPECT_EQ(ws.scratch_files(), std::vector<std::string>{});
 }
 
 // Faults 2 and 3: the delete screen showed one record, and another Kalendro changed the file
@@ -254,7 +254,7 @@ TEST(LockTest, AChangeWaitsForAnotherProgramsLockThenGivesUpWithPermissionDenied
     EXPECT_EQ(error_number_of([&] { c.change(files); }), e::kPermissionDenied);
     EXPECT_GE(steady_clock::now() - started, milliseconds(300));
     EXPECT_EQ(read_file_bytes(ws.event_path()), image);
-    EXPECT_FALSE(read_file_bytes(ws.scratch_path()).has_value());
+    EXPECT_EQ(ws.scratch_files(), std::vector<std::string>{});
     EXPECT_TRUE(ws.open_files.empty());
   }
 }
@@ -338,7 +338,7 @@ TEST(ChangeStepsTest, TwoSyncsAndOneRenamePerChangeAndAFailedSyncIsNeverRetried)
     EXPECT_EQ(fs.calls_of(Call::rename), c.renames);
     EXPECT_EQ(fs.calls_of(Call::sync_directory), c.after == inserted ? 1 : 0);
     EXPECT_EQ(read_file_bytes(ws.event_path()), c.after);
-    EXPECT_FALSE(read_file_bytes(ws.scratch_path()).has_value());
+    EXPECT_EQ(ws.scratch_files(), std::vector<std::string>{});
     EXPECT_EQ(fs.open_descriptors(), 0);
   }
 }
@@ -403,8 +403,8 @@ TEST(SymlinkTest, TheUsersOwnLinkIsFollowedAndStaysALink) {
     EXPECT_TRUE(link.link);
     EXPECT_EQ(link.link_text, text);
     // The copy was made beside the target, so nothing is left in either folder.
-    EXPECT_FALSE(read_file_bytes(ws.scratch_path()).has_value());
-    EXPECT_FALSE(read_file_bytes(target.substr(0, target.rfind('/')) + "/temp.dat").has_value());
+    EXPECT_EQ(ws.scratch_files(), std::vector<std::string>{});
+    EXPECT_EQ(scratch_files_beside(target), std::vector<std::string>{});
   }
 }
 
@@ -446,7 +446,7 @@ TEST(SymlinkTest, AnotherUsersLinkIsRefusedBeforeAnythingIsWritten) {
       EXPECT_EQ(error_number_of(change), e::kPathFileAccessError);
       EXPECT_EQ(read_file_bytes(target), c.target_exists ? std::optional(secret) : std::nullopt);
       EXPECT_TRUE(attributes_of(ws.event_path()).link);
-      EXPECT_FALSE(read_file_bytes(ws.scratch_path()).has_value());
+      EXPECT_EQ(ws.scratch_files(), std::vector<std::string>{});
       EXPECT_TRUE(ws.open_files.empty());
     }
   }
@@ -468,7 +468,7 @@ TEST(HardLinkTest, AFileWithTwoNamesIsListedButNeverChanged) {
     EXPECT_EQ(read_file_bytes(ws.dir.file("other-name.dat")), image);
     EXPECT_EQ(attributes_of(ws.event_path()).inode,
               attributes_of(ws.dir.file("other-name.dat")).inode);
-    EXPECT_FALSE(read_file_bytes(ws.scratch_path()).has_value());
+    EXPECT_EQ(ws.scratch_files(), std::vector<std::string>{});
   }
   RecordFile file = open_record_file(ws.files, kEventFileName);
   EventRecord record;
