@@ -73,7 +73,8 @@ class FileSystem {
   // Reads at most buffer.size() bytes at offset; a value of 0 means the end of the file.
   virtual SysResult read_at(int descriptor, std::span<std::uint8_t> buffer,
                             std::int64_t offset) = 0;
-  // Writes at offset; the value may be less than bytes.size() (a short write).
+  // Writes at offset; the value may be less than bytes.size() (a short write, when nothing
+  // more fits and the system gave no reason).
   virtual SysResult write_at(int descriptor, std::span<const std::uint8_t> bytes,
                              std::int64_t offset) = 0;
   virtual SysResult sync(int descriptor) = 0;

@@ -167,7 +167,20 @@ SysResult PosixFileSystem::read_at(int descriptor, std::span<std::uint8_t> buffe
 
 SysResult PosixFileSystem::write_at(int descriptor, std::span<const std::uint8_t> bytes,
                                     std::int64_t offset) {
-  return retrying([&] { return ::pwrite(descriptor, bytes.data(), bytes.size(), offset); });
+  // A short write is continued, so that the refusal behind it says why: EFBIG at a file-size
+  // limit, ENOSPC on a full disk. Callers give up a file whose write failed, so the bytes
+  // written before the refusal need no count.
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const SysResult put = retrying([&] {
+      return ::pwrite(descriptor, bytes.data() + done, bytes.size() - done,
+                      offset + static_cast<std::int64_t>(done));
+    });
+    if (!put.ok()) return put;
+    if (put.value == 0) break;
+    done += static_cast<std::size_t>(put.value);
+  }
+  return SysResult::success(static_cast<std::int64_t>(done));
 }
 
 SysResult PosixFileSystem::sync(int descriptor) {
