@@ -260,8 +260,8 @@ void report(Environment& env, const std::vector<Input>& inputs, bool dry_run) {
   }
 }
 
-// In month/day order, as they will stand in the file.
-void list_additions(Environment& env, const std::vector<Input>& inputs) {
+// In month/day order, as they will stand in the file; false when they could not be written.
+bool list_additions(Environment& env, const std::vector<Input>& inputs) {
   std::vector<const EventRecord*> added;
   for (const Input& input : inputs) {
     for (const std::size_t i : input.merged.added_indexes) added.push_back(&input.result.events[i]);
@@ -281,7 +281,7 @@ void list_additions(Environment& env, const std::vector<Input>& inputs) {
     line.put('\n');
     out.commit(line);
   }
-  out.flush();
+  return out.finish(env.error);
 }
 
 }  // namespace
@@ -305,9 +305,9 @@ int import_events(const Invocation& invocation, Environment& env, eventfile::Fil
   if (invocation.dry_run) {
     std::vector<std::uint8_t> bytes = event_file_bytes(files);
     merge_inputs(inputs, bytes);
-    list_additions(env, inputs);
+    const bool listed = list_additions(env, inputs);
     report(env, inputs, true);
-    return kDone;
+    return listed ? kDone : kFailed;
   }
   std::size_t events = 0;
   for (const Input& input : inputs) events += input.result.events.size();
