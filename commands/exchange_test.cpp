@@ -6,12 +6,14 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <iostream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "commands/command_test_support.h"
 #include "interchange/import.h"
+#include "testing/crash_states.h"
 #include "testing/fault_file_system.h"
 
 namespace commands {
@@ -373,6 +375,43 @@ TEST_F(ExchangeTest, AnInputThatCannotBeReadIsReportedAndNothingIsImported) {
     EXPECT_EQ(fs.open_descriptors(), 0);
     EXPECT_EQ(ws.scratch_files(), std::vector<std::string>{});
   }
+}
+
+// A machine stopped anywhere in an import of two inputs leaves the old file or the whole
+// import, never one input's events alone, and the inputs and the user's temp.dat as they were.
+TEST_F(ExchangeTest, AnImportOfSeveralInputsIsOneReplacementInEveryCrashState) {
+  put("a.vcf", vcard("Anna", "1990-03-07") + vcard("Bo", "--0505"));
+  put("b.vcf", vcard("Cy", "2001-12-01"));
+  put("temp.dat", "notes\n");
+  write_events({event_bytes(1, 1, 0, "New year"), event_bytes(6, 1, 0, "June")});
+  const std::string before = *read_file(ws.event_path());
+  ASSERT_EQ(run({"import", "a.vcf", "b.vcf"}).status, 0);
+  const std::string after = *read_file(ws.event_path());
+  write_file(ws.event_path(), before);
+  const DirectoryImage initial = image_of_directory(ws.dir.path());
+  CrashRecorder recorder(ws.fs, initial);
+  ASSERT_EQ(run({"import", "a.vcf", "b.vcf"}, &recorder).status, 0);
+  std::int64_t points = 0, states = 0, other = 0, touched = 0, not_durable = 0;
+  const int last = recorder.recorded();
+  for (int point = 0; point <= last; ++point) {
+    ++points;
+    states += recorder.for_each_crash_state(point, [&](const DirectoryImage& state) {
+      const auto events = state.find("reminder.dat");
+      const std::string image = events == state.end() ? "" : events->second;
+      if (image != before && image != after) ++other;
+      if (point == last && image != after) ++not_durable;
+      for (const char* name : {"a.vcf", "b.vcf", "temp.dat"}) {
+        const auto kept = state.find(name);
+        if (kept == state.end() || kept->second != initial.at(name)) ++touched;
+      }
+    });
+  }
+  EXPECT_GT(points, 2);
+  EXPECT_EQ(other, 0);
+  EXPECT_EQ(touched, 0);
+  EXPECT_EQ(not_durable, 0);
+  std::cout << "import of two inputs: " << points << " crash points, " << states
+            << " crash states\n";
 }
 
 // Every file operation of an import of two inputs made to fail in turn: the file is the old

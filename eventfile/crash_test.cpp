@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <sys/stat.h>
 #include <string>
 #include <thread>
 
@@ -285,19 +286,31 @@ struct Exploration {
   std::int64_t other = 0;  // states whose reminder.dat is neither an allowed old nor new file
   Damage damage;
   std::int64_t not_durable_at_end = 0;  // states after the return that lack the new file
+  std::int64_t touched = 0;  // states in which a file that is not Kalendro's differs
+};
+
+// Where the events are and what must stay as it is: reminder.dat itself, or where its link
+// leads, and the user's files.
+struct Layout {
+  std::string events = std::string(kEventFileName);
+  DirectoryImage untouched;
 };
 
 // Explores every crash state at every point of what `recorder` recorded. `allowed` are the
 // files reminder.dat may be (the first is the old one); `final` the one it must be once the
 // last call has returned.
 void explore(const CrashRecorder& recorder, const std::vector<Bytes>& allowed, const Bytes& final,
-             Exploration& x) {
+             Exploration& x, const Layout& layout = {}) {
   std::map<std::string, Damage> checked;  // each distinct reminder.dat is read once
   const int last = recorder.recorded();
   for (int point = 0; point <= last; ++point) {
     ++x.points;
     x.states += recorder.for_each_crash_state(point, [&](const DirectoryImage& state) {
-      const auto found = state.find(std::string(kEventFileName));
+      for (const auto& [name, bytes] : layout.untouched) {
+        const auto kept = state.find(name);
+        if (kept == state.end() || kept->second != bytes) ++x.touched;
+      }
+      const auto found = state.find(layout.events);
       // A missing file is opened as an empty one.
       const Bytes image = found == state.end() ? Bytes{} : to_bytes(found->second);
       if (std::find(allowed.begin(), allowed.end(), image) == allowed.end()) ++x.other;
@@ -318,6 +331,7 @@ void expect_sound(const Exploration& x) {
   EXPECT_EQ(x.damage.doubled, 0);
   EXPECT_EQ(x.damage.torn, 0);
   EXPECT_EQ(x.not_durable_at_end, 0);
+  EXPECT_EQ(x.touched, 0);
 }
 
 Exploration explore_scenario(const Scenario& s, int block, bool drop_file_syncs) {
@@ -334,9 +348,43 @@ Exploration explore_scenario(const Scenario& s, int block, bool drop_file_syncs)
   Files files(drop_file_syncs ? static_cast<FileSystem&>(without) : recorder, ws.open_files, block);
   run(s, files);
   Exploration x;
-  explore(recorder, {join(s.before), join(s.after)}, join(s.after), x);
+  explore(recorder, {join(s.before), join(s.after)}, join(s.after), x,
+          {.untouched = {{"temp.dat", std::string(kUsersNotes)}}});
   return x;
 }
+
+// reminder.dat a link into another folder: the scratch file and the rename belong to the
+// target's folder, and only that folder's sync makes the change durable. `wrap` may stand
+// between the change and the recorder, as a faulty change would.
+Exploration explore_through_link(
+    const Scenario& s, const std::function<void(FileSystem& real, const std::function<void(
+                                                                      FileSystem&)>& use)>& wrap) {
+  Workspace ws;
+  ::mkdir(ws.dir.file("synced").c_str(), 0755);
+  const std::string target = "synced/events.dat";
+  write_file(ws.dir.file(target), join(s.before));
+  if (s.op == Op::compact) {
+    write_file(ws.dir.file("synced/.events.dat.St4le0"), join(events(7)));
+  }
+  ::symlink(target.c_str(), ws.event_path().c_str());
+  write_file(ws.dir.file("temp.dat"), kUsersNotes);
+  write_file(ws.dir.file("synced/temp.dat"), kUsersNotes);
+  CrashRecorder recorder(ws.fs, image_of_directory(ws.dir.path()));
+  wrap(recorder, [&](FileSystem& fs) {
+    Files files(fs, ws.open_files);
+    run(s, files);
+  });
+  Exploration x;
+  explore(recorder, {join(s.before), join(s.after)}, join(s.after), x,
+          {target,
+           {{"temp.dat", std::string(kUsersNotes)},
+            {"synced/temp.dat", std::string(kUsersNotes)}}});
+  EXPECT_EQ(scratch_files_beside(ws.dir.file(target)), std::vector<std::string>{});
+  EXPECT_EQ(ws.scratch_files(), std::vector<std::string>{});
+  return x;
+}
+
+void as_it_is(FileSystem& real, const std::function<void(FileSystem&)>& use) { use(real); }
 
 TEST(CrashStateTest, EveryStateAMachineStopMayLeaveHoldsTheOldFileOrTheNew) {
   std::map<Op, Exploration> totals;
@@ -368,6 +416,51 @@ TEST(CrashStateTest, ADroppedFsyncBeforeTheRenameIsFound) {
     lost_or_torn += x.damage.lost + x.damage.torn;
   }
   EXPECT_GT(lost_or_torn, 0);
+}
+
+TEST(CrashStateTest, AChangeThroughALinkIsDurableInTheTargetsFolder) {
+  std::map<Op, Exploration> totals;
+  for (const Scenario& s : scenarios()) {
+    if (s.before.size() != 3 && s.before.size() != 51) continue;  // 2 and 50 events
+    SCOPED_TRACE(s.name);
+    const Exploration x = explore_through_link(s, as_it_is);
+    expect_sound(x);
+    Exploration& t = totals[s.op];
+    t.points += x.points;
+    t.states += x.states;
+  }
+  for (const auto& [op, t] : totals) {
+    std::cout << "through a link, " << kOpNames[static_cast<int>(op)] << ": " << t.points
+              << " crash points, " << t.states << " crash states\n";
+  }
+}
+
+// The explorer must tell the folders apart: a change that syncs the folder it started in
+// instead of the target's leaves the rename undone by a crash after it has returned.
+TEST(CrashStateTest, SyncingTheWrongFolderIsFound) {
+  class StartFolderSynced : public FileSystemWrapper {
+   public:
+    using FileSystemWrapper::FileSystemWrapper;
+    SysResult sync_directory(std::string_view) override {
+      return FileSystemWrapper::sync_directory("");
+    }
+  };
+  std::int64_t not_durable = 0;
+  for (const Scenario& s : scenarios()) {
+    if (s.before.size() != 3) continue;
+    SCOPED_TRACE(s.name);
+    const Exploration x =
+        explore_through_link(s, [](FileSystem& real, const std::function<void(FileSystem&)>& use) {
+          StartFolderSynced wrong(real);
+          use(wrong);
+        });
+    // A change that leaves the bytes as they were cannot be seen undone.
+    if (s.before != s.after) {
+      EXPECT_GT(x.not_durable_at_end, 0);
+    }
+    not_durable += x.not_durable_at_end;
+  }
+  EXPECT_GT(not_durable, 0);
 }
 
 // Two Kalendros change the same file at once, each in its own thread with its own open

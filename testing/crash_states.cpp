@@ -219,6 +219,11 @@ SysResult CrashRecorder::open(std::string_view name, eventfile::OpenRequest requ
     descriptors_[descriptor] = known->second;
     return result;
   }
+  if (names_.count(key) == 0 && !request.create) {
+    // A file outside the recorded folders, or one the recorder did not know: only read.
+    descriptors_[descriptor] = next_inode_++;
+    return result;
+  }
   if (names_.count(key) == 0) {
     // Created by this open (or a file the recorder did not know, taken as new and empty).
     names_[key] = next_inode_;
