@@ -11,6 +11,7 @@
 #include <streambuf>
 #include <vector>
 
+#include "base/runtime_error.h"
 #include "commands/event_store.h"
 #include "commands/event_text.h"
 #include "commands/output.h"
@@ -89,10 +90,17 @@ bool is_event_file(eventfile::FileSystem& fs, const std::string& output) {
   const auto events = identity(fs, event_file);
   const auto target = identity(fs, output);
   if (events && target && events->same_file(*target)) return true;
-  const auto slash = output.rfind('/');
-  const std::string base = slash == std::string::npos ? output : output.substr(slash + 1);
+  // Where the name leads: a link of the user's to the name of a missing event file too.
+  std::string path = output;
+  try {
+    path = eventfile::follow_own_links(fs, output);
+  } catch (const base::RuntimeError&) {
+    // A link not followed: the output file refuses it itself.
+  }
+  const auto slash = path.rfind('/');
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
   if (base != event_file && !eventfile::is_scratch_name(event_file, base)) return false;
-  const std::string folder = eventfile::directory_of(output);
+  const std::string folder = eventfile::directory_of(path);
   const auto here = identity(fs, ".");
   const auto there = identity(fs, folder.empty() ? "." : folder);
   return here && there && here->same_file(*there);

@@ -189,6 +189,7 @@ TEST_F(ExchangeTest, AnExportIsNeverWrittenOverTheEventFile) {
       {"its name while it does not exist", "reminder.dat", false},
       {"a hard link", "other.dat"},
       {"a symlink", "link.dat"},
+      {"a symlink to its name while it does not exist", "link.dat", false},
       {"a scratch file's name", ".reminder.dat.Ab12Cd"},
   };
   for (const Case& c : cases) {

@@ -129,3 +129,33 @@ TEST_F(ForeignFiles, AFileSizeLimitIsReportedAsFileTooLarge) {
 }
 
 }  // namespace
+
+namespace {
+
+// In a shared folder with the sticky bit, another user's temp.dat can be removed by nobody
+// but its owner: it must not stop an ordinary user's changes, nor be touched by them.
+TEST_F(ForeignFiles, AnotherUsersTempDatInAStickyFolderBlocksNothing) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as two ordinary users";
+  constexpr uid_t kUser = 65534;
+  constexpr uid_t kOther = 1;
+  ASSERT_EQ(::chmod(directory_.c_str(), 01777), 0);
+  write_event_file(kReserved + record_bytes(1, 1, 0, "one"));
+  ASSERT_EQ(::chown(event_path().c_str(), kUser, kUser), 0);
+  put("temp.dat", "theirs\n");
+  ASSERT_EQ(::chown((directory_ / "temp.dat").c_str(), kOther, kOther), 0);
+  RunOptions options;
+  options.user = kUser;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"add", "1/2", "Z"}, {"delete", "1", "--yes"}}) {
+    SCOPED_TRACE(args.front());
+    const Outcome got = run_command(args, options);
+    EXPECT_EQ(got.status, 0);
+    EXPECT_EQ(got.screen, "");
+    EXPECT_EQ(read(directory_ / "temp.dat"), "theirs\n");
+    EXPECT_EQ(names(), (std::vector<std::string>{"reminder.dat", "temp.dat"}));
+  }
+  // "one" deleted: the record after it moved up and its old place keeps it with month 0.
+  EXPECT_EQ(event_file(), kReserved + record_bytes(1, 2, 0, "Z") + record_bytes(0, 2, 0, "Z"));
+}
+
+}  // namespace
