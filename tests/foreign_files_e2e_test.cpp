@@ -138,6 +138,8 @@ TEST_F(ForeignFiles, AnotherUsersTempDatInAStickyFolderBlocksNothing) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as two ordinary users";
   constexpr uid_t kUser = 65534;
   constexpr uid_t kOther = 1;
+  const std::string why = run_as(kUser);
+  if (!why.empty()) GTEST_SKIP() << why;
   ASSERT_EQ(::chmod(directory_.c_str(), 01777), 0);
   write_event_file(kReserved + record_bytes(1, 1, 0, "one"));
   ASSERT_EQ(::chown(event_path().c_str(), kUser, kUser), 0);
