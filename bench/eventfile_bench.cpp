@@ -16,10 +16,10 @@
 #include "base/open_files.h"
 #include "eventfile/deletion.h"
 #include "eventfile/event_record.h"
+#include "eventfile/file_system.h"
 #include "eventfile/insertion.h"
 #include "eventfile/posix_file_system.h"
 #include "eventfile/record_file.h"
-#include "eventfile/file_system.h"
 
 namespace {
 

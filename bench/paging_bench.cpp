@@ -14,10 +14,10 @@
 #include "base/open_files.h"
 #include "console/fake_console.h"
 #include "eventfile/event_record.h"
+#include "eventfile/file_system.h"
 #include "eventfile/posix_file_system.h"
 #include "eventfile/record_file.h"
 #include "screens/list_screen.h"
-#include "eventfile/file_system.h"
 #include "testing/records.h"
 #include "testing/temp_directory.h"
 

@@ -71,8 +71,8 @@ std::string reason_of(const base::FileFailure& failure) {
 // names no file.
 std::string failure_text(const base::RuntimeError& e) {
   const std::optional<base::FileFailure>& failure = e.file_failure();
-  std::string what = failure && !failure->name.empty() ? failure->name
-                                                        : std::string(eventfile::kEventFileName);
+  std::string what =
+      failure && !failure->name.empty() ? failure->name : std::string(eventfile::kEventFileName);
   what.append(": ").append(base::error_text(e.number()));
   if (failure) {
     if (const std::string why = reason_of(*failure); !why.empty()) what.append(": ").append(why);

@@ -4,6 +4,7 @@
 // recorded allow; failures are injected at every call of each kind. Each check reads the
 // event file as a fresh run would.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,7 +14,6 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <sys/stat.h>
 #include <string>
 #include <thread>
 
@@ -286,7 +286,7 @@ struct Exploration {
   std::int64_t other = 0;  // states whose reminder.dat is neither an allowed old nor new file
   Damage damage;
   std::int64_t not_durable_at_end = 0;  // states after the return that lack the new file
-  std::int64_t touched = 0;  // states in which a file that is not Kalendro's differs
+  std::int64_t touched = 0;             // states in which a file that is not Kalendro's differs
 };
 
 // Where the events are and what must stay as it is: reminder.dat itself, or where its link
@@ -357,8 +357,9 @@ Exploration explore_scenario(const Scenario& s, int block, bool drop_file_syncs)
 // target's folder, and only that folder's sync makes the change durable. `wrap` may stand
 // between the change and the recorder, as a faulty change would.
 Exploration explore_through_link(
-    const Scenario& s, const std::function<void(FileSystem& real, const std::function<void(
-                                                                      FileSystem&)>& use)>& wrap) {
+    const Scenario& s,
+    const std::function<void(FileSystem& real, const std::function<void(FileSystem&)>& use)>&
+        wrap) {
   Workspace ws;
   ::mkdir(ws.dir.file("synced").c_str(), 0755);
   const std::string target = "synced/events.dat";
@@ -375,10 +376,10 @@ Exploration explore_through_link(
     run(s, files);
   });
   Exploration x;
-  explore(recorder, {join(s.before), join(s.after)}, join(s.after), x,
-          {target,
-           {{"temp.dat", std::string(kUsersNotes)},
-            {"synced/temp.dat", std::string(kUsersNotes)}}});
+  explore(
+      recorder, {join(s.before), join(s.after)}, join(s.after), x,
+      {target,
+       {{"temp.dat", std::string(kUsersNotes)}, {"synced/temp.dat", std::string(kUsersNotes)}}});
   EXPECT_EQ(scratch_files_beside(ws.dir.file(target)), std::vector<std::string>{});
   EXPECT_EQ(ws.scratch_files(), std::vector<std::string>{});
   return x;

@@ -179,10 +179,10 @@ TEST(CompactFileTest, OnlyTheUsersOwnStaleScratchFilesAreClearedAway) {
   constexpr std::uint32_t kSomeoneElse = 65534;
   struct Case {
     const char* name;
-    std::string planted;           // the name planted beside the event file
-    bool link = false;             // planted as a symlink to target.dat, else a file of junk
-    std::uint32_t owner = 0;       // the planted file's owner, if not the user
-    bool removed = false;          // whether the change clears it away
+    std::string planted;      // the name planted beside the event file
+    bool link = false;        // planted as a symlink to target.dat, else a file of junk
+    std::uint32_t owner = 0;  // the planted file's owner, if not the user
+    bool removed = false;     // whether the change clears it away
   };
   const Case cases[] = {
       {"the user's temp.dat", "temp.dat"},

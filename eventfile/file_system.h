@@ -64,8 +64,7 @@ class FileSystem {
   // target. `target` is empty for a name that is no symlink.
   virtual SysResult read_link(std::string_view name, FileStatus& link, std::string& target) = 0;
   // The names in `directory` ("" for the seam's own), "." and ".." left out, in no order.
-  virtual SysResult list_directory(std::string_view directory,
-                                   std::vector<std::string>& names) = 0;
+  virtual SysResult list_directory(std::string_view directory, std::vector<std::string>& names) = 0;
   // An exclusive advisory lock (flock) on the open file, released when the descriptor is
   // closed. While another open file holds it, tries again for up to `patience`, then
   // answers EWOULDBLOCK.
@@ -122,12 +121,11 @@ class FileSystemWrapper : public FileSystem {
   SysResult lock(int descriptor, std::chrono::milliseconds patience) override {
     return target_.lock(descriptor, patience);
   }
-  SysResult read_at(int descriptor, std::span<std::uint8_t> buffer,
-                               std::int64_t offset) override {
+  SysResult read_at(int descriptor, std::span<std::uint8_t> buffer, std::int64_t offset) override {
     return target_.read_at(descriptor, buffer, offset);
   }
   SysResult write_at(int descriptor, std::span<const std::uint8_t> bytes,
-                                std::int64_t offset) override {
+                     std::int64_t offset) override {
     return target_.write_at(descriptor, bytes, offset);
   }
   SysResult sync(int descriptor) override { return target_.sync(descriptor); }
@@ -139,8 +137,7 @@ class FileSystemWrapper : public FileSystem {
   SysResult sync_directory(std::string_view directory) override {
     return target_.sync_directory(directory);
   }
-  SysResult set_owner_and_mode(int descriptor,
-                                          const FileStatus& like) override {
+  SysResult set_owner_and_mode(int descriptor, const FileStatus& like) override {
     return target_.set_owner_and_mode(descriptor, like);
   }
   std::uint32_t user_id() override { return target_.user_id(); }

@@ -96,13 +96,12 @@ SysResult PosixFileSystem::link_status(std::string_view name, FileStatus& status
   return result;
 }
 
-SysResult PosixFileSystem::read_link(std::string_view name, FileStatus& link,
-                                     std::string& target) {
+SysResult PosixFileSystem::read_link(std::string_view name, FileStatus& link, std::string& target) {
   if (!usable(name)) return SysResult::failure(EINVAL);
   const std::string path(name);
   // A descriptor of the name itself: the owner and the text then come from the same link.
-  const SysResult opened = retrying(
-      [&] { return ::openat(directory_, path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC); });
+  const SysResult opened =
+      retrying([&] { return ::openat(directory_, path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC); });
   if (!opened.ok()) return opened;
   const int descriptor = static_cast<int>(opened.value);
   struct stat st {};
@@ -112,8 +111,7 @@ SysResult PosixFileSystem::read_link(std::string_view name, FileStatus& link,
     describe(st, link);
     if (link.symlink) {
       std::string buffer(4096, '\0');
-      result =
-          retrying([&] { return ::readlinkat(descriptor, "", buffer.data(), buffer.size()); });
+      result = retrying([&] { return ::readlinkat(descriptor, "", buffer.data(), buffer.size()); });
       if (result.ok() && static_cast<std::size_t>(result.value) >= buffer.size()) {
         result = SysResult::failure(ENAMETOOLONG);
       }

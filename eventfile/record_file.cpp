@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <random>
 #include <cerrno>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -187,8 +187,7 @@ RecordFile RecordFile::create_scratch(Files& files, std::string_view target,
     name = scratch_name(target, random_suffix());
     // Whatever has the name already, a file or a link, is somebody's: another name is tried.
     opened = fs.open(
-        name,
-        {.access = Access::read_write, .create = true, .exclusive = true, .no_follow = true});
+        name, {.access = Access::read_write, .create = true, .exclusive = true, .no_follow = true});
     if (opened.ok() || (opened.error != EEXIST && opened.error != ELOOP) ||
         attempt == kMostScratchNames) {
       break;
@@ -227,8 +226,8 @@ namespace {
 
 // Reads from record `first` on until `bytes` is full or the file ends; zeros after that.
 // Gives the number of bytes the file supplied.
-std::size_t read_through(FileSystem& fs, int descriptor, std::string_view name,
-                         std::int64_t first, std::span<std::uint8_t> bytes) {
+std::size_t read_through(FileSystem& fs, int descriptor, std::string_view name, std::int64_t first,
+                         std::span<std::uint8_t> bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     const SysResult got = fs.read_at(descriptor, bytes.subspan(done),

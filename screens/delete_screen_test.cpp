@@ -8,9 +8,9 @@
 #include <string>
 
 #include "eventfile/deletion.h"
+#include "eventfile/file_system.h"
 #include "eventfile/insertion.h"
 #include "screens/screen_test_support.h"
-#include "eventfile/file_system.h"
 
 namespace screens {
 namespace {

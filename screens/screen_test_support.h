@@ -21,7 +21,6 @@
 #include "eventfile/file_system.h"
 #include "eventfile/posix_file_system.h"
 #include "eventfile/record_file.h"
-#include "eventfile/file_system.h"
 #include "testing/records.h"
 #include "testing/temp_directory.h"
 

@@ -75,8 +75,8 @@ class CrashRecorder : public eventfile::FileSystemWrapper {
   mutable std::mutex mutex_;  // two writers may share one recorder
   DirectoryImage initial_;
   std::map<std::string, int> initial_inodes_;
-  std::map<std::string, int> names_;  // what each name is now
-  std::map<int, int> descriptors_;    // descriptor -> inode
+  std::map<std::string, int> names_;                                   // what each name is now
+  std::map<int, int> descriptors_;                                     // descriptor -> inode
   std::map<std::pair<std::uint64_t, std::uint64_t>, int> identities_;  // real file -> inode
   int next_inode_ = 0;
   std::vector<Entry> log_;

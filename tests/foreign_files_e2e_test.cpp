@@ -89,8 +89,8 @@ TEST_F(ForeignFiles, AUsersTempDatSurvivesEveryChange) {
       }
       EXPECT_EQ(read(directory_ / "temp.dat"), notes);
       EXPECT_EQ(read(directory_ / "synced" / "temp.dat"), notes);
-      EXPECT_EQ(names(), (std::vector<std::string>{"card.vcf", "reminder.dat", "synced",
-                                                   "temp.dat"}));
+      EXPECT_EQ(names(),
+                (std::vector<std::string>{"card.vcf", "reminder.dat", "synced", "temp.dat"}));
     }
   }
 }
