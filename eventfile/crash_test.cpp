@@ -325,6 +325,17 @@ void explore(const CrashRecorder& recorder, const std::vector<Bytes>& allowed, c
   }
 }
 
+void add_damage(Exploration& total, const Exploration& x) {
+  total.damage.lost += x.damage.lost;
+  total.damage.doubled += x.damage.doubled;
+  total.damage.torn += x.damage.torn;
+}
+
+std::string damage_text(const Exploration& x) {
+  return std::to_string(x.damage.lost) + " lost, " + std::to_string(x.damage.doubled) +
+         " doubled, " + std::to_string(x.damage.torn) + " torn";
+}
+
 void expect_sound(const Exploration& x) {
   EXPECT_EQ(x.other, 0);
   EXPECT_EQ(x.damage.lost, 0);
@@ -397,11 +408,12 @@ TEST(CrashStateTest, EveryStateAMachineStopMayLeaveHoldsTheOldFileOrTheNew) {
       Exploration& t = totals[s.op];
       t.points += x.points;
       t.states += x.states;
+      add_damage(t, x);
     }
   }
   for (const auto& [op, t] : totals) {
     std::cout << kOpNames[static_cast<int>(op)] << ": " << t.points << " crash points, " << t.states
-              << " crash states\n";
+              << " crash states, " << damage_text(t) << "\n";
   }
 }
 
@@ -429,10 +441,11 @@ TEST(CrashStateTest, AChangeThroughALinkIsDurableInTheTargetsFolder) {
     Exploration& t = totals[s.op];
     t.points += x.points;
     t.states += x.states;
+    add_damage(t, x);
   }
   for (const auto& [op, t] : totals) {
     std::cout << "through a link, " << kOpNames[static_cast<int>(op)] << ": " << t.points
-              << " crash points, " << t.states << " crash states\n";
+              << " crash points, " << t.states << " crash states, " << damage_text(t) << "\n";
   }
 }
 
