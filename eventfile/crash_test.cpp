@@ -548,6 +548,8 @@ TEST(ErrorInjectionTest, EachFailureIsReportedOnceAndLeavesTheOldFileOrTheNew) {
       {"rename across file systems", Call::rename, EXDEV, base::error::kRenameAcrossDisks},
       // Clearing away a stale scratch file is no part of the change: it stays for the next.
       {"removal of a stale scratch file refused", Call::remove, EACCES, std::nullopt, true},
+      {"the folder cannot be listed for stale scratch files", Call::list_directory, EIO,
+       std::nullopt, true},
       {"i/o error giving the scratch file its mode", Call::set_owner_and_mode, EIO,
        base::error::kDeviceIoError},
       {"the lock held by another program", Call::lock, EWOULDBLOCK, base::error::kPermissionDenied},
