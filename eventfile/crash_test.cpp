@@ -378,7 +378,7 @@ Exploration explore_through_link(
   if (s.op == Op::compact) {
     write_file(ws.dir.file("synced/.events.dat.St4le0"), join(events(7)));
   }
-  ::symlink(target.c_str(), ws.event_path().c_str());
+  EXPECT_EQ(::symlink(target.c_str(), ws.event_path().c_str()), 0);
   write_file(ws.dir.file("temp.dat"), kUsersNotes);
   write_file(ws.dir.file("synced/temp.dat"), kUsersNotes);
   CrashRecorder recorder(ws.fs, image_of_directory(ws.dir.path()));
