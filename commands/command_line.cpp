@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/open_files.h"
+#include "base/quote.h"
 #include "base/runtime_error.h"
 #include "commands/calendar.h"
 #include "commands/event_store.h"
@@ -71,8 +72,8 @@ std::string reason_of(const base::FileFailure& failure) {
 // names no file.
 std::string failure_text(const base::RuntimeError& e) {
   const std::optional<base::FileFailure>& failure = e.file_failure();
-  std::string what =
-      failure && !failure->name.empty() ? failure->name : std::string(eventfile::kEventFileName);
+  std::string what = failure && !failure->name.empty() ? base::quoted(failure->name)
+                                                       : std::string(eventfile::kEventFileName);
   what.append(": ").append(base::error_text(e.number()));
   if (failure) {
     if (const std::string why = reason_of(*failure); !why.empty()) what.append(": ").append(why);
@@ -255,7 +256,8 @@ std::optional<int> enter_directory(const Invocation& invocation, int error_descr
   if (invocation.directory.empty() || ::chdir(invocation.directory.c_str()) == 0) {
     return std::nullopt;
   }
-  say(error_descriptor, "kalendro: " + invocation.directory + ": " + std::strerror(errno) + "\n");
+  say(error_descriptor,
+      "kalendro: " + base::quoted(invocation.directory) + ": " + std::strerror(errno) + "\n");
   return kFailed;
 }
 
