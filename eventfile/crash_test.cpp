@@ -325,15 +325,20 @@ void explore(const CrashRecorder& recorder, const std::vector<Bytes>& allowed, c
   }
 }
 
-void add_damage(Exploration& total, const Exploration& x) {
+void add_to(Exploration& total, const Exploration& x) {
+  total.points += x.points;
+  total.states += x.states;
   total.damage.lost += x.damage.lost;
   total.damage.doubled += x.damage.doubled;
   total.damage.torn += x.damage.torn;
 }
 
-std::string damage_text(const Exploration& x) {
-  return std::to_string(x.damage.lost) + " lost, " + std::to_string(x.damage.doubled) +
-         " doubled, " + std::to_string(x.damage.torn) + " torn";
+void print_totals(const std::string& prefix, const std::map<Op, Exploration>& totals) {
+  for (const auto& [op, t] : totals) {
+    std::cout << prefix << kOpNames[static_cast<int>(op)] << ": " << t.points << " crash points, "
+              << t.states << " crash states, " << t.damage.lost << " lost, " << t.damage.doubled
+              << " doubled, " << t.damage.torn << " torn\n";
+  }
 }
 
 void expect_sound(const Exploration& x) {
@@ -405,16 +410,10 @@ TEST(CrashStateTest, EveryStateAMachineStopMayLeaveHoldsTheOldFileOrTheNew) {
       SCOPED_TRACE(s.name + ", block " + std::to_string(block));
       const Exploration x = explore_scenario(s, block, false);
       expect_sound(x);
-      Exploration& t = totals[s.op];
-      t.points += x.points;
-      t.states += x.states;
-      add_damage(t, x);
+      add_to(totals[s.op], x);
     }
   }
-  for (const auto& [op, t] : totals) {
-    std::cout << kOpNames[static_cast<int>(op)] << ": " << t.points << " crash points, " << t.states
-              << " crash states, " << damage_text(t) << "\n";
-  }
+  print_totals("", totals);
 }
 
 // The explorer itself must see the fault it is there for: without the fsync before the
@@ -438,15 +437,9 @@ TEST(CrashStateTest, AChangeThroughALinkIsDurableInTheTargetsFolder) {
     SCOPED_TRACE(s.name);
     const Exploration x = explore_through_link(s, as_it_is);
     expect_sound(x);
-    Exploration& t = totals[s.op];
-    t.points += x.points;
-    t.states += x.states;
-    add_damage(t, x);
+    add_to(totals[s.op], x);
   }
-  for (const auto& [op, t] : totals) {
-    std::cout << "through a link, " << kOpNames[static_cast<int>(op)] << ": " << t.points
-              << " crash points, " << t.states << " crash states, " << damage_text(t) << "\n";
-  }
+  print_totals("through a link, ", totals);
 }
 
 // The explorer must tell the folders apart: a change that syncs the folder it started in
