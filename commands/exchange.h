@@ -5,7 +5,8 @@
 // the size limit) and parsed before the event file is touched, today's date deciding which
 // rules have ended; copies of an event (the same UID) in a later input are left out; then the
 // new events of all inputs merged, input after input, into the bytes of the locked file and
-// written as one replacement, so that "import a b" leaves what "import a; import b" leaves.
+// written as one replacement, so that "import a b" leaves what "import a; import b" leaves
+// (but for a changed copy of an event in b, which only the second way adds).
 // Any failure leaves the file as it was. Per input, its warnings (FILE:LINE: what) and a line
 // on standard error say what was done.
 #pragma once
