@@ -1,5 +1,5 @@
 // Arbitrary bytes in arbitrary pieces with arbitrary quiet times: the decoder must neither
-// crash nor hold bytes after a full delay, and every key text it gives is well formed. Half
+// crash nor wait for the quiet after a full delay, and every key text it gives is well formed. Half
 // the runs wrap the bytes in something a terminal sends that is not a key (a string, a
 // mouse report, a paste marker) between two keys: then exactly those two keys come out.
 #include <algorithm>
@@ -21,8 +21,8 @@ using terminal::KeyDecoder;
 std::string reply(std::uint8_t kind, std::string_view body) {
   std::string free;
   for (const char c : body) {
-    // What may stand inside: a string ends at BEL or ESC; report fields are digits.
-    if (kind < 5 && c != '\x07' && c != '\x1b') free += c;
+    // What may stand inside: a string ends at BEL, ESC or 0x9C; report fields are digits.
+    if (kind < 5 && c != '\x07' && c != '\x1b' && c != '\x9c') free += c;
     if (kind >= 6 && c >= '0' && c <= '9') free += c;
   }
   switch (kind % 9) {
