@@ -12,6 +12,7 @@ namespace terminal {
 namespace {
 
 namespace scan = console::scan;
+using console::Key;
 
 constexpr char kEsc = '\x1b';
 constexpr char kBel = '\x07';
@@ -28,14 +29,15 @@ using Skip = KeyDecoder::Skip;
 // longer; wait for more.
 struct Step {
   std::size_t used = 0;
-  std::optional<std::string> key;
+  std::optional<Key> key;
   Skip skip = Skip::none;
 };
 constexpr Step kNeedMore{};
 Step drop(std::size_t used) { return {used, std::nullopt}; }
-Step give(std::size_t used, std::string key) { return {used, std::move(key)}; }
+Step give(std::size_t used, Key key) { return {used, key}; }
 
-std::string extended(int code) { return console::extended_key(static_cast<std::uint8_t>(code)); }
+Key extended(int code) { return Key::scan_code(static_cast<std::uint8_t>(code)); }
+Key character(char c) { return Key::character(static_cast<std::uint8_t>(c)); }
 
 enum : unsigned { kShift = 1, kAlt = 2, kCtrl = 4 };
 
@@ -169,7 +171,7 @@ constexpr KeyRow kKeyRows[] = {
     {"Oy", text('9')},
 };
 
-std::optional<std::string> key_of(Target target, unsigned mods) {
+std::optional<Key> key_of(Target target, unsigned mods) {
   const int level = modifier_level(mods);
   switch (target.kind) {
     case Target::Kind::cursor: {
@@ -192,19 +194,19 @@ std::optional<std::string> key_of(Target target, unsigned mods) {
       return extended(target.code);
     case Target::Kind::text:
       if (mods != 0) return std::nullopt;
-      return std::string(1, static_cast<char>(target.code));
+      return Key::character(target.code);
   }
   return std::nullopt;
 }
 
-std::optional<std::string> key_of_form(std::string_view form, unsigned mods) {
+std::optional<Key> key_of_form(std::string_view form, unsigned mods) {
   const auto row = std::find_if(std::begin(kKeyRows), std::end(kKeyRows),
                                 [form](const KeyRow& r) { return r.form == form; });
   if (row == std::end(kKeyRows)) return std::nullopt;
   return key_of(row->target, mods | row->mods);
 }
 
-std::optional<std::string> alt_key(char c) {
+std::optional<Key> alt_key(char c) {
   if (c >= 'a' && c <= 'z') return extended(scan::kAltLetter[static_cast<std::size_t>(c - 'a')]);
   if (c >= 'A' && c <= 'Z') return extended(scan::kAltLetter[static_cast<std::size_t>(c - 'A')]);
   if (c >= '1' && c <= '9') return extended(scan::kAlt1 + (c - '1'));
@@ -251,12 +253,12 @@ Utf8Step decode_utf8(std::string_view s) {
   return {length, valid ? std::optional<char32_t>(ch) : std::nullopt};
 }
 
-std::optional<std::string> character_key(char32_t ch) {
+std::optional<Key> character_key(char32_t ch) {
   const std::optional<std::uint8_t> code = base::cp437_from_unicode(ch);
   // 253 is the PC's own "no key" code; 224 and 240 are the prefixes of the separate cursor
   // block, which the keyboard never delivers as characters.
   if (!code || *code == 253 || *code == 224 || *code == 240) return std::nullopt;
-  return std::string(1, static_cast<char>(*code));
+  return Key::character(*code);
 }
 
 // The numbers of a parameter string such as "1;5"; empty fields count as 0. Nothing for
@@ -286,8 +288,7 @@ unsigned numbered_final_mods(char final) {
 }
 
 // The key of a whole control sequence, from its table row. `extra`: an ESC (Alt) came first.
-std::optional<std::string> sequence_key(char intro, std::string_view params, char final,
-                                        unsigned extra) {
+std::optional<Key> sequence_key(char intro, std::string_view params, char final, unsigned extra) {
   const auto values = parse_params(params);
   if (!values) return std::nullopt;
   std::string form(1, intro);
@@ -409,7 +410,7 @@ std::optional<Step> decode_c1(std::string_view s, std::size_t body, unsigned cha
 }
 
 Step decode_escape(std::string_view s, bool final, bool utf8) {
-  if (s.size() == 1) return final ? give(1, std::string(1, kEsc)) : kNeedMore;
+  if (s.size() == 1) return final ? give(1, character(kEsc)) : kNeedMore;
   const char c = s[1];
   if (c == '[' || c == 'O') return decode_sequence(s, 2, c, false, final, 0);
   if (starts_string(c)) {
@@ -438,8 +439,8 @@ Step decode_one(std::string_view s, bool final, bool utf8) {
   const auto b = static_cast<unsigned char>(s[0]);
   if (b == 0x1B) return decode_escape(s, final, utf8);
   if (b == 0x00) return give(1, extended(scan::kNullKey));  // Ctrl+2 / Ctrl+Space
-  if (b == 0x7F) return give(1, "\b");
-  if (b < 0x80) return give(1, std::string(1, static_cast<char>(b)));
+  if (b == 0x7F) return give(1, character('\b'));
+  if (b < 0x80) return give(1, Key::character(b));
   // Typed text never holds a C1 control, as one byte or in UTF-8: it can only be a reply.
   if (const auto step = decode_c1(s, 1, b, true, final)) return *step;
   if (!utf8) return {1, character_key(b)};
@@ -460,9 +461,9 @@ void KeyDecoder::feed(std::string_view bytes) {
   decode(false);
 }
 
-std::optional<std::string> KeyDecoder::next() {
+std::optional<Key> KeyDecoder::next() {
   if (keys_.empty()) return std::nullopt;
-  std::string key = std::move(keys_.front());
+  const Key key = keys_.front();
   keys_.pop_front();
   return key;
 }
@@ -502,7 +503,7 @@ void KeyDecoder::decode(bool final) {
     Step step = decode_one(std::string_view(held_).substr(at), final, utf8_);
     if (step.used == 0) break;
     at += step.used;
-    if (step.key) keys_.push_back(std::move(*step.key));
+    if (step.key) keys_.push_back(*step.key);
     skip_ = step.skip;
     if (skip_ != Skip::none) at = skip_from(at);
   }

@@ -1,5 +1,5 @@
-// The key decoder: turns the bytes a terminal sends for key presses into key texts (one
-// character code, or code 0 and a PC scan code). xterm, VT220, rxvt and Linux-console forms
+// The key decoder: turns the bytes a terminal sends for key presses into keys (a character
+// code, or a PC scan code). xterm, VT220, rxvt and Linux-console forms
 // are understood, each a row of one table; keys the PC keyboard has no code for, and
 // sequences it cannot place, are dropped and give nothing. What a terminal sends that is not
 // a key is taken whole and dropped: strings (OSC, DCS, APC, PM, SOS up to BEL or ST), mouse
@@ -18,6 +18,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/key.h"
+
 namespace terminal {
 
 class KeyDecoder {
@@ -30,8 +32,8 @@ class KeyDecoder {
   explicit KeyDecoder(bool utf8 = true) : utf8_(utf8) {}
 
   void feed(std::string_view bytes);
-  // The oldest decoded key text, or nothing when no complete key has arrived.
-  std::optional<std::string> next();
+  // The oldest decoded key, or nothing when no complete key has arrived.
+  std::optional<console::Key> next();
   // Bytes are held that kEscapeDelay of quiet would decide; the caller waits no longer than
   // that for more input. Bytes of something begun wait for more, not for the quiet.
   bool pending() const { return quiet_decides_; }
@@ -53,7 +55,7 @@ class KeyDecoder {
   Skip skip_ = Skip::none;
   bool quiet_decides_ = false;
   std::string held_;
-  std::deque<std::string> keys_;
+  std::deque<console::Key> keys_;
 };
 
 }  // namespace terminal

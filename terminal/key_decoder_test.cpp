@@ -26,7 +26,7 @@ int alt_letter(char letter) { return scan::kAltLetter[static_cast<std::size_t>(l
 
 Keys take_all(KeyDecoder& decoder) {
   Keys keys;
-  while (auto key = decoder.next()) keys.push_back(*key);
+  while (auto key = decoder.next()) keys.push_back(key->text());
   return keys;
 }
 
@@ -378,7 +378,7 @@ TEST(KeyDecoder, LoneEscapeWaitsForTheDelay) {
   EXPECT_EQ(decoder.next(), std::nullopt);
   EXPECT_TRUE(decoder.pending());
   decoder.quiet_for(KeyDecoder::kEscapeDelay);
-  EXPECT_EQ(decoder.next(), "\x1b");
+  EXPECT_EQ(decoder.next(), console::Key::character('\x1b'));
   EXPECT_FALSE(decoder.pending());
   EXPECT_EQ(decoder.next(), std::nullopt);
 }

@@ -76,7 +76,9 @@ void TerminalSession::take_input(TtyRead input) {
   if (input.ended) input_ended_ = true;
   if (input.bytes.empty()) return;
   if (tty_.input_redirected()) {
-    for (const char byte : input.bytes) keys_.emplace_back(1, byte);
+    for (const char byte : input.bytes) {
+      keys_.push_back(console::Key::character(static_cast<std::uint8_t>(byte)));
+    }
     return;
   }
   decoder_.feed(input.bytes);
@@ -92,9 +94,9 @@ KeyPoll TerminalSession::poll() {
   if (decoder_.pending()) {
     decoder_.quiet_for(std::chrono::duration_cast<milliseconds>(tty_.now() - last_input_));
   }
-  while (auto key = decoder_.next()) keys_.push_back(std::move(*key));
-  if (keys_.empty()) return {"", input_ended_};
-  KeyPoll key{std::move(keys_.front()), false};
+  while (const auto key = decoder_.next()) keys_.push_back(*key);
+  if (keys_.empty()) return {std::nullopt, input_ended_};
+  KeyPoll key{keys_.front(), false};
   keys_.pop_front();
   return key;
 }
