@@ -27,12 +27,14 @@ void Console::wait_for_key() {
   keyboard_.wait();
 }
 
+// Waiting first costs nothing when a key is there, and spares the keyboard a look of its
+// own before every wait.
 KeyPoll Console::next_key() {
   present();
   for (;;) {
+    keyboard_.wait();
     KeyPoll key = taken(keyboard_.poll());
     if (key.end_of_input || key.key) return key;
-    keyboard_.wait();
   }
 }
 

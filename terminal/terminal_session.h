@@ -44,6 +44,9 @@ class TerminalSession : public console::Display, public console::Keyboard {
   // Takes the window size from the tty and tells the renderer.
   void take_size();
   void take_input(TtyRead input);
+  // Moves the keys decoded so far to keys_, the quiet since the last input deciding what it
+  // may.
+  void take_decoded();
   bool too_small() const;
 
   Tty& tty_;
