@@ -262,10 +262,7 @@ std::array<Renderer::Glyph, 256> Renderer::glyph_table(bool utf8) {
   std::array<Glyph, 256> table{};
   for (int code = 0; code < 256; ++code) {
     const auto c = static_cast<std::uint8_t>(code);
-    std::string bytes;
-    base::append_utf8(bytes, utf8 ? base::cp437_glyph(c) : char32_t(base::cp437_ascii(c)));
-    table[code].size = static_cast<std::uint8_t>(bytes.size());
-    std::memcpy(table[code].bytes, bytes.data(), bytes.size());
+    table[code] = utf8 ? base::cp437_utf8(c) : Glyph{{base::cp437_ascii(c)}, 1};
   }
   return table;
 }

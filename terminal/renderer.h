@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "base/cp437.h"
 #include "console/screen.h"
 
 namespace terminal {
@@ -113,11 +114,7 @@ class Renderer {
     int size = 0;
   };
 
-  // The bytes of one glyph.
-  struct Glyph {
-    char bytes[4];
-    std::uint8_t size;
-  };
+  using Glyph = base::Utf8Glyph;
   static std::array<Glyph, 256> glyph_table(bool utf8);
 
   Shown shown_of(console::Cell cell) const;
