@@ -87,7 +87,9 @@ int export_events(const Invocation& invocation, Environment& env, eventfile::Fil
   if (invocation.output.empty()) {
     out.emplace(env.output);
   } else {
-    file.emplace(files.file_system(), invocation.output);
+    // The name is the user's, typed where the shell stands, not in the events' folder.
+    file.emplace(env.typed_names != nullptr ? *env.typed_names : files.file_system(),
+                 invocation.output);
   }
   SinkBuffer buffer([&](std::string_view bytes) {
     if (file) {
