@@ -57,11 +57,16 @@ TEST(NextYearlyDate, FallsOnOrAfterTheStartAndReadsImpossibleDaysByTheirRule) {
   }
 }
 
+std::string not_a_date(const std::string& text) {
+  return "the date '" + text +
+         "' is not MM/DD, MM/DD/YYYY, YYYY-MM-DD or a day and a month name (24 Dec 1986)";
+}
+
 TEST(ParseEventDate, TakesNumbersAndMonthNamesAndNamesWhatIsWrong) {
   struct Case {
     const char* text;
     int month, day, year;
-    const char* error;  // "" for a good date
+    std::string error;  // "" for a good date
     bool year_as_is = false;
   };
   const Case cases[] = {
@@ -97,30 +102,15 @@ TEST(ParseEventDate, TakesNumbersAndMonthNamesAndNamesWhatIsWrong) {
       {"December 24, 1986", 12, 24, 1986, ""},
       {"29 feb", 2, 29, 0, ""},
       {"Feb 29 2023", 0, 0, 0, "the date 'Feb 29 2023' has no day 29 (its month has days 1 to 28)"},
-      {"Dec Dec", 0, 0, 0,
-       "the date 'Dec Dec' is not MM/DD, MM/DD/YYYY, YYYY-MM-DD or a day and a month name "
-       "(24 Dec 1986)"},
-      {"24 Decem", 0, 0, 0,
-       "the date '24 Decem' is not MM/DD, MM/DD/YYYY, YYYY-MM-DD or a day and a month name "
-       "(24 Dec 1986)"},
+      {"Dec Dec", 0, 0, 0, not_a_date("Dec Dec")},
+      {"24 Decem", 0, 0, 0, not_a_date("24 Decem")},
       {"1/1/40000", 0, 0, 0, "the date '1/1/40000' has the year 40000 (the years are 1 to 32767)"},
-      {"1/1/-5", 0, 0, 0,
-       "the date '1/1/-5' is not MM/DD, MM/DD/YYYY, YYYY-MM-DD or a day and a month name (24 Dec "
-       "1986)"},
-      {"12-25", 0, 0, 0,
-       "the date '12-25' is not MM/DD, MM/DD/YYYY, YYYY-MM-DD or a day and a month name (24 Dec "
-       "1986)"},
-      {"12/25/", 0, 0, 0,
-       "the date '12/25/' is not MM/DD, MM/DD/YYYY, YYYY-MM-DD or a day and a month name (24 Dec "
-       "1986)"},
-      {"tomorrow", 0, 0, 0,
-       "the date 'tomorrow' is not MM/DD, MM/DD/YYYY, YYYY-MM-DD or a day and a month name (24 Dec "
-       "1986)"},
-      {"1/+5", 0, 0, 0,
-       "the date '1/+5' is not MM/DD, MM/DD/YYYY, YYYY-MM-DD or a day and a month name (24 Dec "
-       "1986)"},
-      {"", 0, 0, 0,
-       "the date '' is not MM/DD, MM/DD/YYYY, YYYY-MM-DD or a day and a month name (24 Dec 1986)"},
+      {"1/1/-5", 0, 0, 0, not_a_date("1/1/-5")},
+      {"12-25", 0, 0, 0, not_a_date("12-25")},
+      {"12/25/", 0, 0, 0, not_a_date("12/25/")},
+      {"tomorrow", 0, 0, 0, not_a_date("tomorrow")},
+      {"1/+5", 0, 0, 0, not_a_date("1/+5")},
+      {"", 0, 0, 0, not_a_date("")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
