@@ -87,6 +87,16 @@ std::optional<Fields> typed_fields(std::string_view text) {
   return std::nullopt;
 }
 
+// The fields' numbers, or nullopt when one of them is no number.
+std::optional<TypedDate> numbers_of(const Fields& fields) {
+  const std::optional<int> month =
+      fields.named_month != 0 ? fields.named_month : digits(fields.month);
+  const std::optional<int> day = digits(fields.day);
+  const std::optional<int> year = fields.has_year ? digits(fields.year) : 0;
+  if (!month || !day || !year) return std::nullopt;
+  return TypedDate{*month, *day, *year, ""};
+}
+
 std::string two_digits(int value) {
   return {static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
 }
@@ -182,21 +192,13 @@ std::size_t date_word_count(const std::vector<std::string>& words) {
 }
 
 TypedDate parse_event_date(std::string_view text, bool year_as_is) {
-  TypedDate date;
   const std::optional<Fields> fields = typed_fields(text);
-  const std::optional<int> month = fields && fields->named_month != 0 ? fields->named_month
-                                   : fields                           ? digits(fields->month)
-                                                                      : std::nullopt;
-  const std::optional<int> day = fields ? digits(fields->day) : std::nullopt;
-  const std::optional<int> year =
-      fields && fields->has_year ? digits(fields->year) : std::optional<int>(0);
-  const bool good = month && day && year;
-  if (good) date = {*month, *day, *year, ""};
-  const bool has_year = good && fields->has_year;
+  const std::optional<TypedDate> numbers = fields ? numbers_of(*fields) : std::nullopt;
+  TypedDate date = numbers.value_or(TypedDate{});
+  const bool has_year = numbers && fields->has_year;
   // Appended, not "literal" + std::string: GCC 12 at -O3 warns falsely (-Wrestrict) on that.
   const std::string quoted = std::string("'").append(text).append("'");
-  if (!good) {
-    date = {};
+  if (!numbers) {
     date.error = "the date " + quoted +
                  " is not MM/DD, MM/DD/YYYY, YYYY-MM-DD or a day and a month name (24 Dec 1986)";
   } else if (has_year && fields->year.size() <= 2 && !year_as_is) {

@@ -221,19 +221,19 @@ int remove(const Invocation& invocation, Environment& env, eventfile::Files& fil
                     kFailed);
   }
   const std::int64_t number = chosen->number;
-  const std::optional<eventfile::EventRecord> record = chosen->record;
+  const eventfile::EventRecord& record = chosen->record;
   if (!invocation.yes) {
     if (!env.interactive) {
       complain(env, "delete: not deleting without --yes when not asked on a terminal", kUsage);
       say(env.error, usage_hint("delete"));
       return kUsage;
     }
-    if (!confirmed(env, number, *record)) return write_text(env, "not deleted\n");
+    if (!confirmed(env, number, record)) return write_text(env, "not deleted\n");
   }
-  if (!delete_event(files, number, *record)) {
+  if (!delete_event(files, number, record)) {
     return complain(env, file + ": the events changed meanwhile; nothing was deleted", kFailed);
   }
-  return write_text(env, "deleted " + event_line(number, *record));
+  return write_text(env, "deleted " + event_line(number, record));
 }
 
 // A failure after the file was made still leaves the file, and the user is told where.
