@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/open_files.h"
+#include "base/quote.h"
 #include "base/runtime_error.h"
 #include "commands/calendar.h"
 #include "commands/event_store.h"
@@ -192,7 +193,7 @@ std::optional<Found> matching_event(Environment& env, eventfile::Files& files,
     });
   }
   if (found.size() == 1) return found.front();
-  const std::string quoted = "'" + match + "'";
+  const std::string quoted = "'" + base::quoted(match) + "'";
   if (found.empty()) {
     complain(env, "delete: no event's description contains " + quoted, kFailed);
     return std::nullopt;
@@ -239,7 +240,8 @@ int remove(const Invocation& invocation, Environment& env, eventfile::Files& fil
 // A failure after the file was made still leaves the file, and the user is told where.
 void say_if_created(Environment& env, bool existed) {
   if (existed || !event_file_opens(env.file_system)) return;
-  say(env.error, "kalendro: created " + path_in(env.home, eventfile::kEventFileName) + "\n");
+  say(env.error,
+      "kalendro: created " + base::quoted(path_in(env.home, eventfile::kEventFileName)) + "\n");
 }
 
 bool needs_event_file(Command command) {
@@ -249,7 +251,8 @@ bool needs_event_file(Command command) {
 
 int missing_file(Environment& env) {
   return complain(env,
-                  "no " + std::string(eventfile::kEventFileName) + " in " + folder_text(env.home) +
+                  "no " + std::string(eventfile::kEventFileName) + " in " +
+                      base::quoted(folder_text(env.home)) +
                       " (name the folder of the events with -C DIR or " + kDataHomeVariable + ")",
                   kFailed);
 }

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "base/open_files.h"
+#include "base/quote.h"
 #include "commands/arguments.h"
 #include "commands/command_line.h"
 #include "commands/data_home.h"
@@ -26,7 +27,7 @@ int main(int argc, char** argv) {
   const commands::DataHome home =
       commands::data_home(invocation.directory, std::getenv(commands::kDataHomeVariable));
   if (const auto refusal = commands::folder_refusal(home)) {
-    std::fprintf(stderr, "kalendro: %s: %s\n", home.folder.c_str(), refusal->c_str());
+    std::fprintf(stderr, "kalendro: %s: %s\n", base::quoted(home.folder).c_str(), refusal->c_str());
     return commands::kFailed;
   }
   terminal::PosixClock clock;
