@@ -134,7 +134,7 @@ int add(const Invocation& invocation, Environment& env, eventfile::Files& files)
   added.day = static_cast<std::int16_t>(date.day);
   added.year = static_cast<std::int16_t>(date.year);
   added.description = eventfile::description_field(*description);
-  return write_text(env, "added " + event_line(number, added));
+  return write_text(env, std::string("added ").append(event_line(number, added)));
 }
 
 // The user's answer to the question on the terminal: yes only for "y" or "yes".
@@ -193,14 +193,16 @@ std::optional<Found> matching_event(Environment& env, eventfile::Files& files,
     });
   }
   if (found.size() == 1) return found.front();
-  const std::string quoted = "'" + base::quoted(match) + "'";
+  const std::string quoted = std::string("'").append(base::quoted(match)).append("'");
   if (found.empty()) {
     complain(env, "delete: no event's description contains " + quoted, kFailed);
     return std::nullopt;
   }
-  std::string text = "kalendro: delete: " + std::to_string(found.size()) +
-                     " events' descriptions contain " + quoted +
-                     "; nothing was deleted. Give the number of one:\n";
+  std::string text = std::string("kalendro: delete: ")
+                         .append(std::to_string(found.size()))
+                         .append(" events' descriptions contain ")
+                         .append(quoted)
+                         .append("; nothing was deleted. Give the number of one:\n");
   for (const Found& f : found) {
     text += line_text(
         [&](LineWriter& line) { put_list_line(line, ListFormat::text, f.number, f.record); });
@@ -234,14 +236,15 @@ int remove(const Invocation& invocation, Environment& env, eventfile::Files& fil
   if (!delete_event(files, number, record)) {
     return complain(env, file + ": the events changed meanwhile; nothing was deleted", kFailed);
   }
-  return write_text(env, "deleted " + event_line(number, record));
+  return write_text(env, std::string("deleted ").append(event_line(number, record)));
 }
 
 // A failure after the file was made still leaves the file, and the user is told where.
 void say_if_created(Environment& env, bool existed) {
   if (existed || !event_file_opens(env.file_system)) return;
-  say(env.error,
-      "kalendro: created " + base::quoted(path_in(env.home, eventfile::kEventFileName)) + "\n");
+  say(env.error, std::string("kalendro: created ")
+                     .append(base::quoted(path_in(env.home, eventfile::kEventFileName)))
+                     .append("\n"));
 }
 
 bool needs_event_file(Command command) {
@@ -251,9 +254,13 @@ bool needs_event_file(Command command) {
 
 int missing_file(Environment& env) {
   return complain(env,
-                  "no " + std::string(eventfile::kEventFileName) + " in " +
-                      base::quoted(folder_text(env.home)) +
-                      " (name the folder of the events with -C DIR or " + kDataHomeVariable + ")",
+                  std::string("no ")
+                      .append(eventfile::kEventFileName)
+                      .append(" in ")
+                      .append(base::quoted(folder_text(env.home)))
+                      .append(" (name the folder of the events with -C DIR or ")
+                      .append(kDataHomeVariable)
+                      .append(")"),
                   kFailed);
 }
 
