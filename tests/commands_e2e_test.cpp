@@ -301,6 +301,16 @@ TEST_F(CommandRun, TheDataHomeIsTheOptionThenTheVariableThenTheCurrentDirectory)
       }
     }
   }
+  // A folder that is not there is never created, nor the current directory used instead.
+  RunOptions nowhere;
+  nowhere.env = {"KALENDRO_DIR=nowhere"};
+  nowhere.stdin_mode = Stdin::file;
+  nowhere.stdin_bytes = add_keys("1", "2", "", "here") + "4";
+  const Outcome screen = run_command({}, nowhere);
+  EXPECT_EQ(screen.status, 1);
+  EXPECT_EQ(screen.screen, "kalendro: nowhere: No such file or directory\r\n");
+  EXPECT_FALSE(std::filesystem::exists(directory_ / "nowhere"));
+  EXPECT_FALSE(std::filesystem::exists(event_path()));
 }
 
 // The README's recipes, run where the contacts are while the events are elsewhere.
