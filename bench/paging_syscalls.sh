@@ -12,7 +12,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 for ((i = 0; i < 19 * pages; i++)); do
   printf '%02d/%02d %s\n' $((1 + i * 12 / (19 * pages))) 1 "a paged event"
-done | while read -r date description; do "$kalendro" -C "$work" add "$date" "$description" >/dev/null; done
+done | while read -r date description; do
+  "$kalendro" -C "$work" add "$date" "$description" >/dev/null 2>>"$work/add.log" ||
+    { cat "$work/add.log" >&2; exit 1; }
+done
 python3 - "$kalendro" "$work" "$pages" <<'PY'
 import fcntl, os, pty, select, struct, sys, termios, time
 kalendro, work, pages = sys.argv[1], sys.argv[2], int(sys.argv[3])
