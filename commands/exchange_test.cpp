@@ -346,24 +346,18 @@ TEST_F(ExchangeTest, ImportSkipsWhatItCannotKeepAndCountsEveryReason) {
       put("cards.vcf", vcard("Jo", "1980-01-02") + vcard("Max", "1980-02-30"));
   const Result got = run({"import", cal, cards});
   EXPECT_EQ(got.status, 0);
-  EXPECT_EQ(got.err, "kalendro: " + cal +
-                         ":39: a rule that ends later; Kalendro repeats it every year "
-                         "for ever\n"
-                         "kalendro: " +
-                         cal +
-                         ":44: Can't parse as DATE value in DTSTART property\n"
-                         "kalendro: " +
-                         cal +
-                         ": 2 added, 0 already there, 4 skipped (1 unreadable, 1 in "
-                         "another calendar, 1 ended, 1 cancelled), 2 exceptions dropped, "
-                         "1 repeat left out; 2 warnings\n"
-                         "kalendro: " +
-                         cards +
-                         ":9: February has no day 30\n"
-                         "kalendro: " +
-                         cards +
-                         ": 1 added, 0 already there, 1 skipped (1 unreadable); "
-                         "1 warning\n");
+  std::string expected;
+  for (const std::string& line :
+       {cal + ":39: a rule that ends later; Kalendro repeats it every year for ever",
+        cal + ":44: Can't parse as DATE value in DTSTART property",
+        cal + ": 2 added, 0 already there, 4 skipped (1 unreadable, 1 in another calendar, "
+              "1 ended, 1 cancelled), 2 exceptions dropped, 1 repeat left out; 2 warnings",
+        cards + ":9: February has no day 30",
+        cards + ": 1 added, 0 already there, 1 skipped (1 unreadable); 1 warning",
+        "created " + ws.event_path()}) {
+    expected += "kalendro: " + line + "\n";
+  }
+  EXPECT_EQ(got.err, expected);
   EXPECT_EQ(run({"list", "--format", "tsv"}).out,
             "1\t1\t2\t1980\tJanuary 2  1980\tJo's birthday\n"
             "2\t3\t10\t1990\tMarch 10  1990\tkept\n"
@@ -383,8 +377,9 @@ TEST_F(ExchangeTest, CopiesOfAnEventInOneFileOrInSeveralGiveOneEvent) {
       "u1", "DTSTART;VALUE=DATE:19850412\r\nRRULE:FREQ=YEARLY\r\nSUMMARY:Ann, renamed\r\n"));
   const std::string whole = put("whole.ics", one + changed + one);
   const Result concatenated = run({"import", whole});
-  EXPECT_EQ(concatenated.err,
-            "kalendro: " + whole + ": 1 added, 0 already there, 0 skipped, 2 repeats left out\n");
+  EXPECT_EQ(concatenated.err, "kalendro: " + whole +
+                                  ": 1 added, 0 already there, 0 skipped, 2 repeats left out\n" +
+                                  "kalendro: created " + ws.event_path() + "\n");
   const std::optional<Bytes> from_one_file = file();
 
   std::filesystem::remove(ws.event_path());
