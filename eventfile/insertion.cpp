@@ -1,22 +1,13 @@
 #include "eventfile/insertion.h"
 
+#include <optional>
 #include <vector>
 
 #include "eventfile/conversions.h"
 #include "eventfile/file_change.h"
+#include "eventfile/order.h"
 
 namespace eventfile {
-
-namespace {
-
-// True when the event belongs before `record`: a later month, the same month with a day at
-// least as large (the typed day, unrounded), or the first month-0 record.
-bool goes_before(const EventRecord& record, std::int16_t month, float day) {
-  if (month == record.month) return static_cast<float>(record.day) >= day;
-  return month < record.month || record.month == 0;
-}
-
-}  // namespace
 
 // One pass: the records before the place are copied as they are scanned, then the event,
 // then the rest of the records moved one place on. The file written is what moving the
@@ -36,27 +27,25 @@ void insert_sorted(Files& files, float month, float day, float year, std::string
   std::vector<std::uint8_t> block(per_block * kRecordSize);
   for (std::int64_t first = 2;; first += static_cast<std::int64_t>(per_block)) {
     const std::size_t present = file.read(first, block);
-    for (std::size_t i = 0; i < per_block; ++i) {
-      const std::int64_t n = first + static_cast<std::int64_t>(i);
-      const EventRecord record = decode(record_at(block, i));
-      // Past the end every record reads as zeros, so only a new event of month 0 (which the
-      // caller never passes) with a positive day could go on past it: it goes right after
-      // the last record rather than scan forever.
-      const bool place = goes_before(record, event.month, day) || i * kRecordSize >= present;
-      if (!place) continue;
-      change.append(std::span(block).first(i * kRecordSize));
-      change.append(encode(event));
-      if (n == 2 && record.month == 0) {
-        // An empty list: the event takes record 2 and nothing moves.
-        change.copy(2 * kRecordSize, length);
-      } else {
-        // Records n to the last whole one move up; a partial record after them is covered.
-        change.copy((n - 1) * kRecordSize, std::int64_t{last_whole_record(file)} * kRecordSize);
-      }
-      change.commit();
-      return;
+    // Past the end every record reads as zeros, so only a new event of month 0 (which the
+    // caller never passes) with a positive day could go on past it: it goes right after
+    // the last record rather than scan forever.
+    const auto whole = (present + kRecordSize - 1) / kRecordSize * kRecordSize;
+    std::optional<std::int64_t> place =
+        place_in(std::span(block).first(whole), first, event.month, day);
+    if (!place && whole < block.size())
+      place = first + static_cast<std::int64_t>(whole / kRecordSize);
+    if (!place) {
+      change.append(block);
+      continue;
     }
-    change.append(block);
+    const auto before = static_cast<std::size_t>(*place - first) * kRecordSize;
+    const Insertion insertion = insertion_at(*place, record_month(record_at(block, 0)), length);
+    change.append(std::span(block).first(before));
+    change.append(encode(event));
+    change.copy(insertion.rest_from, insertion.rest_to);
+    change.commit();
+    return;
   }
 }
 
