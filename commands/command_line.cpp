@@ -134,12 +134,12 @@ bool confirmed(Environment& env, std::int64_t number, const eventfile::EventReco
 
 int remove(const Invocation& invocation, Environment& env, eventfile::Files& files) {
   const std::string file(eventfile::kEventFileName);
-  const std::optional<eventfile::EventRecord> record = find_event(files, invocation.number);
-  if (!record) {
-    return complain(env, file + ": no event has the number " + std::to_string(invocation.number),
-                    kFailed);
-  }
+  const std::string no_event =
+      file + ": no event has the number " + std::to_string(invocation.number);
+  std::optional<eventfile::EventRecord> record;
   if (!invocation.yes) {
+    record = find_event(files, invocation.number);
+    if (!record) return complain(env, no_event, kFailed);
     if (!env.interactive) {
       complain(env, "delete: not deleting without --yes when not asked on a terminal", kUsage);
       say(env.error, usage_hint("delete"));
@@ -147,10 +147,15 @@ int remove(const Invocation& invocation, Environment& env, eventfile::Files& fil
     }
     if (!confirmed(env, invocation.number, *record)) return kDone;
   }
-  if (!delete_event(files, invocation.number, *record)) {
-    return complain(env, file + ": the events changed meanwhile; nothing was deleted", kFailed);
+  switch (delete_event(files, invocation.number, record)) {
+    case eventfile::Removal::removed:
+      return kDone;
+    case eventfile::Removal::no_event:
+      return complain(env, no_event, kFailed);
+    case eventfile::Removal::events_changed:
+      break;
   }
-  return kDone;
+  return complain(env, file + ": the events changed meanwhile; nothing was deleted", kFailed);
 }
 
 int run_on_files(const Invocation& invocation, Environment& env) {

@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <vector>
 
-#include "eventfile/deletion.h"
 #include "eventfile/file_errors.h"
 #include "eventfile/insertion.h"
+#include "eventfile/pager.h"
 
 namespace commands {
 
@@ -15,27 +15,29 @@ namespace {
 
 using eventfile::kRecordSize;
 
-constexpr int kEventsPerPage = 15;
-// The screens count records in single precision, which holds every whole number up to here.
-constexpr std::int64_t kLastReachableRecord = 16777215;
-
 eventfile::EventRecord record_at(eventfile::RecordFile& file, std::int64_t record) {
   std::array<std::uint8_t, kRecordSize> bytes{};
   file.read(record, bytes);
   return eventfile::decode(bytes);
 }
 
-// The event file for reading, or nothing when there is none: a listing must not leave an
-// empty file behind in every directory it is asked about.
-std::optional<eventfile::RecordFile> open_existing(eventfile::Files& files) {
+// Looked at without creating it: a listing must not leave an empty file behind in every
+// directory it is asked about.
+bool event_file_exists(eventfile::Files& files) {
   eventfile::FileSystem& fs = files.file_system();
   const eventfile::SysResult probe =
       fs.open(eventfile::kEventFileName, {.access = eventfile::Access::read_only});
   if (!probe.ok()) {
-    if (probe.error == ENOENT) return std::nullopt;
+    if (probe.error == ENOENT) return false;
     eventfile::raise_file_error(eventfile::FileOperation::open, probe.error);
   }
   fs.close(static_cast<int>(probe.value));
+  return true;
+}
+
+// The event file for reading, or nothing when there is none.
+std::optional<eventfile::RecordFile> open_existing(eventfile::Files& files) {
+  if (!event_file_exists(files)) return std::nullopt;
   return eventfile::open_record_file(files, eventfile::kEventFileName);
 }
 
@@ -53,23 +55,6 @@ void read_blocks(eventfile::RecordFile& file, std::int64_t first, std::int64_t l
 }
 
 }  // namespace
-
-bool DeleteScreenWalk::next_month(std::int16_t month) {
-  // `month` is the look-ahead: it decides the pause after the event in `record_`.
-  if (month_ != 0) {
-    ++page_count_;
-    if (page_count_ == kEventsPerPage || month == 0) {
-      if (record_ >= target_) {
-        compacts_ = month == 0;
-        return true;
-      }
-      page_count_ = 0;
-    }
-  }
-  month_ = month;
-  ++record_;
-  return false;
-}
 
 void for_each_block(eventfile::Files& files, const EachBlock& each) {
   std::optional<eventfile::RecordFile> file = open_existing(files);
@@ -99,7 +84,7 @@ std::optional<eventfile::EventRecord> find_event(eventfile::Files& files, std::i
   if (!file) return std::nullopt;
   std::optional<eventfile::EventRecord> found;
   if (number >= 1 && number + 1 <= std::min<std::int64_t>(eventfile::last_whole_record(*file),
-                                                          kLastReachableRecord)) {
+                                                          eventfile::kLastVisitedRecord)) {
     const eventfile::EventRecord record = record_at(*file, number + 1);
     if (record.month != 0) found = record;
   }
@@ -113,34 +98,10 @@ void add_event(eventfile::Files& files, int month, int day, int year,
                            static_cast<float>(year), description);
 }
 
-bool delete_event(eventfile::Files& files, std::int64_t number,
-                  const eventfile::EventRecord& confirmed) {
-  const std::int64_t target = number + 1;
-  // Whether the screen would compact is read without the lock, as the screen's own listing
-  // reads; the removal checks the confirmed record again under the lock.
-  DeleteScreenWalk walk(target);
-  {
-    eventfile::RecordFile file = eventfile::open_record_file(files, eventfile::kEventFileName);
-    const std::int64_t last = eventfile::last_whole_record(file);
-    if (target > last) {
-      eventfile::close_record_file(file);
-      return false;
-    }
-    bool known = false;
-    // One record past the last: its zeros end the listing as the screen's look-ahead does.
-    read_blocks(file, 2, last + 1, [&](std::int64_t, std::span<const std::uint8_t> block) {
-      for (std::size_t i = 0; !known && i < block.size() / kRecordSize; ++i) {
-        known = walk.next_month(eventfile::record_month(eventfile::record_at(block, i)));
-      }
-    });
-    eventfile::close_record_file(file);
-  }
-  if (eventfile::remove_record(files, static_cast<float>(target), confirmed) !=
-      eventfile::Removal::removed) {
-    return false;
-  }
-  if (walk.compacts()) eventfile::compact_file(files);
-  return true;
+eventfile::Removal delete_event(eventfile::Files& files, std::int64_t number,
+                                const std::optional<eventfile::EventRecord>& confirmed) {
+  if (!event_file_exists(files)) return eventfile::Removal::no_event;
+  return eventfile::remove_as_delete_screen(files, number + 1, confirmed);
 }
 
 }  // namespace commands

@@ -30,12 +30,12 @@ Bytes with_month0(Bytes record) {
 struct RemoveCase {
   std::string name;
   Bytes before;
-  float record_number;
+  std::int64_t record_number;
   Bytes after;
 };
 
 // The record `number` of an image, as the confirmation screen shows it.
-EventRecord record_of(const Bytes& image, float number) {
+EventRecord record_of(const Bytes& image, std::int64_t number) {
   const auto at = static_cast<std::size_t>(number - 1) * kRecordSize;
   return decode(std::span<const std::uint8_t, kRecordSize>(image.data() + at, kRecordSize));
 }
@@ -80,7 +80,7 @@ TEST(RemoveRecordTest, EveryPlaceInALongFileMatchesAListRemoval) {
     after.erase(after.begin() + static_cast<std::ptrdiff_t>(place));
     after.push_back(place == 20 ? kZero : with_month0(records.back()));
     cases.push_back({"record " + std::to_string(place + 1), join(records),
-                     static_cast<float>(place + 1), join(after)});
+                     static_cast<std::int64_t>(place + 1), join(after)});
   }
   run_removals(cases);
 }
@@ -92,14 +92,13 @@ TEST(RemoveRecordTest, ARecordThatIsNotTheConfirmedOneIsLeftAlone) {
   const EventRecord shown_b = record_of(image, 3);
   struct Case {
     const char* name;
-    float number;
+    std::int64_t number;
     EventRecord confirmed;
     std::optional<int> error;  // nothing: refused with events_changed
   };
   const Case cases[] = {
       {"record 0", 0, shown_b, base::error::kBadRecordNumber},
       {"record -1", -1, shown_b, base::error::kBadRecordNumber},
-      {"3e9", 3e9f, shown_b, base::error::kOverflow},
       {"another event in its place", 2, shown_b, std::nullopt},
       {"past the end (the file shrank)", 4, EventRecord{}, std::nullopt},
       {"one byte of the description differs", 3,
