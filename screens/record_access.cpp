@@ -1,6 +1,5 @@
 #include "screens/record_access.h"
 
-#include "base/runtime_error.h"
 #include "eventfile/conversions.h"
 
 namespace screens {
@@ -9,11 +8,7 @@ float record_count(const eventfile::RecordFile& file) {
   return static_cast<float>(static_cast<double>(file.status().size) / eventfile::kRecordSize);
 }
 
-std::int64_t record_number(float value) {
-  const std::int32_t number = eventfile::to_record_number(value);
-  if (number <= 0) base::raise_error(base::error::kBadRecordNumber);
-  return number;
-}
+std::int64_t record_number(float value) { return eventfile::to_record_number(value); }
 
 void read_record(eventfile::RecordFile& file, float record_number_value,
                  eventfile::EventRecord& record) {

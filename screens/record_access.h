@@ -1,7 +1,7 @@
 // The event file as the screens count it: in single precision, as every typed number and
 // loop counter of theirs is. A count is the length divided by 56, not rounded; a number
-// becomes a record number rounded half to even, "Overflow" outside 32 bits, and "Bad record
-// number" when that is 0 or less. Below this edge the event file takes whole numbers only.
+// becomes a record number rounded half to even, "Overflow" outside 32 bits (the event file
+// refuses 0 and less). Below this edge the event file takes whole numbers only.
 #pragma once
 
 #include "eventfile/event_record.h"
