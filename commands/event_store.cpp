@@ -94,8 +94,8 @@ std::optional<eventfile::EventRecord> find_event(eventfile::Files& files, std::i
 
 void add_event(eventfile::Files& files, int month, int day, int year,
                std::string_view description) {
-  eventfile::insert_sorted(files, static_cast<float>(month), static_cast<float>(day),
-                           static_cast<float>(year), description);
+  eventfile::insert_sorted(files, static_cast<std::int16_t>(month), static_cast<std::int16_t>(day),
+                           static_cast<std::int16_t>(year), description);
 }
 
 eventfile::Removal delete_event(eventfile::Files& files, std::int64_t number,

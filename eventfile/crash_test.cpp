@@ -41,8 +41,8 @@ struct Scenario {
   std::string name;
   Op op;
   Records before;
-  float month = 0, day = 0;    // the event to insert
-  std::int64_t remove_at = 0;  // the record number to remove
+  std::int16_t month = 0, day = 0;  // the event to insert
+  std::int64_t remove_at = 0;       // the record number to remove
   Records after = {};
 };
 
@@ -63,7 +63,8 @@ EventRecord decoded(const Bytes& record) {
   return decode(std::span<const std::uint8_t, kRecordSize>(record.data(), kRecordSize));
 }
 
-Scenario insertion(int n, const char* where, std::size_t place, float month, float day) {
+Scenario insertion(int n, const char* where, std::size_t place, std::int16_t month,
+                   std::int16_t day) {
   Scenario s{std::to_string(n) + " events, insert " + where, Op::insert, events(n)};
   s.month = month;
   s.day = day;

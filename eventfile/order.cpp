@@ -4,15 +4,15 @@
 
 namespace eventfile {
 
-bool goes_before(const EventRecord& stored, std::int16_t month, float day) {
-  if (month == stored.month) return static_cast<float>(stored.day) >= day;
+bool goes_before(const EventRecord& stored, std::int16_t month, std::int32_t least_day) {
+  if (month == stored.month) return stored.day >= least_day;
   return month < stored.month || stored.month == 0;
 }
 
 std::optional<std::int64_t> place_in(std::span<const std::uint8_t> block, std::int64_t first,
-                                     std::int16_t month, float day) {
+                                     std::int16_t month, std::int32_t least_day) {
   for (std::size_t i = 0; i < block.size() / kRecordSize; ++i) {
-    if (goes_before(decode(record_at(block, i)), month, day)) {
+    if (goes_before(decode(record_at(block, i)), month, least_day)) {
       return first + static_cast<std::int64_t>(i);
     }
   }

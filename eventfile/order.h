@@ -13,13 +13,14 @@
 
 namespace eventfile {
 
-// `day` is the new event's day as typed, unrounded: a day of 4.5 goes after the 4s.
-bool goes_before(const EventRecord& stored, std::int16_t month, float day);
+// `least_day`: the event goes before the events of its month from this day on (its own day;
+// for a typed day with a fraction, that day rounded up).
+bool goes_before(const EventRecord& stored, std::int16_t month, std::int32_t least_day);
 
 // The number of the first record of `block` (whole records from record `first` on) that the
 // event goes before, or nothing when it goes after all of them.
 std::optional<std::int64_t> place_in(std::span<const std::uint8_t> block, std::int64_t first,
-                                     std::int16_t month, float day);
+                                     std::int16_t month, std::int32_t least_day);
 
 // What an insertion at record `place` makes of a file of `length` bytes: the bytes before the
 // place (zeros where the file is shorter), the new event, then the old bytes from `rest_from`
