@@ -72,29 +72,21 @@ void delete_events(console::Console& con, eventfile::Files& files) {
   show_delete_heading(con);
   {
     eventfile::RecordFile file = eventfile::open_record_file(files, eventfile::kEventFileName);
-    const float count = record_count(file);
-    eventfile::Pager pager = eventfile::Pager::delete_screen();
-    for (float number = 2; number <= count && number <= kLastCountedRecord; number += 1) {
-      read_record(file, number, record);
-      eventfile::Pause pause = eventfile::Pause::none;
-      if (record.month != 0) {
-        print_numbered_line(con, number, record);
-        read_record(file, number + 1, record);
-        pause = pager.after_event(record.month);
-        if (pause == eventfile::Pause::new_page) {
-          print_empty_lines(con, 1);
-          con.tab_to(24);
-          con.print_text("(more events, hit enter to view)", PrintEnding::line);
-        }
-      } else {
-        pause = pager.after_month_0();
+    EventWalk walk(file, eventfile::Pager::delete_screen());
+    while (walk.next(record)) {
+      if (record.month != 0) print_numbered_line(con, walk.number(), record);
+      const eventfile::Pause pause = walk.after(record);
+      if (pause == eventfile::Pause::new_page) {
+        print_empty_lines(con, 1);
+        con.tab_to(24);
+        con.print_text("(more events, hit enter to view)", PrintEnding::line);
       }
       if (pause == eventfile::Pause::none) continue;
       con.locate(23, 10);
       con.print_text("Type the record number of an event to delete, then hit enter",
                      PrintEnding::line);
       con.tab_to(13);
-      typed_number = ask_record_number(con, count);
+      typed_number = ask_record_number(con, walk.count());
       if (typed_number > 0) {
         confirm_delete(con, files, file, typed_number);
         break;

@@ -42,19 +42,14 @@ void list_events(console::Console& con, eventfile::Files& files) {
 
   show_list_header(con);
   eventfile::RecordFile file = eventfile::open_record_file(files, eventfile::kEventFileName);
-  const float count = record_count(file);
-  eventfile::Pager pager = eventfile::Pager::list_screen();
-  for (float number = 2; number <= count && number <= kLastCountedRecord; number += 1) {
-    read_record(file, number, record);
-    if (number == 2 && record.month == 0) {
+  EventWalk walk(file, eventfile::Pager::list_screen());
+  while (walk.next(record)) {
+    if (walk.number() == 2 && record.month == 0) {
       con.tab_to(30);
       con.print_text("< No events in file >", PrintEnding::line);
     }
-    if (record.month == 0) continue;
-    print_list_line(con, record);
-    // Look ahead only to decide on the pause; the next pass reads that record again.
-    read_record(file, number + 1, record);
-    if (pager.after_event(record.month) == eventfile::Pause::new_page) {
+    if (record.month != 0) print_list_line(con, record);
+    if (walk.after(record) == eventfile::Pause::new_page) {
       con.locate(25, 22);
       console::prompt_input(con, "(more events, press enter to display)", false, {&answer});
       show_list_header(con);
