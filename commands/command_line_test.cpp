@@ -185,6 +185,8 @@ TEST_F(CommandTest, DeleteLeavesTheFileTheDeleteScreenLeaves) {
   ended.push_back(kEmpty);  // as a compaction leaves it
   const std::vector<Bytes> gap = {event_bytes(1, 1, 0, "A"), event_bytes(1, 2, 0, "B"),
                                   month0(0, "old"), event_bytes(2, 2, 0, "after")};
+  std::vector<Bytes> gap_then_twenty = {event_bytes(1, 1, 0, "A"), month0(0, "old")};
+  gap_then_twenty.insert(gap_then_twenty.end(), twenty.begin(), twenty.end());
   struct Case {
     const char* name;
     std::vector<Bytes> events;
@@ -201,6 +203,7 @@ TEST_F(CommandTest, DeleteLeavesTheFileTheDeleteScreenLeaves) {
       {"before a month-0 record: the compaction drops what follows it", gap, 0, 1},
       {"just before the month-0 record", gap, 0, 2},
       {"after the month-0 record", gap, 1, 4},
+      {"after a month-0 record, on a full page with more to come", gap_then_twenty, 1, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

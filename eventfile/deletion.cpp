@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "base/runtime_error.h"
@@ -12,41 +13,29 @@ namespace eventfile {
 
 namespace {
 
-// The bytes of a removal done in place: the records after the removed one move one down, the
-// first first; the last keeps its old bytes but month 0, or is all zeros when nothing moved;
-// a part record after it stays. `last_record` is the old last whole record.
-template <typename Sink>
-void lay_out_removal(Sink& sink, std::int64_t removed, std::int64_t last, std::int64_t length,
-                     std::array<std::uint8_t, kRecordSize> last_record) {
-  std::array<std::uint8_t, kRecordSize> end{};
+using Record = std::array<std::uint8_t, kRecordSize>;
+
+// The last record after a removal done in place: the old last one with month 0, or all
+// zeros when nothing moved.
+Record end_of_removal(RecordFile& old, std::int64_t removed, std::int64_t last) {
+  Record end{};
   if (removed < last) {
-    end = last_record;
+    old.read(last, end);
     end[0] = end[1] = 0;
   }
-  sink.copy(0, (removed - 1) * kRecordSize);
-  sink.copy(removed * kRecordSize, last * kRecordSize);
-  sink.append(end);
-  sink.copy(last * kRecordSize, length);
+  return end;
 }
 
-// A removal laid out from the old file's bytes in memory into a change, cut after `room` bytes.
-struct ImageSink {
-  std::span<const std::uint8_t> old;
-  FileChange& change;
-  std::int64_t room;
-  std::size_t piece;  // bytes handed over at a time, so the change holds about a block
-
-  void append(std::span<const std::uint8_t> bytes) {
-    bytes = bytes.first(std::min(bytes.size(), static_cast<std::size_t>(room)));
-    room -= static_cast<std::int64_t>(bytes.size());
-    for (std::size_t at = 0; at < bytes.size(); at += piece) {
-      change.append(bytes.subspan(at, std::min(piece, bytes.size() - at)));
-    }
-  }
-  void copy(std::int64_t from, std::int64_t to) {
-    append(old.subspan(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from)));
-  }
-};
+// The rest of a removal done in place, from old record `from` on: the records after the
+// removed one move one down, the first first, then the new last record; a part record
+// after it stays.
+void write_removal_from(FileChange& change, std::int64_t from, std::int64_t removed,
+                        std::int64_t last) {
+  if (from < removed) change.copy((from - 1) * kRecordSize, (removed - 1) * kRecordSize);
+  change.copy((std::max(from, removed + 1) - 1) * kRecordSize, last * kRecordSize);
+  change.append(end_of_removal(change.old_file(), removed, last));
+  change.copy(last * kRecordSize, change.old_length());
+}
 
 }  // namespace
 
@@ -56,49 +45,64 @@ Removal remove_record(Files& files, std::int64_t removed, const EventRecord& con
   FileChange change(files, kEventFileName);
   RecordFile& file = change.old_file();
   const std::int64_t last = last_whole_record(file);
-  std::array<std::uint8_t, kRecordSize> bytes;
+  Record bytes;
   if (removed > last) return Removal::events_changed;
   file.read(removed, bytes);
   if (decode(bytes) != confirmed) return Removal::events_changed;
-  file.read(last, bytes);
-  lay_out_removal(change, removed, last, change.old_length(), bytes);
+  write_removal_from(change, 1, removed, last);
   change.commit();
   return Removal::removed;
 }
 
+// One pass over the old file, record by record through its block cache, so that each block
+// is read once: the screen's walk decides on the compaction while the records are written.
+// The compacted file ends with the first month-0 record after the removal; when that comes
+// before the walk has decided (a month-0 record before the removed one), the writing waits
+// there, and goes on from there if the screen turns out not to compact.
 Removal remove_as_delete_screen(Files& files, std::int64_t removed,
                                 const std::optional<EventRecord>& confirmed) {
   if (removed <= 0) base::raise_error(base::error::kBadRecordNumber);
 
   FileChange change(files, kEventFileName);
-  const std::int64_t length = change.old_length();
-  const std::int64_t last = length / kRecordSize;
+  RecordFile& old = change.old_file();
+  const std::int64_t last = last_whole_record(old);
   const Removal refused = confirmed ? Removal::events_changed : Removal::no_event;
   const bool listed = removed >= 2 && removed <= std::min(last, kLastVisitedRecord);
   if (confirmed ? removed > last : !listed) return refused;
-  // Whole records and the one after the last, zero-filled as the screen reads them.
-  std::vector<std::uint8_t> old(static_cast<std::size_t>(last + 1) * kRecordSize);
-  change.old_file().read(1, old);
-  const auto record = [&](std::int64_t n) {
-    return record_at(old, static_cast<std::size_t>(n - 1));
-  };
-  if (confirmed ? decode(record(removed)) != *confirmed : record_month(record(removed)) == 0) {
-    return refused;
-  }
-  const auto month = [&](std::int64_t n) { return n <= last + 1 ? record_month(record(n)) : 0; };
 
-  std::int64_t room = length;
-  if (delete_screen_compacts(removed, last, month)) {
-    // Up to the first month-0 record after the removal: at the latest the last record.
-    std::int64_t end = 2;
-    while (end < last && month(end < removed ? end : end + 1) != 0) ++end;
-    room = end * kRecordSize;
+  DeleteScreenEnd screen_end(removed, last);
+  std::optional<bool> compacts;
+  bool ended = false;     // the first month-0 record after the removal is written
+  std::int64_t from = 2;  // the first old record not yet written
+  Record record;
+  Record end{};  // the removal's last record: the old last one with month 0, or zeros
+  old.read(1, record);
+  change.append(record);
+  old.read(2, record);
+  for (std::int64_t n = 2; n <= last && !(compacts && (ended || !*compacts)); ++n) {
+    // Only the scratch copy is written before the check: given up, the change leaves no trace.
+    if (n == removed && (confirmed ? decode(record) != *confirmed : record_month(record) == 0)) {
+      return refused;
+    }
+    if (n == last && removed < last) {
+      end = record;
+      end[0] = end[1] = 0;
+    }
+    Record next;
+    old.read(n + 1, next);
+    if (!compacts) compacts = screen_end.next(record_month(record), record_month(next));
+    if (n != removed && !ended) {
+      change.append(record);
+      from = n + 1;
+      ended = false;
+    }
+    record = next;
   }
-  std::array<std::uint8_t, kRecordSize> last_record;
-  std::copy_n(record(last).begin(), kRecordSize, last_record.begin());
-  ImageSink sink{std::span(old).first(static_cast<std::size_t>(length)), change, room,
-                 static_cast<std::size_t>(files.block_records()) * kRecordSize};
-  lay_out_removal(sink, removed, last, length, last_record);
+  if (!compacts.value_or(true)) {
+    write_removal_from(change, from, removed, last);
+  } else if (!ended) {
+    change.append(end);  // the removal's own month-0 record ends the compacted file
+  }
   change.commit();
   return Removal::removed;
 }

@@ -21,22 +21,24 @@ Pause Pager::after_month_0() {
   return Pause::none;
 }
 
+std::optional<bool> DeleteScreenEnd::next(std::int16_t month, std::int16_t next_month) {
+  const std::int64_t n = ++record_;
+  if (n > std::min(last_, kLastVisitedRecord)) return std::nullopt;
+  // The last record the screen reads: the look-ahead after an event.
+  const std::int16_t read_last = month != 0 ? next_month : month;
+  const Pause pause = month != 0 ? pager_.after_event(next_month) : pager_.after_month_0();
+  if (pause != Pause::none && n >= target_) return pause == Pause::list_end;
+  if (n == std::min(last_, kLastVisitedRecord)) return read_last == 0;
+  return std::nullopt;
+}
+
 bool delete_screen_compacts(std::int64_t target, std::int64_t last,
                             const std::function<std::int16_t(std::int64_t)>& month) {
-  Pager pager = Pager::delete_screen();
-  std::int16_t read_last = 0;  // the month of the last record the screen read
+  DeleteScreenEnd end(target, last);
   for (std::int64_t n = 2; n <= std::min(last, kLastVisitedRecord); ++n) {
-    read_last = month(n);
-    Pause pause = Pause::none;
-    if (read_last != 0) {
-      read_last = month(n + 1);
-      pause = pager.after_event(read_last);
-    } else {
-      pause = pager.after_month_0();
-    }
-    if (pause != Pause::none && n >= target) return pause == Pause::list_end;
+    if (const std::optional<bool> compacts = end.next(month(n), month(n + 1))) return *compacts;
   }
-  return read_last == 0;
+  return true;  // no record to visit: the screen's buffer stays all zeros
 }
 
 }  // namespace eventfile

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace eventfile {
 
@@ -44,10 +45,24 @@ class Pager {
 };
 
 // Whether the delete screen ends on a month-0 record (and so compacts the file) when the
-// number of record `target` is typed at the first pause that has shown it. `month(n)` is
-// the month of record n, 0 past the end; `last` is the last whole record. Without such a
-// pause the screen's listing runs out, and it compacts when the last record it read has
-// month 0.
+// number of record `target` is typed at the first pause that has shown it, told record by
+// record: records 2, 3, ... up to `last`, the last whole record, each with the month of the
+// record after it (0 past the end). Without such a pause the screen's listing runs out, and
+// it compacts when the last record it read has month 0.
+class DeleteScreenEnd {
+ public:
+  DeleteScreenEnd(std::int64_t target, std::int64_t last) : target_(target), last_(last) {}
+  // Record n (the one after the last told) and the month after it; the answer once known.
+  std::optional<bool> next(std::int16_t month, std::int16_t next_month);
+
+ private:
+  std::int64_t target_;
+  std::int64_t last_;
+  std::int64_t record_ = 1;
+  Pager pager_ = Pager::delete_screen();
+};
+
+// The same over a whole file: `month(n)` is the month of record n, 0 past the end.
 bool delete_screen_compacts(std::int64_t target, std::int64_t last,
                             const std::function<std::int16_t(std::int64_t)>& month);
 
