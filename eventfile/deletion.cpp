@@ -94,7 +94,7 @@ Removal remove_as_delete_screen(Files& files, std::int64_t removed,
     if (n != removed && !ended) {
       change.append(record);
       from = n + 1;
-      ended = false;
+      ended = record_month(record) == 0;
     }
     record = next;
   }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -110,19 +111,26 @@ TEST(RemoveRecordTest, ARecordThatIsNotTheConfirmedOneIsLeftAlone) {
        }(),
        std::nullopt},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Workspace ws;
-    write_file(ws.event_path(), image);
-    std::optional<Removal> result;
-    EXPECT_EQ(error_number_of([&] { result = remove_record(ws.files, c.number, c.confirmed); }),
-              c.error);
-    if (!c.error) {
-      EXPECT_EQ(result, Removal::events_changed);
+  // The screen's removal, and the one that compacts as the screen would in the same change.
+  const std::function<Removal(Files&, std::int64_t, const EventRecord&)> removals[] = {
+      remove_record, [](Files& f, std::int64_t n, const EventRecord& r) {
+        return remove_as_delete_screen(f, n, r);
+      }};
+  for (const auto& remove : removals) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      Workspace ws;
+      write_file(ws.event_path(), image);
+      std::optional<Removal> result;
+      EXPECT_EQ(error_number_of([&] { result = remove(ws.files, c.number, c.confirmed); }),
+                c.error);
+      if (!c.error) {
+        EXPECT_EQ(result, Removal::events_changed);
+      }
+      EXPECT_EQ(read_file_bytes(ws.event_path()), image);
+      EXPECT_FALSE(read_file_bytes(ws.scratch_path()).has_value());
+      EXPECT_TRUE(ws.open_files.empty());
     }
-    EXPECT_EQ(read_file_bytes(ws.event_path()), image);
-    EXPECT_FALSE(read_file_bytes(ws.scratch_path()).has_value());
-    EXPECT_TRUE(ws.open_files.empty());
   }
 }
 
