@@ -60,7 +60,8 @@ Removal remove_record(Files& files, std::int64_t removed, const EventRecord& con
 // before the walk has decided (a month-0 record before the removed one), the writing waits
 // there, and goes on from there if the screen turns out not to compact.
 Removal remove_as_delete_screen(Files& files, std::int64_t removed,
-                                const std::optional<EventRecord>& confirmed) {
+                                const std::optional<EventRecord>& confirmed,
+                                EventRecord* removed_record) {
   if (removed <= 0) base::raise_error(base::error::kBadRecordNumber);
 
   FileChange change(files, kEventFileName);
@@ -84,6 +85,7 @@ Removal remove_as_delete_screen(Files& files, std::int64_t removed,
     if (n == removed && (confirmed ? decode(record) != *confirmed : record_month(record) == 0)) {
       return refused;
     }
+    if (n == removed && removed_record) *removed_record = decode(record);
     if (n == last && removed < last) {
       end = record;
       end[0] = end[1] = 0;
@@ -108,7 +110,7 @@ Removal remove_as_delete_screen(Files& files, std::int64_t removed,
 }
 
 void compact_file(Files& files) {
-  if (files.open_files().holds(kEventFileName) || files.open_files().holds(kScratchFileName)) {
+  if (files.open_files().holds(kEventFileName)) {
     base::raise_error(base::error::kFileAlreadyOpen);
   }
   FileChange change(files, kEventFileName);

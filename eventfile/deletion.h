@@ -34,9 +34,10 @@ Removal remove_record(Files& files, std::int64_t record_number, const EventRecor
 // first pause that shows it and the removal is confirmed: the removal, then the compaction
 // when the screen ends on a month-0 record (delete_screen_compacts), as one change that
 // reads the file once. Refused as remove_record refuses; without `confirmed`, any event the
-// record holds is removed.
+// record holds is removed. `removed`, when given, receives the record removed.
 Removal remove_as_delete_screen(Files& files, std::int64_t record_number,
-                                const std::optional<EventRecord>& confirmed);
+                                const std::optional<EventRecord>& confirmed,
+                                EventRecord* removed = nullptr);
 
 // No file of the program may be open under the event file's or the scratch file's name.
 // A failure before the rename leaves "reminder.dat" untouched, and so does an event file

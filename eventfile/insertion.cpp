@@ -21,9 +21,9 @@ NewEvent typed_event(float month, float day, float year, std::string_view descri
   return event;
 }
 
-void insert_sorted(Files& files, std::int16_t month, std::int16_t day, std::int16_t year,
-                   std::string_view description) {
-  insert_sorted(files, [&] {
+std::int64_t insert_sorted(Files& files, std::int16_t month, std::int16_t day, std::int16_t year,
+                           std::string_view description) {
+  return insert_sorted(files, [&] {
     return NewEvent{{month, day, year, description_field(description)}, day};
   });
 }
@@ -31,7 +31,7 @@ void insert_sorted(Files& files, std::int16_t month, std::int16_t day, std::int1
 // One pass: the records before the place are copied as they are scanned, then the event,
 // then the rest of the records moved one place on. The file written is what moving the
 // records in place, the last first, would leave, to the byte.
-void insert_sorted(Files& files, const std::function<NewEvent()>& new_event) {
+std::int64_t insert_sorted(Files& files, const std::function<NewEvent()>& new_event) {
   FileChange change(files, kEventFileName);
   const NewEvent event = new_event();
   RecordFile& file = change.old_file();
@@ -59,7 +59,7 @@ void insert_sorted(Files& files, const std::function<NewEvent()>& new_event) {
     change.append(encode(event.record));
     change.copy(insertion.rest_from, insertion.rest_to);
     change.commit();
-    return;
+    return *place;
   }
 }
 

@@ -26,10 +26,11 @@ struct NewEvent {
 NewEvent typed_event(float month, float day, float year, std::string_view description);
 
 // `new_event` is made once the file is open (a missing one then exists, empty) and before
-// anything is written, so a number that does not fit leaves the file as it was.
-void insert_sorted(Files& files, const std::function<NewEvent()>& new_event);
+// anything is written, so a number that does not fit leaves the file as it was. The result
+// is the record number the event took.
+std::int64_t insert_sorted(Files& files, const std::function<NewEvent()>& new_event);
 // An event of whole numbers, month 1 to 12: before the events of its date.
-void insert_sorted(Files& files, std::int16_t month, std::int16_t day, std::int16_t year,
-                   std::string_view description);
+std::int64_t insert_sorted(Files& files, std::int16_t month, std::int16_t day, std::int16_t year,
+                           std::string_view description);
 
 }  // namespace eventfile
