@@ -114,7 +114,6 @@ std::int64_t add_event(eventfile::Files& files, int month, int day, int year,
 eventfile::Removal delete_event(eventfile::Files& files, std::int64_t number,
                                 const std::optional<eventfile::EventRecord>& confirmed,
                                 eventfile::EventRecord& removed) {
-  if (!event_file_exists(files)) return eventfile::Removal::no_event;
   return eventfile::remove_as_delete_screen(files, number + 1, confirmed, &removed);
 }
 

@@ -57,8 +57,8 @@ std::int64_t add_event(eventfile::Files& files, int month, int day, int year,
                        std::string_view description);
 
 // Removes event `number` if its record still holds `confirmed` (without it, whatever event
-// it holds), and compacts the file when the delete screen would, as one change. A missing
-// event file is left missing: no_event. `removed` receives the event removed.
+// it holds), and compacts the file when the delete screen would, as one change. The caller
+// has made sure there is an event file. `removed` receives the event removed.
 eventfile::Removal delete_event(eventfile::Files& files, std::int64_t number,
                                 const std::optional<eventfile::EventRecord>& confirmed,
                                 eventfile::EventRecord& removed);
