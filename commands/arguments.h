@@ -47,6 +47,7 @@ struct Invocation {
   std::string match;                               // delete --match: empty for NUMBER
   ExportFormat export_format = ExportFormat::ics;  // export --format
   std::string output;                              // export --output: empty for stdout
+  std::optional<long> alarm_seconds;               // export --alarm, from the day's start
   std::vector<std::string> files;                  // import FILE..., "-" for stdin
   bool dry_run = false;                            // import --dry-run
 };

@@ -33,7 +33,7 @@ constexpr std::string_view kProgramUsage =
     "  delete NUMBER|--match TEXT [--yes]\n"
     "                   delete the event of that number (as list shows it),\n"
     "                   or the one whose description holds TEXT\n"
-    "  export [--format ics|csv|json] [--output FILE]\n"
+    "  export [--format ics|csv|json] [--output FILE] [--alarm OFFSET]\n"
     "                   every event for a calendar (iCalendar) or spreadsheet\n"
     "  import FILE... [--dry-run]\n"
     "                   add the events of calendars, contacts or CSV files\n"
@@ -108,18 +108,22 @@ constexpr std::string_view kDeleteUsage =
     "  -h, --help            show this help\n";
 
 constexpr std::string_view kExportUsage =
-    "Usage: kalendro export [--format ics|csv|json] [--output FILE]\n"
+    "Usage: kalendro export [--format ics|csv|json] [--output FILE] [--alarm OFFSET]\n"
     "\n"
     "Writes every event to standard output, or into FILE, which is replaced in\n"
     "one step once the export is complete. iCalendar (the default) gives each\n"
     "event as an all-day event repeating every year, for calendar programs; an\n"
     "event without a year starts in 1604, which contact and calendar programs\n"
-    "show without an age. An event on a day that its month does not have is\n"
-    "left out, with a warning on standard error.\n"
+    "show without an age. An event on a day that its month does not have, or\n"
+    "(in iCalendar) in a year below 1 or above 9999, is left out, with a\n"
+    "warning on standard error.\n"
     "\n"
     "  -f, --format FORMAT   ics (default), csv (month,day,year,description)\n"
     "                        or json (an array of objects)\n"
     "  -o, --output FILE     write FILE instead of standard output\n"
+    "      --alarm OFFSET    iCalendar: a reminder OFFSET from the start of each\n"
+    "                        event's day: 9h (9 in the morning), -15h (9 in the\n"
+    "                        morning of the day before), -1d; units m, h, d, w\n"
     "  -h, --help            show this help\n";
 
 constexpr std::string_view kImportUsage =

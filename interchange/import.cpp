@@ -80,8 +80,12 @@ void require_date(int line, int month, int day, int year) {
   if (!is_yearly_date(month, day)) {
     throw BadInput(line, std::string(month_name(month)) + " has no day " + std::to_string(day));
   }
-  if (year < 0 || year > 32767)
+  if (year < -32768 || year > 32767) {
     throw BadInput(line, "year " + std::to_string(year) + " is out of range");
+  }
+  if (month == 2 && day == 29 && year != 0 && !is_leap_year(year)) {
+    throw BadInput(line, "February " + std::to_string(year) + " has no day 29");
+  }
 }
 
 ImportOutcome parse_import(std::string_view name, std::string_view bytes) {
