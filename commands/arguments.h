@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/listing.h"
 #include "base/clock.h"
+#include "commands/listing.h"
 
 namespace commands {
 
@@ -37,12 +37,14 @@ struct Invocation {
   std::string topic;
   std::string error;                               // kUsageError: one line, without "kalendro: "
   int days = 7;                                    // upcoming --days
-  std::optional<base::Date> from;               // upcoming --date
+  std::optional<base::Date> from;                  // upcoming --date
   ListFormat format = ListFormat::text;            // list --format
-  std::string date;                                // add DATE, as typed
+  std::string date;                                // add DATE, its words joined by blanks
   std::string description;                         // add DESCRIPTION..., words joined by blanks
+  bool year_as_is = false;                         // add --year-as-is
   std::int64_t number = 0;                         // delete NUMBER
   bool yes = false;                                // delete --yes
+  std::string match;                               // delete --match: empty for NUMBER
   ExportFormat export_format = ExportFormat::ics;  // export --format
   std::string output;                              // export --output: empty for stdout
   std::optional<long> alarm_seconds;               // export --alarm, from the day's start
