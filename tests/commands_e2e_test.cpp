@@ -240,7 +240,7 @@ TEST_F(CommandRun, AddNearestStoresTheTransliterationTheRefusalShowed) {
   const Outcome held = run_command({"add", "--nearest", "5/4", "Jos\u00e9"});
   EXPECT_EQ(held.status, 0);
   EXPECT_EQ(held.screen.find("stored the description as"), std::string::npos) << held.screen;
-  EXPECT_EQ(event_file(), reserved_record() + record_bytes(5, 4, 0, "Jos\x82") +
+  EXPECT_EQ(event_file(), std::string(56, '\0') + record_bytes(5, 4, 0, "Jos\x82") +
                               record_bytes(5, 4, 0, "Li Lei's birthday"));
 }
 
