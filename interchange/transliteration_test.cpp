@@ -59,20 +59,17 @@ TEST(Transliteration, IsCountedAsAChangeAndLeavesTextTheSetHoldsAlone) {
   EXPECT_TRUE(emoji.changed);
 }
 
-// "??'s birthday" twice would make the second person "already there".
+// "??'s birthday" for both would make the second person, imported later, "already there".
 TEST(Transliteration, TwoPeopleOnOneDayStayTwoEvents) {
-  const ImportResult both = imported("c.vcf", vcard("李雷", "--05-04") + vcard("王芳", "--05-04"));
-  ASSERT_EQ(both.events.size(), 2u);
-  const MergeResult first = merge_sorted(std::vector<std::uint8_t>(56, 0), both.events);
-  EXPECT_EQ(first.added, 2);
-  EXPECT_EQ(first.duplicates, 0);
+  const ImportResult li = imported("li.vcf", vcard("李雷", "--05-04"));
+  const MergeResult first = merge_sorted(std::vector<std::uint8_t>(56, 0), li.events);
+  ASSERT_EQ(first.added, 1);
 
-  const ImportResult one_again = imported("c.vcf", vcard("王芳", "--05-04"));
-  const MergeResult again = merge_sorted(first.bytes, one_again.events);
-  EXPECT_EQ(again.added, 0);
-  EXPECT_EQ(again.duplicates, 1);
-  const ImportResult someone_else = imported("c.vcf", vcard("Алексей", "--05-04"));
-  EXPECT_EQ(merge_sorted(first.bytes, someone_else.events).added, 1);
+  const ImportResult wang = imported("wang.vcf", vcard("王芳", "--05-04"));
+  const MergeResult second = merge_sorted(first.bytes, wang.events);
+  EXPECT_EQ(second.added, 1);
+  EXPECT_EQ(second.duplicates, 0);
+  EXPECT_EQ(merge_sorted(second.bytes, li.events).duplicates, 1) << "the same person again";
 }
 
 }  // namespace
