@@ -116,8 +116,8 @@ Invocation parse_command(Invocation invocation, int argc, char** argv) {
   enum : int {
     kDays = 'd',
     kDate = 256,
-    kAlarm = 257,
-    kYearAsIs = 258,
+    kYearAsIs = 257,
+    kAlarm = 258,
     kNearest = 259,
     kMatch = 'm',
     kFormat = 'f',

@@ -111,7 +111,9 @@ TEST(IcalLibrary, AnUnloadableLibraryFailsOnlyICalendar) {
   write_file(dir.file("in.csv"), std::string("month,day,year,description\r\n1,1,,x\r\n"));
   const Outcome ics_in = run_kalendro(dir.path(), {"import", dir.file("in.ics")}, env);
   EXPECT_EQ(ics_in.status, 1);
-  EXPECT_NE(ics_in.error.find("in.ics: iCalendar needs kalendro-ical.so"), std::string::npos)
+  EXPECT_EQ(ics_in.error.rfind(
+                "kalendro: " + dir.file("in.ics") + ": iCalendar needs kalendro-ical.so", 0),
+            0u)
       << ics_in.error;
   const Outcome csv_in = run_kalendro(dir.path(), {"import", dir.file("in.csv")}, env);
   EXPECT_EQ(csv_in.status, 0) << csv_in.error;
