@@ -101,7 +101,7 @@ TEST(ExportTest, CsvCarriesEveryYearBackIn) {
   const Bytes file = typed_in({event(7, 3, -44, "before year 1"), event(2, 29, -4, "leap"),
                                event(7, 2, 12000, "five digits"), event(1, 1, 32767, "last")});
   std::ostringstream out;
-  EXPECT_EQ(export_csv(events_of(file), out).written, 4);
+  EXPECT_EQ(export_csv(test_support::events_in(file), out).written, 4);
   EXPECT_EQ(merge_sorted(Bytes{}, imported("x", out.str()).events).bytes, file);
 }
 
