@@ -10,6 +10,7 @@
 #include "interchange/dates.h"
 #include "interchange/readers.h"
 #include "interchange/text.h"
+#include "interchange/transliteration.h"
 
 namespace interchange {
 
@@ -38,7 +39,7 @@ ImportResult to_events(Format format, const Entries& read) {
   result.format = format;
   result.skipped = read.skipped;
   for (const Entry& e : read.entries) {
-    const base::Cp437Text text = base::to_cp437(e.description, base::Unmapped::nearest);
+    const base::Cp437Text text = transliterated_cp437(e.description);
     if (text.changed) ++result.changed;
     if (text.bytes.size() > eventfile::kDescriptionSize) ++result.cut;
     eventfile::EventRecord record;
