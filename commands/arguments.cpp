@@ -118,7 +118,8 @@ Invocation parse_command(Invocation invocation, int argc, char** argv) {
     kDate = 256,
     kYearAsIs = 257,
     kAlarm = 258,
-    kStrict = 259,
+    kNearest = 259,
+    kStrict = 260,
     kMatch = 'm',
     kFormat = 'f',
     kYes = 'y',
@@ -167,11 +168,13 @@ Invocation parse_command(Invocation invocation, int argc, char** argv) {
       stop = usage_error(name, operand_count_error(operands.size(), 0));
   } else if (name == "add") {
     invocation.command = Command::add;
-    stop = command_options(name, argc, argv, {{"year-as-is", no_argument, kYearAsIs}}, operands,
-                           [&](int, std::string_view) {
-                             invocation.year_as_is = true;
-                             return std::string();
-                           });
+    stop = command_options(
+        name, argc, argv,
+        {{"year-as-is", no_argument, kYearAsIs}, {"nearest", no_argument, kNearest}}, operands,
+        [&](int key, std::string_view) {
+          (key == kNearest ? invocation.nearest : invocation.year_as_is) = true;
+          return std::string();
+        });
     const std::size_t date_words = date_word_count(operands);
     if (!stop && operands.size() < date_words + 1)
       stop = usage_error(name, operand_count_error(operands.size(), date_words + 1));

@@ -42,6 +42,7 @@ struct Invocation {
   std::string date;                                // add DATE, its words joined by blanks
   std::string description;                         // add DESCRIPTION..., words joined by blanks
   bool year_as_is = false;                         // add --year-as-is
+  bool nearest = false;                            // add --nearest
   std::int64_t number = 0;                         // delete NUMBER
   bool yes = false;                                // delete --yes
   std::string match;                               // delete --match: empty for NUMBER

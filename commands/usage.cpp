@@ -27,7 +27,7 @@ constexpr std::string_view kProgramUsage =
     "                   the events of today and the next N days (7)\n"
     "  list [--format text|tsv|json]\n"
     "                   every event with its number\n"
-    "  add [--year-as-is] DATE DESCRIPTION...\n"
+    "  add [--year-as-is] [--nearest] DATE DESCRIPTION...\n"
     "                   add an event; DATE is MM/DD, MM/DD/YYYY, YYYY-MM-DD\n"
     "                   or a day and a month name (24 Dec, Dec 24 1986)\n"
     "  delete NUMBER|--match TEXT [--yes]\n"
@@ -89,9 +89,14 @@ constexpr std::string_view kAddUsage =
     "of one or two digits is refused: write it in full.\n"
     "The words of the description are joined by blanks: 1 to 50 characters of\n"
     "the event file's character set (code page 437). Put \"--\" before a\n"
-    "description that starts with \"-\".\n"
+    "description that starts with \"-\". A character the set lacks is refused,\n"
+    "and the message shows the nearest text the set holds: other scripts in\n"
+    "Latin letters (\u674e\u96f7 as Li Lei, \u0410\u043b\u0435\u043a\u0441\u0435\u0439 as "
+    "Aleksej), the accents\n"
+    "it lacks dropped.\n"
     "\n"
     "      --year-as-is      take a short year as it stands (99 is the year 99)\n"
+    "      --nearest         store that nearest text instead, and say so\n"
     "  -h, --help            show this help\n";
 
 constexpr std::string_view kDeleteUsage =

@@ -1,6 +1,7 @@
-/* The C interface of kalendro-ical.so, Kalendro's own module that alone links libical. The
- * program loads it on the first iCalendar call (libical brings ICU with it, which would cost
- * every start of the full screen more than the rest of its start-up) and calls it only through
+/* The C interface of kalendro-ical.so, Kalendro's own module that alone links libical and ICU.
+ * The program loads it on the first iCalendar call or the first text to transliterate (libical
+ * brings ICU with it, which would cost every start of the full screen more than the rest of its
+ * start-up) and calls it only through
  * the table that kalendro_ical() returns. Everything crosses as plain C: numbers, UTF-8 text
  * and arrays that the module owns until they are handed back to it. */
 #ifndef KALENDRO_INTERCHANGE_ICAL_MODULE_H
@@ -13,7 +14,7 @@ extern "C" {
 #endif
 
 /* Raised whenever a call or a struct below changes, so an old module is refused. */
-#define KALENDRO_ICAL_VERSION 2
+#define KALENDRO_ICAL_VERSION 3
 #define KALENDRO_ICAL_ENTRY "kalendro_ical"
 #define KALENDRO_ICAL_FILE "kalendro-ical.so"
 
@@ -88,6 +89,10 @@ typedef struct {
   char* (*calendar_text)(void);
   char* (*event_text)(const kalendro_ical_out*);
   void (*free_text)(char*);
+  /* UTF-8 text in Latin letters, their marks stripped (ASCII as far as ICU knows one); the
+   * words of a text whose script has no capitals begin with one, so that a name reads as a
+   * name. NULL when ICU has no transliteration or memory runs out; freed by free_text. */
+  char* (*latin)(const char* text, size_t size);
 } kalendro_ical_calls;
 
 typedef const kalendro_ical_calls* (*kalendro_ical_entry)(void);

@@ -10,6 +10,7 @@
 #include "interchange/dates.h"
 #include "interchange/readers.h"
 #include "interchange/text.h"
+#include "interchange/transliteration.h"
 
 namespace interchange {
 
@@ -43,7 +44,7 @@ ImportResult to_events(Format format, const Entries& read) {
   result.notes = read.notes;
   for (const Entry& e : read.entries) {
     result.keys.push_back(e.key);
-    const base::Cp437Text text = base::to_cp437(e.description, base::Unmapped::nearest);
+    const base::Cp437Text text = transliterated_cp437(e.description);
     if (text.changed) ++result.changed;
     if (text.bytes.size() > eventfile::kDescriptionSize) ++result.cut;
     eventfile::EventRecord record;

@@ -202,7 +202,7 @@ TEST(CsvImportTest, ReadsQuotedFieldsAndEmptyYears) {
       "12,31,,\"two\nlines\"\n3,4,5,a\u00E9\u4E2D\n");
   EXPECT_EQ(shown(result.events),
             (std::vector<std::string>{"1/2/1990 plain", "2/29/0 comma, \"quote\"",
-                                      "12/31/0 two lines", "3/4/5 a\x82?"}));
+                                      "12/31/0 two lines", "3/4/5 a\x82Zhong"}));
   EXPECT_EQ(result.changed, 1);
 }
 

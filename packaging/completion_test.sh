@@ -54,7 +54,7 @@ check "" kalendro upcoming --days ""
 check "--format --help" kalendro list -
 check "json text tsv" kalendro list --format ""
 check "tsv" kalendro list -f ts
-check "--help --year-as-is" kalendro add -
+check "--help --nearest --year-as-is" kalendro add -
 check "--help --match --yes" kalendro delete --
 check "" kalendro delete --match ""
 check "1  Birthday 2  Christmas" kalendro -C dates delete ""

@@ -53,6 +53,7 @@ for elf in "$binary" "$scratch/root/usr/lib/kalendro/modules/kalendro-ical.so"; 
   unset resolved
 done
 grep -qx 'libical3' <<<"$needed" || fail "the module does not link libical: $needed"
+grep -qxE 'libicu[0-9]+' <<<"$needed" || fail "the module does not link ICU: $needed"
 needed=$(LC_ALL=C sort -u <<<"${needed%$'\n'}")
 
 depends=$(dpkg-deb -f "$deb" Depends)

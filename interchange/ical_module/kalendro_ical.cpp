@@ -2,8 +2,12 @@
 // content lines once (with the unfolding the vCard reader shares), checks that BEGIN and END pair
 // up (libical would mend a file that does not and say so on standard error) and feeds each line to
 // libical's parser, so that every event keeps the line it began on. Writing, it lets libical build
-// each event but writes DTSTART itself: libical writes no date past the year 3000.
+// each event but writes DTSTART itself: libical writes no date past the year 3000. It also lends
+// ICU's transliteration to text the event file's character set cannot hold.
 #include <libical/ical.h>
+#include <unicode/translit.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <cctype>
@@ -374,8 +378,48 @@ char* event_text(const kalendro_ical_out* e) {
 
 void free_text(char* text) { std::free(text); }
 
-constexpr kalendro_ical_calls kCalls = {KALENDRO_ICAL_VERSION, parse,      free_calendar,
-                                        calendar_text,         event_text, free_text};
+bool has_case(const icu::UnicodeString& text) {
+  for (int32_t at = 0; at < text.length(); at = text.moveIndex32(at, 1)) {
+    if (u_hasBinaryProperty(text.char32At(at), UCHAR_CASED)) return true;
+  }
+  return false;
+}
+
+// Pinyin, Hangul's and Arabic's Latin forms are all small letters; a name starts each word
+// with a capital.
+void capitalise_words(std::string& text) {
+  bool in_word = false;
+  for (char& c : text) {
+    const bool letter = std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '\'';
+    if (letter && !in_word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    in_word = letter;
+  }
+}
+
+char* latin(const char* text, size_t size) noexcept {
+  try {
+    static const icu::Transliterator* const to_latin = [] {
+      UErrorCode status = U_ZERO_ERROR;
+      icu::Transliterator* made =
+          icu::Transliterator::createInstance("Any-Latin; Latin-ASCII", UTRANS_FORWARD, status);
+      return U_SUCCESS(status) ? made : nullptr;
+    }();
+    if (to_latin == nullptr) return nullptr;
+    icu::UnicodeString unicode =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text, static_cast<int32_t>(size)));
+    const bool cased = has_case(unicode);
+    to_latin->transliterate(unicode);
+    std::string out;
+    unicode.toUTF8String(out);
+    if (!cased) capitalise_words(out);
+    return strdup(out.c_str());
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+constexpr kalendro_ical_calls kCalls = {
+    KALENDRO_ICAL_VERSION, parse, free_calendar, calendar_text, event_text, free_text, latin};
 
 }  // namespace
 
