@@ -53,6 +53,21 @@ install(CODE [[
 install(FILES ${PROJECT_SOURCE_DIR}/completion/kalendro
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 
+# The notification timer for the user's systemd, its service naming the installed binary:
+# written at install time, when the prefix (cpack's or the user's) is known.
+install(CODE "set(kalendro_units \"${PROJECT_SOURCE_DIR}/packaging/systemd\")
+              set(kalendro_units_staging \"${PROJECT_BINARY_DIR}/systemd\")
+              set(kalendro_bindir \"${CMAKE_INSTALL_BINDIR}\")")
+install(CODE [[
+  file(READ "${kalendro_units}/kalendro-notify.service.in" service)
+  string(REPLACE "@BINDIR@" "${CMAKE_INSTALL_PREFIX}/${kalendro_bindir}" service "${service}")
+  file(WRITE "${kalendro_units_staging}/kalendro-notify.service" "${service}")
+  file(INSTALL "${kalendro_units_staging}/kalendro-notify.service"
+               "${kalendro_units}/kalendro-notify.timer"
+       DESTINATION "${CMAKE_INSTALL_PREFIX}/lib/systemd/user"
+       PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+]])
+
 set(CPACK_PACKAGE_NAME kalendro)
 set(CPACK_PACKAGE_VENDOR "Kalendro")
 set(CPACK_PACKAGE_CONTACT "Kalendro maintainers <kalendro@example.org>")
@@ -72,4 +87,5 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded at run time for iCalendar, so the binary does not name it and shlibdeps cannot see it.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libical3")
+# The notification module needs libsystemd, which shlibdeps finds in the module itself.
 include(CPack)

@@ -11,15 +11,18 @@ build_deb "$build"
 
 contents=$(dpkg-deb --contents "$deb" | awk '{ print $NF }')
 for path in ./usr/bin/kalendro ./usr/share/man/man1/kalendro.1.gz \
-            ./usr/share/bash-completion/completions/kalendro; do
+            ./usr/share/bash-completion/completions/kalendro ./usr/lib/kalendro/kalendro-bus.so \
+            ./usr/lib/systemd/user/kalendro-notify.service \
+            ./usr/lib/systemd/user/kalendro-notify.timer; do
   grep -qx -- "$path" <<<"$contents" || fail "$path not in the package:"$'\n'"$contents"
 done
 
 [[ $(dpkg-deb -f "$deb" Package) == kalendro ]] || fail "package name"
 [[ $(dpkg-deb -f "$deb" Version) == "$version" ]] || fail "package version"
 
-# The packages that own the libraries the packaged binary needs, found independently
-# of dpkg-shlibdeps: ldd resolves each library the binary names, dpkg -S names its package.
+# The packages that own the libraries the packaged binary and module need, found
+# independently of dpkg-shlibdeps: ldd resolves each library they name, dpkg -S names its
+# package.
 dpkg-deb -x "$deb" "$scratch/root"
 binary="$scratch/root/usr/bin/kalendro"
 [[ $("$binary" --version) == "kalendro $version" ]] || fail "packaged binary --version"
@@ -31,23 +34,26 @@ owner_of() {
   esac
   { dpkg -S "$path" 2>/dev/null || dpkg -S "$alt" 2>/dev/null; } | head -n1 | cut -d: -f1
 }
-# Only the libraries the binary itself names (NEEDED), as dpkg-shlibdeps reads them; ldd
-# also lists what those libraries pull in.
-declare -A resolved
-while read -r soname arrow path _; do
-  if [[ $arrow == "=>" && $path == /* ]]; then
-    resolved[$soname]=$path
-  elif [[ $soname == /* ]]; then
-    resolved[${soname##*/}]=$soname  # the dynamic loader, listed by its path
-  fi
-done < <(ldd "$binary")
+# Only the libraries each names itself (NEEDED), as dpkg-shlibdeps reads them; ldd also
+# lists what those libraries pull in.
 needed=""
-for soname in $(objdump -p "$binary" | awk '$1 == "NEEDED" { print $2 }'); do
-  lib=${resolved[$soname]:-}
-  [[ -n "$lib" ]] || fail "ldd does not resolve $soname"
-  owner=$(owner_of "$(realpath -s "$lib")")
-  [[ -n "$owner" ]] || fail "no package owns $lib"
-  needed+="$owner"$'\n'
+for object in "$binary" "$scratch/root/usr/lib/kalendro/kalendro-bus.so"; do
+  declare -A resolved=()
+  while read -r soname arrow path _; do
+    if [[ $arrow == "=>" && $path == /* ]]; then
+      resolved[$soname]=$path
+    elif [[ $soname == /* ]]; then
+      resolved[${soname##*/}]=$soname  # the dynamic loader, listed by its path
+    fi
+  done < <(ldd "$object")
+  for soname in $(objdump -p "$object" | awk '$1 == "NEEDED" { print $2 }'); do
+    lib=${resolved[$soname]:-}
+    [[ -n "$lib" ]] || fail "ldd does not resolve $soname"
+    owner=$(owner_of "$(realpath -s "$lib")")
+    [[ -n "$owner" ]] || fail "no package owns $lib"
+    needed+="$owner"$'\n'
+  done
+  unset resolved
 done
 # libical is loaded at run time (for iCalendar), so the binary does not name it.
 needed+="libical3"$'\n'
