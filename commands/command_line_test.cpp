@@ -343,6 +343,22 @@ TEST_F(CommandTest, FailuresSayWhatWentWrongAndLeaveTheFileAlone) {
        2,
        "kalendro: list: --format takes text, tsv or json, not 'xml'\n"
        "Try 'kalendro help list' for more information.\n"},
+      {{"upcoming", "--format", "csv"},
+       2,
+       "kalendro: upcoming: --format takes text, tsv or json, not 'csv'\n"
+       "Try 'kalendro help upcoming' for more information.\n"},
+      {{"list", "--date", "12/25"},
+       2,
+       "kalendro: list: --date takes a date as YYYY-MM-DD, not '12/25'\n"
+       "Try 'kalendro help list' for more information.\n"},
+      {{"notify", "--format", "json"},
+       2,
+       "kalendro: notify: unknown option '--format'\n"
+       "Try 'kalendro help notify' for more information.\n"},
+      {{"notify", "--days", "367"},
+       2,
+       "kalendro: notify: --days takes a whole number from 0 to 366, not '367'\n"
+       "Try 'kalendro help notify' for more information.\n"},
   };
   // Event 2 is a month-0 record: it names no event.
   write_events({event_bytes(1, 1, 0, "one"), month0(2, "gone")});

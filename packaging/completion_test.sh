@@ -34,21 +34,23 @@ check() {
   [[ "$got" == "$expected" ]] || fail "'$*': offered '$got', expected '$expected'"
 }
 
-check "add delete export help import list upcoming" kalendro ""
+check "add delete export help import list notify upcoming" kalendro ""
 check "list" kalendro l
 check "export" kalendro ex
 check "--directory --help --version -C -V -h" kalendro -
-check "add delete export help import list upcoming" kalendro -C dates ""
+check "add delete export help import list notify upcoming" kalendro -C dates ""
 check "dates" kalendro -C da
-check "--date --days --help" kalendro upcoming --
+check "--date --days --format --help" kalendro upcoming --
 check "" kalendro upcoming --days ""
-check "--format --help" kalendro list -
+check "json text tsv" kalendro upcoming --format ""
+check "--date --format --help" kalendro list -
 check "json text tsv" kalendro list --format ""
 check "tsv" kalendro list -f ts
 check "--help" kalendro add -
 check "--help --yes" kalendro delete --
+check "--date --days --help" kalendro notify --
 check "1 2" kalendro -C dates delete ""
-check "add delete export help import list upcoming" kalendro help ""
+check "add delete export help import list notify upcoming" kalendro help ""
 check "--format --help --output" kalendro export -
 check "csv ics json" kalendro export --format ""
 check "calendar.ics" kalendro export -o cal
@@ -58,7 +60,7 @@ check "calendar.ics" kalendro import contacts.vcf --dry-run ca
 check "" kalendro help add ""
 
 # What is offered must be what the program takes.
-for command in upcoming list add delete export import; do
+for command in upcoming list add delete export import notify; do
   for option in $(offers kalendro "$command" --); do
     "$kalendro" help "$command" | grep -q -- "$option" ||
       fail "the completion offers $option for $command, which its help does not name"
