@@ -58,7 +58,11 @@ class EventLines {
     LineWriter line = out_.line();
     if (format_ == ListFormat::json && !first_) line.put(",\n");
     first_ = false;
-    put_list_line(line, format_, number, record, next);
+    if (format_ == ListFormat::json) {
+      json_.put(line, number, record, next);
+    } else {
+      put_list_line(line, format_, number, record, next);
+    }
     out_.commit(line);
   }
   void finish() {
@@ -68,6 +72,7 @@ class EventLines {
  private:
   Output& out_;
   ListFormat format_;
+  JsonEvent json_;
   bool first_ = true;
 };
 

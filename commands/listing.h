@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -18,6 +19,20 @@
 namespace commands {
 
 enum class ListFormat { text, tsv, json };
+
+// The json format's object for one event after another; the library writes it, so that
+// nothing is escaped by hand.
+class JsonEvent {
+ public:
+  JsonEvent();
+  ~JsonEvent();
+  void put(LineWriter& line, std::int64_t number, const eventfile::EventRecord& record,
+           const std::optional<NextDate>& next);
+
+ private:
+  struct Fields;
+  std::unique_ptr<Fields> fields_;
+};
 
 // `next` is the event's next date (none when it is never due); the text format leaves it out.
 void put_list_line(LineWriter& line, ListFormat format, std::int64_t number,
