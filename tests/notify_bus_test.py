@@ -182,6 +182,14 @@ class NotifyOnBus(unittest.TestCase):
                 self.assertEqual([c["body"] for c in calls], [body])
                 self.assertEqual(calls[0]["summary"], "Today: Tom & Jerry <3")
 
+    def test_the_program_itself_does_not_link_the_bus_library(self):
+        # Only the module may: the full screen's start-up would pay for loading it.
+        needed = subprocess.run(["objdump", "-p", KALENDRO], capture_output=True, text=True,
+                                check=True).stdout
+        libraries = [l.split()[1] for l in needed.splitlines() if l.strip().startswith("NEEDED")]
+        self.assertTrue(libraries)
+        self.assertEqual([l for l in libraries if "systemd" in l or "dbus" in l], [])
+
     def test_without_a_bus_or_a_server_one_line_and_status_1(self):
         self.add(("5/5", "Due"))
         path = os.environ.get("PATH", "/usr/bin:/bin")
