@@ -1,5 +1,6 @@
 #include "commands/notify.h"
 
+#include "base/markup.h"
 #include "commands/bus_library.h"
 #include "commands/calendar.h"
 #include "commands/event_text.h"
@@ -26,26 +27,6 @@ std::string event_text(const DueEvent& event) {
   return text;
 }
 
-std::string escaped(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
 int fail(Environment& env, const std::string& why) {
   Output out(env.error);
   out.write("kalendro: notify: " + why + "\n");
@@ -62,7 +43,11 @@ std::optional<Notification> notification_of(std::span<const DueEvent> due, bool 
   for (const DueEvent& event : due) {
     if (!n.body.empty()) n.body += '\n';
     const std::string line = when_text(event.next) + ": " + event_text(event);
-    n.body += markup ? escaped(line) : line;
+    if (markup) {
+      base::append_markup_escaped(n.body, line);
+    } else {
+      n.body += line;
+    }
     if (event.next.days_until == 0) n.urgency = kUrgencyCritical;
   }
   return n;
