@@ -1,7 +1,8 @@
 """kalendro notify against a real session bus: a dbus-daemon of the test's own on a private
 socket, and a stand-in notification server that records every call it takes. Needs no
 terminal and no desktop, and runs as root.
-Usage: notify_bus_test.py KALENDRO_BINARY  (or: notify_bus_test.py --serve RECORD CAPS...)"""
+Usage: notify_bus_test.py KALENDRO_BINARY; for the benchmark, notify_bus_test.py --config
+SOCKET prints the bus's configuration, --serve RECORD CAPABILITIES... runs the server."""
 
 import json
 import os
@@ -216,7 +217,9 @@ class NotifyOnBus(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) > 1 and sys.argv[1] == "--serve":
+    if len(sys.argv) > 1 and sys.argv[1] == "--config":
+        print(BUS_CONFIG.format(socket=sys.argv[2]), end="")
+    elif len(sys.argv) > 1 and sys.argv[1] == "--serve":
         serve(sys.argv[2], sys.argv[3:])
     else:
         KALENDRO = os.path.abspath(sys.argv.pop(1))
