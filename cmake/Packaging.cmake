@@ -41,11 +41,13 @@ install(FILES ${PROJECT_SOURCE_DIR}/docs/file-format.md
               ${PROJECT_SOURCE_DIR}/packaging/debian/copyright ${kalendro_changelog_gz}
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # A stripped install (cpack's) also drops the compiler's notes, as Debian's own stripping does.
-install(CODE "set(kalendro_strip \"${CMAKE_STRIP}\")")
+install(CODE "set(kalendro_strip \"${CMAKE_STRIP}\")
+              set(kalendro_module_dir \"${KALENDRO_MODULE_DIR}\")")
 install(CODE [[
   if(CMAKE_INSTALL_DO_STRIP)
+    set(root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
     execute_process(COMMAND "${kalendro_strip}" --remove-section=.comment --remove-section=.note
-                            "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/bin/kalendro"
+                            "${root}/bin/kalendro" "${root}/${kalendro_module_dir}/kalendro-bus.so"
                     COMMAND_ERROR_IS_FATAL ANY)
   endif()
 ]])

@@ -39,7 +39,9 @@ std::optional<Notification> notification_of(std::span<const DueEvent> due, bool 
   if (due.empty()) return std::nullopt;
   Notification n;
   n.summary = when_text(due.front().next) + ": " + event_text(due.front());
-  if (due.size() > 1) n.summary += " and " + std::to_string(due.size() - 1) + " more";
+  if (const std::size_t others = due.size() - 1; others > 0) {
+    n.summary += " and " + std::to_string(others) + (others == 1 ? " other date" : " other dates");
+  }
   for (const DueEvent& event : due) {
     if (!n.body.empty()) n.body += '\n';
     const std::string line = when_text(event.next) + ": " + event_text(event);

@@ -11,7 +11,8 @@ build_deb "$build"
 
 contents=$(dpkg-deb --contents "$deb" | awk '{ print $NF }')
 for path in ./usr/bin/kalendro ./usr/share/man/man1/kalendro.1.gz \
-            ./usr/share/bash-completion/completions/kalendro ./usr/lib/kalendro/kalendro-bus.so \
+            ./usr/share/bash-completion/completions/kalendro \
+            ./usr/lib/kalendro/modules/kalendro-bus.so \
             ./usr/lib/systemd/user/kalendro-notify.service \
             ./usr/lib/systemd/user/kalendro-notify.timer; do
   grep -qx -- "$path" <<<"$contents" || fail "$path not in the package:"$'\n'"$contents"
@@ -37,7 +38,7 @@ owner_of() {
 # Only the libraries each names itself (NEEDED), as dpkg-shlibdeps reads them; ldd also
 # lists what those libraries pull in.
 needed=""
-for object in "$binary" "$scratch/root/usr/lib/kalendro/kalendro-bus.so"; do
+for object in "$binary" "$scratch/root/usr/lib/kalendro/modules/kalendro-bus.so"; do
   declare -A resolved=()
   while read -r soname arrow path _; do
     if [[ $arrow == "=>" && $path == /* ]]; then

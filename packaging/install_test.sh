@@ -27,8 +27,8 @@ if pkg-config --exists bash-completion 2>/dev/null; then
 fi
 
 # Nothing but these: a stray install rule would ship test or build files.
-expected=$'bin/kalendro\nlib/kalendro/kalendro-bus.so\nlib/systemd/user/kalendro-notify.service\n'
-expected+=$'lib/systemd/user/kalendro-notify.timer\n'
+expected=$'bin/kalendro\nlib/kalendro/modules/kalendro-bus.so\n'
+expected+=$'lib/systemd/user/kalendro-notify.service\nlib/systemd/user/kalendro-notify.timer\n'
 expected+=$'share/bash-completion/completions/kalendro\nshare/doc/kalendro/changelog.gz\n'
 expected+=$'share/doc/kalendro/copyright\nshare/doc/kalendro/file-format.md\nshare/man/man1/kalendro.1.gz'
 actual=$(cd "$root" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)

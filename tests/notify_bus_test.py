@@ -144,14 +144,14 @@ class NotifyOnBus(unittest.TestCase):
         cases = [
             # name, arguments, summary, body lines, urgency
             ("today and tomorrow, critical", ["--date", "2026-12-21"],
-             "Today: Solstice and 2 more",
+             "Today: Solstice and 2 other dates",
              ["Today: Solstice", "Today: Anna's birthday (40 years)",
               "Tomorrow: Wedding (10 years)"], 2),
             ("tomorrow alone, normal", ["--date", "2026-12-20"],
-             "Tomorrow: Solstice and 1 more",
+             "Tomorrow: Solstice and 1 other date",
              ["Tomorrow: Solstice", "Tomorrow: Anna's birthday (40 years)"], 1),
             ("over the turn of the year", ["--date", "2026-12-30", "--days", "2"],
-             "Tomorrow: New Year's Eve and 1 more",
+             "Tomorrow: New Year's Eve and 1 other date",
              ["Tomorrow: New Year's Eve", "Fri 2027-01-01: Millennium (27 years)"], 1),
         ]
         for name, args, summary, body, urgency in cases:
