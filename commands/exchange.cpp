@@ -11,6 +11,7 @@
 #include <streambuf>
 #include <vector>
 
+#include "base/quote.h"
 #include "commands/event_store.h"
 #include "commands/event_text.h"
 #include "commands/output.h"
@@ -118,7 +119,7 @@ int export_events(const Invocation& invocation, Environment& env, eventfile::Fil
   }
   if (file) {
     if (!file->commit()) {
-      complain(env, std::string(invocation.output).append(": ").append(file->error_text()));
+      complain(env, base::quoted(invocation.output).append(": ").append(file->error_text()));
       return kFailed;
     }
   } else if (!out->flush()) {
@@ -174,7 +175,7 @@ void merge_inputs(std::vector<Input>& inputs, std::vector<std::uint8_t>& bytes) 
 void report(Environment& env, const std::vector<Input>& inputs, bool dry_run) {
   for (const Input& input : inputs) {
     const interchange::ImportResult& r = input.result;
-    std::string line = input.name + ": " + std::to_string(input.merged.added) +
+    std::string line = base::quoted(input.name) + ": " + std::to_string(input.merged.added) +
                        (dry_run ? " to add, " : " added, ") +
                        std::to_string(input.merged.duplicates) + " already there, " +
                        std::to_string(r.skipped) + " skipped";
@@ -221,7 +222,7 @@ int import_events(const Invocation& invocation, Environment& env, eventfile::Fil
     const std::string shown = name == "-" ? "standard input" : name;
     std::string bytes;
     if (const auto error = read_input(name, env.input, bytes)) {
-      complain(env, shown + ": " + *error);
+      complain(env, base::quoted(shown) + ": " + *error);
       return kFailed;
     }
     interchange::ImportOutcome outcome = interchange::parse_import(shown, bytes);

@@ -1,6 +1,7 @@
 #include "commands/notify.h"
 
 #include "base/markup.h"
+#include "base/quote.h"
 #include "commands/bus_library.h"
 #include "commands/calendar.h"
 #include "commands/event_text.h"
@@ -29,7 +30,8 @@ std::string event_text(const DueEvent& event) {
 
 int fail(Environment& env, const std::string& why) {
   Output out(env.error);
-  out.write("kalendro: notify: " + why + "\n");
+  // The reason may carry the server's own words or a path: never raw to a terminal.
+  out.write("kalendro: notify: " + base::quoted(why) + "\n");
   return kFailed;
 }
 

@@ -54,6 +54,9 @@ def serve(record, capabilities):
 
         @dbus.service.method(interface, in_signature="susssasa{sv}i", out_signature="u")
         def Notify(self, app, replaces, icon, summary, body, actions, hints, timeout):
+            if "refuse" in capabilities:  # a server's words that would clear a terminal
+                raise dbus.exceptions.DBusException("refused \x1b[2J",
+                                                    name="org.example.Error.Refused")
             Server.next_id += 1
             call = {"app": str(app), "replaces": int(replaces), "icon": str(icon),
                     "summary": str(summary), "body": str(body),
@@ -201,11 +204,16 @@ class NotifyOnBus(unittest.TestCase):
              "cannot connect to the session bus"),
             ("no bus under XDG_RUNTIME_DIR", {"PATH": path, "XDG_RUNTIME_DIR": self.dir + "/x"},
              "cannot connect to the session bus"),
+            ("a server that refuses, its words escaped", "refuse",
+             "the notification server: refused \\e[2J"),
             ("a bus without a notification server", None, "org.freedesktop.Notifications"),
         ]
         for name, env, reason in cases:
             with self.subTest(name):
-                if env is None:
+                if env == "refuse":
+                    self.start_server(["body", "refuse"])
+                    env = None
+                elif env is None:
                     self.stop_server()
                 done = self.kalendro("notify", "--date", "2026-05-05", env=env)
                 self.assertEqual(done.returncode, 1)
@@ -214,6 +222,7 @@ class NotifyOnBus(unittest.TestCase):
                 self.assertEqual(len(lines), 1, done.stderr)
                 self.assertTrue(lines[0].startswith("kalendro: notify: "), lines[0])
                 self.assertIn(reason, lines[0])
+                self.assertNotIn("\x1b", done.stderr)
 
 
 if __name__ == "__main__":
