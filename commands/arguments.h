@@ -40,10 +40,12 @@ struct Invocation {
   int days = 7;                                    // upcoming and notify --days
   std::optional<base::Date> from;                  // upcoming, list and notify --date
   ListFormat format = ListFormat::text;            // upcoming and list --format
-  std::string date;                                // add DATE, as typed
+  std::string date;                                // add DATE, its words joined by blanks
   std::string description;                         // add DESCRIPTION..., words joined by blanks
+  bool year_as_is = false;                         // add --year-as-is
   std::int64_t number = 0;                         // delete NUMBER
   bool yes = false;                                // delete --yes
+  std::string match;                               // delete --match: empty for NUMBER
   ExportFormat export_format = ExportFormat::ics;  // export --format
   std::string output;                              // export --output: empty for stdout
   std::vector<std::string> files;                  // import FILE..., "-" for stdin

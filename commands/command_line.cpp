@@ -14,7 +14,6 @@
 #include "commands/event_store.h"
 #include "commands/event_text.h"
 #include "commands/exchange.h"
-#include "commands/failure_reason.h"
 #include "commands/next_date.h"
 #include "commands/notify.h"
 #include "commands/output.h"
@@ -39,7 +38,47 @@ int complain(Environment& env, const std::string& what, int status) {
 int write_text(Environment& env, std::string_view text) {
   Output out(env.output);
   out.write(text);
-  return out.flush() ? kDone : kFailed;
+  return out.finish(env.error) ? kDone : kFailed;
+}
+
+// Why a file refused, in the system's words and what they mean for the user where that is
+// known; "" when the system gave no reason.
+std::string reason_of(const base::FileFailure& failure) {
+  const int error = failure.system_error;
+  if (error == 0) return "";
+  // The system's own words for a held lock ("Resource temporarily unavailable") say nothing.
+  if (error == EWOULDBLOCK || error == EAGAIN) return "the file is locked by another program";
+  std::string text = std::strerror(error);
+  if (error != EACCES && error != EPERM) return text;
+  switch (failure.operation) {
+    case base::FileOperation::write:
+      return text + " (the file is read-only)";
+    case base::FileOperation::create:
+    case base::FileOperation::rename:
+    case base::FileOperation::remove:
+      return text + " (the directory is read-only)";
+    case base::FileOperation::open:
+    case base::FileOperation::read:
+    case base::FileOperation::sync:
+    case base::FileOperation::close:
+    case base::FileOperation::status:
+    case base::FileOperation::lock:
+      return text;
+  }
+  return text;
+}
+
+// "NAME: Message: reason" for a run-time error; the event file is the name when the error
+// names no file.
+std::string failure_text(const base::RuntimeError& e) {
+  const std::optional<base::FileFailure>& failure = e.file_failure();
+  std::string what = failure && !failure->name.empty() ? base::quoted(failure->name)
+                                                       : std::string(eventfile::kEventFileName);
+  what.append(": ").append(base::error_text(e.number()));
+  if (failure) {
+    if (const std::string why = reason_of(*failure); !why.empty()) what.append(": ").append(why);
+  }
+  return what;
 }
 
 base::Date reference_date(const Invocation& invocation, Environment& env) {
@@ -90,7 +129,7 @@ int upcoming(const Invocation& invocation, Environment& env, eventfile::Files& f
     for (const DueEvent& d : due) lines.put(d.number, d.record, d.next);
     lines.finish();
   }
-  return out.flush() ? kDone : kFailed;
+  return out.finish(env.error) ? kDone : kFailed;
 }
 
 int list(const Invocation& invocation, Environment& env, eventfile::Files& files) {
@@ -102,11 +141,23 @@ int list(const Invocation& invocation, Environment& env, eventfile::Files& files
     lines.put(number, record, next_dates ? next_dates->of(record) : std::nullopt);
   });
   lines.finish();
-  return out.flush() ? kDone : kFailed;
+  return out.finish(env.error) ? kDone : kFailed;
+}
+
+// "9: December 22  Tom birthday", how the messages name an event that changed.
+std::string event_line(std::int64_t number, const eventfile::EventRecord& record) {
+  return line_text([&](LineWriter& line) {
+    line.put_number(number);
+    line.put(": ");
+    put_list_date(line, record);
+    line.put("  ");
+    put_description(line, record);
+    line.put('\n');
+  });
 }
 
 int add(const Invocation& invocation, Environment& env, eventfile::Files& files) {
-  const TypedDate date = parse_event_date(invocation.date);
+  const TypedDate date = parse_event_date(invocation.date, invocation.year_as_is);
   if (!date.error.empty()) return complain(env, "add: " + date.error, kFailed);
   std::string why;
   const std::optional<std::string> description = utf8_to_cp437(invocation.description, why);
@@ -117,8 +168,13 @@ int add(const Invocation& invocation, Environment& env, eventfile::Files& files)
                         " characters (1 to 50 fit)",
                     kFailed);
   }
-  add_event(files, date.month, date.day, date.year, *description);
-  return kDone;
+  const std::int64_t number = add_event(files, date.month, date.day, date.year, *description);
+  eventfile::EventRecord added;
+  added.month = static_cast<std::int16_t>(date.month);
+  added.day = static_cast<std::int16_t>(date.day);
+  added.year = static_cast<std::int16_t>(date.year);
+  added.description = eventfile::description_field(*description);
+  return write_text(env, std::string("added ").append(event_line(number, added)));
 }
 
 // The user's answer to the question on the terminal: yes only for "y" or "yes".
@@ -134,54 +190,161 @@ bool confirmed(Environment& env, std::int64_t number, const eventfile::EventReco
   return answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes";
 }
 
+// Case-insensitive in code page 437: its accented capitals have small letters too.
+unsigned char folded(unsigned char c) {
+  static constexpr std::array<std::pair<unsigned char, unsigned char>, 8> kCapitals = {{
+      {0x80, 0x87},
+      {0x8E, 0x84},
+      {0x8F, 0x86},
+      {0x90, 0x82},
+      {0x92, 0x91},
+      {0x99, 0x94},
+      {0x9A, 0x81},
+      {0xA5, 0xA4},
+  }};
+  if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c - 'A' + 'a');
+  for (const auto& [capital, small] : kCapitals) {
+    if (c == capital) return small;
+  }
+  return c;
+}
+
+bool contains_folded(std::string_view text, std::string_view part) {
+  return std::search(text.begin(), text.end(), part.begin(), part.end(), [](char a, char b) {
+           return folded(static_cast<unsigned char>(a)) == folded(static_cast<unsigned char>(b));
+         }) != text.end();
+}
+
+struct Found {
+  std::int64_t number = 0;
+  eventfile::EventRecord record;
+};
+
+// The one event whose description holds `match`; otherwise the complaint, listing the
+// events that match when there are several.
+std::optional<Found> matching_event(Environment& env, eventfile::Files& files,
+                                    const std::string& match) {
+  std::string why;
+  const std::optional<std::string> part = utf8_to_cp437(match, why);
+  std::vector<Found> found;
+  if (part) {
+    for_each_event(files, [&](std::int64_t number, const eventfile::EventRecord& record) {
+      if (contains_folded(trimmed_description(record), *part)) found.push_back({number, record});
+    });
+  }
+  if (found.size() == 1) return found.front();
+  const std::string quoted = std::string("'").append(base::quoted(match)).append("'");
+  if (found.empty()) {
+    complain(env, "delete: no event's description contains " + quoted, kFailed);
+    return std::nullopt;
+  }
+  std::string text = std::string("kalendro: delete: ")
+                         .append(std::to_string(found.size()))
+                         .append(" events' descriptions contain ")
+                         .append(quoted)
+                         .append("; nothing was deleted. Give the number of one:\n");
+  for (const Found& f : found) {
+    text += line_text(
+        [&](LineWriter& line) { put_list_line(line, ListFormat::text, f.number, f.record); });
+  }
+  say(env.error, text);
+  return std::nullopt;
+}
+
 int remove(const Invocation& invocation, Environment& env, eventfile::Files& files) {
   const std::string file(eventfile::kEventFileName);
-  const std::optional<eventfile::EventRecord> record = find_event(files, invocation.number);
-  if (!record) {
+  std::optional<Found> chosen;
+  if (!invocation.match.empty()) {
+    chosen = matching_event(env, files, invocation.match);
+    if (!chosen) return kFailed;
+  } else if (const auto record = find_event(files, invocation.number)) {
+    chosen = Found{invocation.number, *record};
+  } else {
     return complain(env, file + ": no event has the number " + std::to_string(invocation.number),
                     kFailed);
   }
+  const std::int64_t number = chosen->number;
+  const eventfile::EventRecord& record = chosen->record;
   if (!invocation.yes) {
     if (!env.interactive) {
       complain(env, "delete: not deleting without --yes when not asked on a terminal", kUsage);
       say(env.error, usage_hint("delete"));
       return kUsage;
     }
-    if (!confirmed(env, invocation.number, *record)) return kDone;
+    if (!confirmed(env, number, record)) return write_text(env, "not deleted\n");
   }
-  if (!delete_event(files, invocation.number, *record)) {
+  if (!delete_event(files, number, record)) {
     return complain(env, file + ": the events changed meanwhile; nothing was deleted", kFailed);
   }
-  return kDone;
+  return write_text(env, std::string("deleted ").append(event_line(number, record)));
+}
+
+// A failure after the file was made still leaves the file, and the user is told where.
+void say_if_created(Environment& env, bool existed) {
+  if (existed || !event_file_opens(env.file_system)) return;
+  say(env.error, std::string("kalendro: created ")
+                     .append(base::quoted(path_in(env.home, eventfile::kEventFileName)))
+                     .append("\n"));
+}
+
+bool needs_event_file(Command command) {
+  return command == Command::upcoming || command == Command::list ||
+         command == Command::export_events || command == Command::delete_event ||
+         command == Command::notify;
+}
+
+int missing_file(Environment& env) {
+  return complain(env,
+                  std::string("no ")
+                      .append(eventfile::kEventFileName)
+                      .append(" in ")
+                      .append(base::quoted(folder_text(env.home)))
+                      .append(" (name the folder of the events with -C DIR or ")
+                      .append(kDataHomeVariable)
+                      .append(")"),
+                  kFailed);
+}
+
+int run_command_on(const Invocation& invocation, Environment& env, eventfile::Files& files) {
+  switch (invocation.command) {
+    case Command::upcoming:
+      return upcoming(invocation, env, files);
+    case Command::list:
+      return list(invocation, env, files);
+    case Command::add:
+      return add(invocation, env, files);
+    case Command::export_events:
+      return export_events(invocation, env, files);
+    case Command::import_events:
+      return import_events(invocation, env, files);
+    case Command::delete_event:
+      return remove(invocation, env, files);
+    case Command::notify:
+      return notify(invocation, env, files);
+    case Command::help:
+    case Command::version:
+    case Command::usage_error:
+    case Command::screen:
+      break;  // not on files: run_command has answered them
+  }
+  return kUsage;
 }
 
 int run_on_files(const Invocation& invocation, Environment& env) {
-  FailureReason reason(env.file_system);
   base::OpenFiles open_files;
-  eventfile::Files files(reason, open_files);
+  eventfile::Files files(env.file_system, open_files);
+  bool existed = true;
   try {
-    switch (invocation.command) {
-      case Command::upcoming:
-        return upcoming(invocation, env, files);
-      case Command::list:
-        return list(invocation, env, files);
-      case Command::add:
-        return add(invocation, env, files);
-      case Command::export_events:
-        return export_events(invocation, env, files);
-      case Command::import_events:
-        return import_events(invocation, env, files);
-      case Command::notify:
-        return notify(invocation, env, files);
-      default:
-        return remove(invocation, env, files);
-    }
+    existed = event_file_exists(files);
+    if (!existed && needs_event_file(invocation.command)) return missing_file(env);
+    const int status = run_command_on(invocation, env, files);
+    say_if_created(env, existed);
+    return status;
   } catch (const base::RuntimeError& e) {
     open_files.close_all();
-    std::string what = std::string(eventfile::kEventFileName) + ": ";
-    what += base::error_text(e.number());
-    if (const std::string why = reason.text(); !why.empty()) what += ": " + why;
-    return complain(env, what, kFailed);
+    complain(env, failure_text(e), kFailed);
+    say_if_created(env, existed);
+    return kFailed;
   } catch (const std::bad_alloc&) {
     open_files.close_all();
     return complain(env, std::string(base::error_text(base::error::kOutOfMemory)), kFailed);
@@ -203,18 +366,16 @@ int run_command(const Invocation& invocation, Environment& env) {
     }
     case Command::screen:
       return kUsage;  // not a command: main starts the screen instead
-    default:
+    case Command::upcoming:
+    case Command::list:
+    case Command::add:
+    case Command::delete_event:
+    case Command::export_events:
+    case Command::import_events:
+    case Command::notify:
       return run_on_files(invocation, env);
   }
-}
-
-std::optional<int> enter_directory(const Invocation& invocation, int error_descriptor) {
-  if (invocation.directory.empty() || ::chdir(invocation.directory.c_str()) == 0) {
-    return std::nullopt;
-  }
-  say(error_descriptor,
-      "kalendro: " + base::quoted(invocation.directory) + ": " + std::strerror(errno) + "\n");
-  return kFailed;
+  return kUsage;
 }
 
 }  // namespace commands
