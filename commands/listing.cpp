@@ -74,7 +74,7 @@ void put_list_line(LineWriter& line, ListFormat format, std::int64_t number,
       if (number < 1000) line.put(number < 10 ? "   " : number < 100 ? "  " : " ");
       line.put_number(number);
       line.put("  ");
-      const char* start = line.end();
+      const std::size_t start = line.size();
       put_list_date(line, record);
       line.pad(start, 18);
       line.put("  ");
@@ -114,7 +114,7 @@ void put_upcoming_line(LineWriter& line, const NextDate& next,
   line.put(' ');
   line.put(iso_text(next.date));
   line.put("  ");
-  const char* start = line.end();
+  const std::size_t start = line.size();
   if (next.days_until == 0) {
     line.put("today");
   } else if (next.days_until == 1) {
