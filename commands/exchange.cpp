@@ -118,9 +118,11 @@ bool is_event_file(eventfile::FileSystem& events_fs, eventfile::FileSystem& fs,
 }  // namespace
 
 int export_events(const Invocation& invocation, Environment& env, eventfile::Files& files) {
-  if (invocation.export_format == ExportFormat::ics && interchange::ical_library() == nullptr) {
-    complain(env, interchange::ical_library_error());
-    return kFailed;
+  if (invocation.export_format == ExportFormat::ics) {
+    if (const std::string why = interchange::ical_module_error(); !why.empty()) {
+      complain(env, why);
+      return kFailed;
+    }
   }
   std::vector<EventRecord> records;
   for_each_block(files, [&](std::int64_t, std::span<const std::uint8_t> block) {
@@ -154,7 +156,7 @@ int export_events(const Invocation& invocation, Environment& env, eventfile::Fil
   interchange::ExportReport report;
   switch (invocation.export_format) {
     case ExportFormat::ics:
-      report = interchange::export_ics(records, env.clock.now(), stream);
+      report = interchange::export_ics(records, env.clock.now(), stream, invocation.alarm_seconds);
       break;
     case ExportFormat::csv:
       report = interchange::export_csv(records, stream);

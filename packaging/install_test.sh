@@ -27,7 +27,7 @@ if pkg-config --exists bash-completion 2>/dev/null; then
 fi
 
 # Nothing but these: a stray install rule would ship test or build files.
-expected=$'bin/kalendro\nlib/kalendro/modules/kalendro-bus.so\n'
+expected=$'bin/kalendro\nlib/kalendro/modules/kalendro-bus.so\nlib/kalendro/modules/kalendro-ical.so\n'
 expected+=$'lib/systemd/user/kalendro-notify.service\nlib/systemd/user/kalendro-notify.timer\n'
 expected+=$'share/bash-completion/completions/kalendro\nshare/doc/kalendro/changelog.gz\n'
 expected+=$'share/doc/kalendro/copyright\nshare/doc/kalendro/file-format.md\nshare/man/man1/kalendro.1.gz'
@@ -40,6 +40,15 @@ grep -qx "ExecStart=/usr/bin/kalendro notify" "$root/lib/systemd/user/kalendro-n
 out=$("$root/bin/kalendro" --version </dev/null) || fail "--version exited with $?"
 [[ "$out" == "kalendro $version" ]] || fail "--version printed '$out', expected 'kalendro $version'"
 help=$("$root/bin/kalendro" --help </dev/null) || fail "--help exited with $?"
+# The installed program finds its iCalendar module in the installed tree, not the build's.
+printf '%s\r\n' BEGIN:VCALENDAR BEGIN:VEVENT 'DTSTART;VALUE=DATE:19900307' RRULE:FREQ=YEARLY \
+  SUMMARY:day END:VEVENT END:VCALENDAR >"$scratch/in.ics"
+mkdir "$scratch/data"
+"$root/bin/kalendro" -C "$scratch/data" import "$scratch/in.ics" >/dev/null 2>"$scratch/err" ||
+  fail "the installed program cannot import iCalendar: $(cat "$scratch/err")"
+[[ $("$root/bin/kalendro" -C "$scratch/data" export) == *DTSTART* ]] ||
+  fail "the installed program cannot export iCalendar"
+[[ ! -x "$root/lib/kalendro/modules/kalendro-ical.so" ]] || fail "the module is executable"
 [[ "$help" == "Usage: kalendro "* ]] || fail "--help does not start with the usage line"
 
 if command -v man >/dev/null; then
