@@ -150,6 +150,7 @@ Invocation parse_command(Invocation invocation, int argc, char** argv) {
     kYearAsIs = 257,
     kAlarm = 258,
     kNearest = 259,
+    kStrict = 260,
     kMatch = 'm',
     kFormat = 'f',
     kYes = 'y',
@@ -262,9 +263,10 @@ Invocation parse_command(Invocation invocation, int argc, char** argv) {
       stop = usage_error(name, "--alarm is for the iCalendar export (--format ics)");
   } else if (name == "import") {
     invocation.command = Command::import_events;
-    stop = command_options(name, argc, argv, {{"dry-run", no_argument, kDryRun}}, operands,
-                           [&](int, std::string_view) {
-                             invocation.dry_run = true;
+    stop = command_options(name, argc, argv,
+                           {{"dry-run", no_argument, kDryRun}, {"strict", no_argument, kStrict}},
+                           operands, [&](int key, std::string_view) {
+                             (key == kStrict ? invocation.strict : invocation.dry_run) = true;
                              return std::string();
                            });
     if (!stop && operands.empty()) stop = usage_error(name, operand_count_error(0, 1));

@@ -52,6 +52,7 @@ struct Invocation {
   std::optional<long> alarm_seconds;               // export --alarm, from the day's start
   std::vector<std::string> files;                  // import FILE..., "-" for stdin
   bool dry_run = false;                            // import --dry-run
+  bool strict = false;                             // import --strict
 };
 
 // `argv` may be reordered (getopt_long permutes it).

@@ -9,6 +9,7 @@
 #include <optional>
 #include <ostream>
 #include <streambuf>
+#include <unordered_set>
 #include <vector>
 
 #include "base/quote.h"
@@ -263,19 +264,46 @@ void merge_inputs(std::vector<Input>& inputs, std::vector<std::uint8_t>& bytes) 
   }
 }
 
+// "(1 ended, 2 cancelled)" for the skipped that have a reason of their own, or "".
+std::string skip_reasons(const interchange::SkipReasons& reasons) {
+  std::string text;
+  for (const auto& [count, why] : {std::pair{reasons.unreadable, "unreadable"},
+                                   {reasons.not_gregorian, "in another calendar"},
+                                   {reasons.ended, "ended"},
+                                   {reasons.cancelled, "cancelled"}}) {
+    if (count == 0) continue;
+    text.append(text.empty() ? " (" : ", ").append(std::to_string(count)).append(" ").append(why);
+  }
+  return text.empty() ? text : text.append(")");
+}
+
 void report(Environment& env, const std::vector<Input>& inputs, bool dry_run) {
   for (const Input& input : inputs) {
     const interchange::ImportResult& r = input.result;
+    for (const interchange::ImportNote& note : r.notes) {
+      complain(env, interchange::ImportError{input.name, note.line, note.what}.text());
+    }
     std::string line = base::quoted(input.name) + ": " + std::to_string(input.merged.added) +
                        (dry_run ? " to add, " : " added, ") +
                        std::to_string(input.merged.duplicates) + " already there, " +
-                       std::to_string(r.skipped) + " skipped";
+                       std::to_string(r.skipped) + " skipped" + skip_reasons(r.reasons);
+    if (r.exceptions > 0) {
+      line.append(", ")
+          .append(count_text(r.exceptions, "exception", "exceptions"))
+          .append(" dropped");
+    }
+    if (r.repeats > 0) {
+      line.append(", ").append(count_text(r.repeats, "repeat", "repeats")).append(" left out");
+    }
     if (r.changed > 0 || r.cut > 0) {
       line.append("; descriptions: ")
           .append(std::to_string(r.changed))
           .append(" changed, ")
           .append(std::to_string(r.cut))
           .append(" cut");
+    }
+    if (!r.notes.empty()) {
+      line.append("; ").append(count_text(static_cast<int>(r.notes.size()), "warning", "warnings"));
     }
     complain(env, line);
   }
@@ -309,6 +337,9 @@ bool list_additions(Environment& env, const std::vector<Input>& inputs) {
 
 int import_events(const Invocation& invocation, Environment& env, eventfile::Files& files) {
   std::vector<Input> inputs;
+  const base::Date today = env.clock.today();
+  const interchange::ImportOptions options{today.year, today.month, today.day, invocation.strict};
+  std::unordered_set<std::string> uids;  // one event per UID, whichever input holds it
   for (const std::string& name : invocation.files) {
     const std::string shown = name == "-" ? "standard input" : name;
     std::string bytes;
@@ -316,12 +347,14 @@ int import_events(const Invocation& invocation, Environment& env, eventfile::Fil
       complain(env, base::quoted(shown) + ": " + *error);
       return kFailed;
     }
-    interchange::ImportOutcome outcome = interchange::parse_import(shown, bytes);
+    interchange::ImportOutcome outcome = interchange::parse_import(shown, bytes, options);
     if (const auto* error = std::get_if<interchange::ImportError>(&outcome)) {
       complain(env, error->text());
       return kFailed;
     }
-    inputs.push_back({shown, std::move(std::get<interchange::ImportResult>(outcome)), {}});
+    auto& result = std::get<interchange::ImportResult>(outcome);
+    interchange::drop_repeats(result, uids);
+    inputs.push_back({shown, std::move(result), {}});
   }
   if (invocation.dry_run) {
     std::vector<std::uint8_t> bytes = event_file_bytes(files);

@@ -323,7 +323,73 @@ TEST_F(ExchangeTest, SeveralInputsAndStandardInputGoInTogether) {
             "3\t12\t24\t2000\tDecember 24  2000\tEve\t2026-12-24\t3\t26\n");
 }
 
-TEST_F(ExchangeTest, BadInputIsOneLineNamingFileAndLineAndImportsNothing) {
+std::string ics_event(const std::string& uid, const std::string& lines) {
+  return "BEGIN:VEVENT\r\nUID:" + uid + "\r\n" + lines + "END:VEVENT\r\n";
+}
+
+std::string calendar(const std::string& events) {
+  return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n" + events + "END:VCALENDAR\r\n";
+}
+
+TEST_F(ExchangeTest, ImportSkipsWhatItCannotKeepAndCountsEveryReason) {
+  const std::string yearly = "DTSTART;VALUE=DATE:19900310\r\nRRULE:FREQ=YEARLY";
+  const std::string cal = put(
+      "cal.ics", calendar(ics_event("kept", yearly + "\r\nEXDATE;VALUE=DATE:20200310,20210310\r\n"
+                                                     "SUMMARY:kept\r\n") +
+                          ics_event("kept", yearly + "\r\nSUMMARY:a copy\r\n") +
+                          ics_event("lunar", yearly + ";RSCALE=CHINESE\r\nSUMMARY:lunar\r\n") +
+                          ics_event("off", yearly + "\r\nSTATUS:CANCELLED\r\nSUMMARY:off\r\n") +
+                          ics_event("over", yearly + ";COUNT=3\r\nSUMMARY:over\r\n") +
+                          ics_event("later", yearly + ";UNTIL=20300101\r\nSUMMARY:later\r\n") +
+                          ics_event("bad", "DTSTART;VALUE=DATE:10310\r\nRRULE:FREQ=YEARLY\r\n")));
+  const std::string cards =
+      put("cards.vcf", vcard("Jo", "1980-01-02") + vcard("Max", "1980-02-30"));
+  const Result got = run({"import", cal, cards});
+  EXPECT_EQ(got.status, 0);
+  std::string expected;
+  for (const std::string& line :
+       {cal + ":39: a rule that ends later; Kalendro repeats it every year for ever",
+        cal + ":44: Can't parse as DATE value in DTSTART property",
+        cal + ": 2 added, 0 already there, 4 skipped (1 unreadable, 1 in another calendar, "
+              "1 ended, 1 cancelled), 2 exceptions dropped, 1 repeat left out; 2 warnings",
+        cards + ":9: February has no day 30",
+        cards + ": 1 added, 0 already there, 1 skipped (1 unreadable); 1 warning",
+        "created " + ws.event_path()}) {
+    expected += "kalendro: " + line + "\n";
+  }
+  EXPECT_EQ(got.err, expected);
+  EXPECT_EQ(run({"list", "--format", "tsv"}).out,
+            "1\t1\t2\t1980\tJanuary 2  1980\tJo's birthday\t2027-01-02\t12\t47\n"
+            "2\t3\t10\t1990\tMarch 10  1990\tkept\t2027-03-10\t79\t37\n"
+            "3\t3\t10\t1990\tMarch 10  1990\tlater\t2027-03-10\t79\t37\n");
+
+  std::filesystem::remove(ws.event_path());
+  const Result strict = run({"import", "--strict", cards});
+  EXPECT_EQ(strict.status, 1);
+  EXPECT_EQ(strict.err, "kalendro: " + cards + ":9: February has no day 30\n");
+  EXPECT_FALSE(file());
+}
+
+TEST_F(ExchangeTest, CopiesOfAnEventInOneFileOrInSeveralGiveOneEvent) {
+  const std::string one = calendar(
+      ics_event("u1", "DTSTART;VALUE=DATE:19850412\r\nRRULE:FREQ=YEARLY\r\nSUMMARY:Ann\r\n"));
+  const std::string changed = calendar(ics_event(
+      "u1", "DTSTART;VALUE=DATE:19850412\r\nRRULE:FREQ=YEARLY\r\nSUMMARY:Ann, renamed\r\n"));
+  const std::string whole = put("whole.ics", one + changed + one);
+  const Result concatenated = run({"import", whole});
+  EXPECT_EQ(concatenated.err, "kalendro: " + whole +
+                                  ": 1 added, 0 already there, 0 skipped, 2 repeats left out\n" +
+                                  "kalendro: created " + ws.event_path() + "\n");
+  const std::optional<Bytes> from_one_file = file();
+
+  std::filesystem::remove(ws.event_path());
+  const Result separate =
+      run({"import", put("a.ics", one), put("b.ics", changed), put("c.ics", one)});
+  EXPECT_EQ(separate.status, 0);
+  EXPECT_EQ(file(), from_one_file);
+}
+
+TEST_F(ExchangeTest, StrictBadInputIsOneLineNamingFileAndLineAndImportsNothing) {
   write_events({event_bytes(1, 1, 0, "New year")});
   const std::optional<Bytes> before = file();
   const std::string good = put("good.vcf", vcard("Anna", "1990-03-07"));
@@ -333,8 +399,8 @@ TEST_F(ExchangeTest, BadInputIsOneLineNamingFileAndLineAndImportsNothing) {
     std::string message;  // after "kalendro: FILE"
   };
   const Case cases[] = {
-      {"no format at all", "hello\n", ":1: not an iCalendar, vCard or Kalendro CSV file"},
-      {"empty", "", ":1: not an iCalendar, vCard or Kalendro CSV file"},
+      {"no format at all", "hello\n", ":1: not an iCalendar, vCard or Kalendro CSV or JSON file"},
+      {"empty", "", ":1: not an iCalendar, vCard or Kalendro CSV or JSON file"},
       {"a date that does not exist", vcard("A", "1985-02-30"), ":4: February has no day 30"},
       {"a broken line", "BEGIN:VCARD\r\nVERSION:3.0\r\nno colon\r\nEND:VCARD\r\n",
        ":3: a line without a colon"},
@@ -350,7 +416,7 @@ TEST_F(ExchangeTest, BadInputIsOneLineNamingFileAndLineAndImportsNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string bad = put("bad", c.bytes);
-    const Result got = run({"import", good, bad});
+    const Result got = run({"import", "--strict", good, bad});
     EXPECT_EQ(got.status, 1);
     EXPECT_EQ(got.err, "kalendro: " + bad + c.message + "\n");
     EXPECT_EQ(got.out, "");

@@ -35,8 +35,8 @@ constexpr std::string_view kProgramUsage =
     "                   or the one whose description holds TEXT\n"
     "  export [--format ics|csv|json] [--output FILE] [--alarm OFFSET]\n"
     "                   every event for a calendar (iCalendar) or spreadsheet\n"
-    "  import FILE... [--dry-run]\n"
-    "                   add the events of calendars, contacts or CSV files\n"
+    "  import FILE... [--dry-run] [--strict]\n"
+    "                   add the events of calendars, contacts, CSV or JSON files\n"
     "  notify [--days N] [--date YYYY-MM-DD]\n"
     "                   a desktop notification of the events of today and the\n"
     "                   next N days (1)\n"
@@ -139,18 +139,22 @@ constexpr std::string_view kExportUsage =
     "  -h, --help            show this help\n";
 
 constexpr std::string_view kImportUsage =
-    "Usage: kalendro import FILE... [--dry-run]\n"
+    "Usage: kalendro import FILE... [--dry-run] [--strict]\n"
     "\n"
     "Adds the yearly events of each FILE (\"-\" for standard input): iCalendar\n"
     "events repeating every year, the birthdays and anniversaries of vCard\n"
-    "contacts, or CSV as export writes it; the format is told by the content.\n"
-    "An event already in the file is not added again. Every file is read first:\n"
-    "a fault in any of them is reported as FILE:LINE and nothing is imported.\n"
-    "All events go in as one change of the file. A line for each FILE on\n"
-    "standard error tells how many events were added, already there and\n"
-    "skipped, and how many descriptions were changed or cut to fit.\n"
+    "contacts, or CSV or JSON as export writes it; the format is told by the\n"
+    "content. An event already in the file, or a second copy of one (the same\n"
+    "UID), is not added again. Every file is read first: a file that is none of\n"
+    "these or whose BEGIN/END lines do not pair up is reported as FILE:LINE and\n"
+    "nothing is imported. An event or contact whose date cannot be read is\n"
+    "skipped with a FILE:LINE warning, and the rest imported. All events go in\n"
+    "as one change of the file. A line for each FILE on standard error tells\n"
+    "how many events were added, already there and skipped (and why), and how\n"
+    "many descriptions were changed or cut to fit.\n"
     "\n"
     "  -n, --dry-run         print the events that would be added, change nothing\n"
+    "      --strict          refuse every file with a fault, importing nothing\n"
     "  -h, --help            show this help\n";
 
 constexpr std::string_view kNotifyUsage =

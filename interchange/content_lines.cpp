@@ -8,6 +8,7 @@
 #include "base/utf8.h"
 #include "interchange/readers.h"
 #include "interchange/text.h"
+#include "interchange/unfold.h"
 
 namespace interchange {
 
@@ -19,72 +20,30 @@ std::string upper(std::string_view s) {
   return out;
 }
 
-struct Physical {
-  int line;
-  std::string_view text;
-};
-
-std::vector<Physical> physical_lines(std::string_view text) {
-  std::vector<Physical> lines;
-  int number = 1;
-  for (std::size_t at = 0; at < text.size(); ++number) {
-    std::size_t end = text.find('\n', at);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(at, end - at);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    lines.push_back({number, line});
-    at = end + 1;
-  }
-  return lines;
-}
-
-// The name and parameters part (before the first colon outside quotes) of a logical line.
-std::size_t colon_of(std::string_view line) {
-  bool quoted = false;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == '"') quoted = !quoted;
-    if (line[i] == ':' && !quoted) return i;
-  }
-  return std::string_view::npos;
-}
-
 bool is_quoted_printable(std::string_view line) {
   const std::size_t colon = colon_of(line);
   return colon != std::string_view::npos &&
          upper(line.substr(0, colon)).find("QUOTED-PRINTABLE") != std::string::npos;
 }
 
-// Physical lines joined into logical ones: a line starting with a blank or tab continues
-// the one before (RFC 6350 folding); a quoted-printable value ending in "=" goes on in the
-// next line whatever it starts with (vCard 2.1 soft line breaks).
-std::vector<Physical> logical_lines(const std::vector<Physical>& lines,
-                                    std::deque<std::string>& storage) {
-  std::vector<Physical> out;
+// A quoted-printable value ending in "=" goes on in the next line whatever it starts with
+// (vCard 2.1 soft line breaks), after the folds are undone.
+std::vector<FoldedLine> soft_breaks_joined(const std::vector<FoldedLine>& lines,
+                                           std::deque<std::string>& storage) {
+  std::vector<FoldedLine> out;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const Physical& p = lines[i];
-    const bool folded = i + 1 < lines.size() && !lines[i + 1].text.empty() &&
-                        (lines[i + 1].text[0] == ' ' || lines[i + 1].text[0] == '\t');
-    const bool soft_break = p.text.ends_with('=') && is_quoted_printable(p.text);
-    if (p.text.empty()) continue;
-    if (!folded && !soft_break) {
-      out.push_back(p);  // most lines: no copy
+    if (!lines[i].text.ends_with('=') || !is_quoted_printable(lines[i].text)) {
+      out.push_back(lines[i]);
       continue;
     }
-    std::string line(p.text);
-    while (i + 1 < lines.size()) {
-      const std::string_view next = lines[i + 1].text;
-      if (!next.empty() && (next[0] == ' ' || next[0] == '\t')) {
-        line.append(next.substr(1));
-      } else if (line.ends_with('=') && is_quoted_printable(line)) {
-        line.pop_back();
-        line.append(next);
-      } else {
-        break;
-      }
-      ++i;
+    const int first = lines[i].line;
+    std::string line(lines[i].text);
+    while (line.ends_with('=') && i + 1 < lines.size()) {
+      line.pop_back();
+      line.append(lines[++i].text);
     }
     storage.push_back(std::move(line));
-    out.push_back({p.line, storage.back()});
+    out.push_back({first, storage.back()});
   }
   return out;
 }
@@ -132,18 +91,29 @@ bool valid_name(std::string_view name) {
   return true;
 }
 
-ContentLine parse(const Physical& p) {
+// Faults are noted on the line rather than thrown: whether one matters depends on whether
+// its card needs that property.
+ContentLine parse(const FoldedLine& p) {
   ContentLine cl;
   cl.line = p.line;
   const std::size_t colon = colon_of(p.text);
-  if (colon == std::string_view::npos) throw BadInput(p.line, "a line without a colon");
-  const std::vector<std::string_view> parts = split_params(p.text.substr(0, colon));
+  if (colon == std::string_view::npos) {
+    cl.fault = "a line without a colon";
+    return cl;
+  }
+  bool replaced = false;
+  const std::string head = replace_invalid_utf8(p.text.substr(0, colon), replaced);
+  const std::vector<std::string_view> parts = split_params(head);
   std::string_view name = parts[0];
   if (const std::size_t dot = name.find('.'); dot != std::string_view::npos) {
     cl.group = upper(name.substr(0, dot));
     name.remove_prefix(dot + 1);
   }
-  if (!valid_name(name)) throw BadInput(p.line, "a line without a property name");
+  if (!valid_name(name)) {
+    cl.group.clear();
+    cl.fault = "a line without a property name";
+    return cl;
+  }
   cl.name = upper(name);
   for (std::size_t i = 1; i < parts.size(); ++i) {
     std::string_view param = parts[i];
@@ -164,13 +134,12 @@ ContentLine parse(const Physical& p) {
   if (charset == "ISO-8859-1" || charset == "LATIN1" || charset == "WINDOWS-1252" ||
       charset == "CP1252") {
     value = latin1_to_utf8(value, charset.find("1252") != std::string::npos);
-  } else if (charset == "UTF-8" || charset == "US-ASCII") {
-    if (base::utf8_error(value)) throw BadInput(p.line, "invalid UTF-8");
-  } else {
-    throw BadInput(p.line, "character set " + base::quoted(charset) + " is not supported");
+  } else if (charset != "UTF-8" && charset != "US-ASCII") {
+    cl.fault = "character set " + base::quoted(charset) + " is not supported";
   }
-  if (base::utf8_error(p.text.substr(0, colon))) throw BadInput(p.line, "invalid UTF-8");
-  cl.value = std::move(value);
+  bool bad_value = false;
+  cl.value = replace_invalid_utf8(value, bad_value);
+  if ((replaced || bad_value) && cl.fault.empty()) cl.fault = "invalid UTF-8";
   return cl;
 }
 
@@ -191,10 +160,10 @@ std::optional<std::string> ContentLine::param(std::string_view wanted) const {
 
 std::vector<ContentLine> read_content_lines(std::string_view text) {
   std::deque<std::string> storage;  // joined lines; a deque never moves them
-  const std::vector<Physical> logical = logical_lines(physical_lines(text), storage);
+  const std::vector<FoldedLine> logical = soft_breaks_joined(unfold_lines(text, storage), storage);
   std::vector<ContentLine> lines;
   lines.reserve(logical.size());
-  for (const Physical& p : logical) lines.push_back(parse(p));
+  for (const FoldedLine& p : logical) lines.push_back(parse(p));
   return lines;
 }
 

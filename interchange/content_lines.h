@@ -1,6 +1,8 @@
 // The content lines of a vCard (2.1, 3.0 or 4.0): unfolded, split into group, name,
 // parameters and value, the value decoded from quoted-printable and from its declared
-// character set into UTF-8. A line with no name or no colon is a fault with its line number.
+// character set into UTF-8. A line with no name or no colon, an unknown character set or
+// invalid UTF-8 (replaced by U+FFFD) is noted as the line's fault, never thrown: whether it
+// matters depends on whether the card needs that property.
 #pragma once
 
 #include <optional>
@@ -18,12 +20,12 @@ struct ContentLine {
   // name. Values keep their case, without quotes.
   std::vector<std::pair<std::string, std::string>> params;
   std::string value;  // UTF-8, escapes still in (see unescape_text)
+  std::string fault;  // empty, or what was wrong with the line (no name: it is unreadable)
 
   // The parameter's value, or nothing; a bare parameter is found by its value.
   std::optional<std::string> param(std::string_view name) const;
 };
 
-// Throws BadInput for a malformed line, invalid UTF-8 or an unknown character set.
 std::vector<ContentLine> read_content_lines(std::string_view text);
 
 // A text value with its backslash escapes resolved ("\n" a line end, "\," a comma).

@@ -14,7 +14,7 @@ extern "C" {
 #endif
 
 /* Raised whenever a call or a struct below changes, so an old module is refused. */
-#define KALENDRO_ICAL_VERSION 2
+#define KALENDRO_ICAL_VERSION 3
 #define KALENDRO_ICAL_ENTRY "kalendro_ical"
 #define KALENDRO_ICAL_FILE "kalendro-ical.so"
 
@@ -23,26 +23,45 @@ extern "C" {
 
 /* One VEVENT directly inside a VCALENDAR, as libical read it. */
 typedef struct {
-  int line;          /* of its BEGIN:VEVENT, from 1 */
-  const char* fault; /* NULL, or libical's note on a DTSTART or RRULE it could not read */
-  int own;           /* its calendar's PRODID is Kalendro's */
-  int has_rule;      /* it has an RRULE; the fields below describe the first */
-  int yearly;        /* FREQ=YEARLY, INTERVAL=1, no BYDAY, BYYEARDAY, BYWEEKNO or BYSETPOS */
-  int by_month;      /* 0 when absent, else its one value or KALENDRO_ICAL_SEVERAL */
-  int by_month_day;  /* the same for BYMONTHDAY (-1: the month's last day) */
-  int has_start;     /* it has a DTSTART */
-  int start_read;    /* that DTSTART holds a date libical could read */
+  int line;           /* of its BEGIN:VEVENT, from 1 */
+  const char* fault;  /* NULL, or libical's note on a DTSTART or RRULE it could not read */
+  int fault_line;     /* the line of that DTSTART or RRULE */
+  int start_line;     /* of the first DTSTART, 0 when none */
+  int rule_line;      /* of the first RRULE, 0 when none */
+  int own;            /* its calendar's PRODID is Kalendro's */
+  int has_rule;       /* it has an RRULE; the fields below describe the first */
+  int yearly;         /* FREQ=YEARLY, INTERVAL=1, no BYDAY, BYYEARDAY, BYWEEKNO or BYSETPOS */
+  int by_month;       /* 0 when absent, else its one value or KALENDRO_ICAL_SEVERAL */
+  int by_month_day;   /* the same for BYMONTHDAY (-1: the month's last day) */
+  const char* rscale; /* NULL, or the rule's RSCALE as written */
+  int count;          /* the rule's COUNT; 0 when it has none */
+  int has_until;      /* the rule's UNTIL, a date or the date of a date-time: */
+  int until_year, until_month, until_day;
+  int has_start;  /* it has a DTSTART */
+  int start_read; /* that DTSTART holds a date libical could read */
   int year, month, day;
   int no_year;         /* X-KALENDRO-NO-YEAR, or DTSTART's X-APPLE-OMIT-YEAR */
   const char* summary; /* NULL when none; unescaped, its leading blanks kept */
+  const char* uid;     /* NULL when none */
+  int cancelled;       /* STATUS:CANCELLED */
+  int exdates;         /* the dates its EXDATEs take out */
+  int recurrence_id;   /* it has a RECURRENCE-ID: one changed occurrence of another event */
 } kalendro_ical_event;
+
+/* A line passed over: not NAME[;params]:value. */
+typedef struct {
+  int line;
+  const char* what;
+} kalendro_ical_note;
 
 typedef struct {
   const char* error; /* NULL when the input was read; then error_line is 0 */
   int error_line;    /* from 1; 0 when the fault is the input as a whole */
   size_t count;
   const kalendro_ical_event* events; /* in the input's order */
-  void* owner;                       /* the module's own */
+  size_t note_count;
+  const kalendro_ical_note* notes;
+  void* owner; /* the module's own */
 } kalendro_ical_calendar;
 
 /* One Kalendro event to write as a yearly all-day VEVENT. */
@@ -60,8 +79,9 @@ typedef struct {
 
 typedef struct {
   int version; /* KALENDRO_ICAL_VERSION */
-  /* Reads a whole input; never NULL. Lines that do not pair up as BEGIN/END, or that are
-   * not NAME[;params]:value, are an error with their line, as libical would mend them. */
+  /* Reads a whole input, valid UTF-8; never NULL. Lines that do not pair up as BEGIN/END are
+   * an error with their line, as libical would mend them; lines that are not
+   * NAME[;params]:value are passed over, each with a note. */
   kalendro_ical_calendar* (*parse)(const char* text, size_t size);
   void (*free_calendar)(kalendro_ical_calendar*);
   /* An empty VCALENDAR with Kalendro's PRODID, and one event's lines, BEGIN:VEVENT to

@@ -31,6 +31,7 @@ std::optional<Format> sniff(std::string_view text) {
   if (starts_with_nocase(head, "BEGIN:VCALENDAR")) return Format::icalendar;
   if (starts_with_nocase(head, "BEGIN:VCARD")) return Format::vcard;
   if (starts_with_nocase(head, "MONTH,DAY,YEAR,DESCRIPTION")) return Format::csv;
+  if (head.starts_with('[')) return Format::json;
   return std::nullopt;
 }
 
@@ -38,7 +39,11 @@ ImportResult to_events(Format format, const Entries& read) {
   ImportResult result;
   result.format = format;
   result.skipped = read.skipped;
+  result.reasons = read.reasons;
+  result.exceptions = read.exceptions;
+  result.notes = read.notes;
   for (const Entry& e : read.entries) {
+    result.keys.push_back(e.key);
     const base::Cp437Text text = transliterated_cp437(e.description);
     if (text.changed) ++result.changed;
     if (text.bytes.size() > eventfile::kDescriptionSize) ++result.cut;
@@ -59,12 +64,6 @@ std::string ImportError::text() const {
   std::string text = base::quoted(file);
   if (line > 0) text.append(":").append(std::to_string(line));
   return text.append(": ").append(message);
-}
-
-int line_of(std::string_view text, std::size_t offset) {
-  offset = std::min(offset, text.size());
-  return 1 + static_cast<int>(std::count(text.begin(),
-                                         text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
 }
 
 void require_utf8(std::string_view all, std::string_view text) {
@@ -89,7 +88,41 @@ void require_date(int line, int month, int day, int year) {
   }
 }
 
-ImportOutcome parse_import(std::string_view name, std::string_view bytes) {
+namespace {
+
+ImportResult read_format(Format format, std::string_view text, const ImportOptions& options) {
+  switch (format) {
+    case Format::icalendar:
+      return to_events(format, read_ics(text, options));
+    case Format::vcard:
+      return to_events(format, read_vcard(text));
+    case Format::csv:
+      return to_events(format, read_csv(text));
+    case Format::json:
+      return to_events(format, read_json(text));
+  }
+  return {};
+}
+
+}  // namespace
+
+void drop_repeats(ImportResult& result, std::unordered_set<std::string>& seen) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < result.events.size(); ++i) {
+    const std::string& key = result.keys[i];
+    if (!key.empty() && !seen.insert(key).second) {
+      ++result.repeats;
+      continue;
+    }
+    result.events[kept] = result.events[i];
+    result.keys[kept++] = key;
+  }
+  result.events.resize(kept);
+  result.keys.resize(kept);
+}
+
+ImportOutcome parse_import(std::string_view name, std::string_view bytes,
+                           const ImportOptions& options) {
   const std::string file(name);
   if (bytes.size() > kMaxImportBytes) {
     return ImportError{file, 0,
@@ -103,22 +136,25 @@ ImportOutcome parse_import(std::string_view name, std::string_view bytes) {
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   const std::optional<Format> format = sniff(text);
   if (!format) {
-    return ImportError{file, 1, "not an iCalendar, vCard or Kalendro CSV file"};
+    return ImportError{file, 1, "not an iCalendar, vCard or Kalendro CSV or JSON file"};
   }
   try {
-    // vCard 2.1 may carry other character sets, declared property by property: its reader
-    // checks each value once decoded.
-    if (*format != Format::vcard) require_utf8(bytes, text);
-    switch (*format) {
-      case Format::icalendar:
-        return to_events(*format, read_ics(text));
-      case Format::vcard:
-        return to_events(*format, read_vcard(text));
-      case Format::csv:
-        return to_events(*format, read_csv(text));
+    // vCard 2.1 may carry other character sets, declared property by property, and an
+    // iCalendar line Kalendro does not use may hold a stray byte: their readers check.
+    if (*format == Format::csv || *format == Format::json) require_utf8(bytes, text);
+    ImportResult result = read_format(*format, text, options);
+    std::stable_sort(result.notes.begin(), result.notes.end(),
+                     [](const ImportNote& a, const ImportNote& b) { return a.line < b.line; });
+    if (options.strict) {
+      for (const ImportNote& note : result.notes) {
+        // Lines count from the start of the input, the byte order mark included.
+        if (note.fault) return ImportError{file, note.line, note.what};
+      }
     }
+    std::unordered_set<std::string> seen;
+    drop_repeats(result, seen);
+    return result;
   } catch (const BadInput& bad) {
-    // Lines count from the start of the input, the byte order mark included.
     return ImportError{file, bad.line, bad.what()};
   }
   return ImportError{file, 0, "unknown format"};

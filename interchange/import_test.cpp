@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unordered_set>
+
 #include "interchange/import_test_support.h"
 
 namespace interchange {
@@ -59,13 +61,138 @@ TEST(IcsImportTest, ReadsEachCalendarOfAnInputAsItsProducerMeantIt) {
                           crlf("BEGIN:VCALENDAR\nPRODID:-//Kalendro//Kalendro//EN\n" + event +
                                "SUMMARY:ours\nEND:VEVENT\n" + apple + event +
                                "RRULE:FREQ=YEARLY;BYMONTH=x\nEND:VEVENT\n" + "END:VCALENDAR\n");
-  EXPECT_EQ(std::get<ImportError>(parse_import("in", ics)).text(),
-            "in:22: in this event: Can't parse as RECUR value in RRULE property")
+  EXPECT_EQ(std::get<ImportError>(parse_import("in", ics, {.strict = true})).text(),
+            "in:24: Can't parse as RECUR value in RRULE property")
       << "lines count on into the second calendar";
   const std::size_t broken = ics.rfind("BEGIN:VEVENT");
   const std::string fine = ics.substr(0, broken) + "END:VCALENDAR\r\n";
   EXPECT_EQ(shown(imported("in", fine).events),
             (std::vector<std::string>{"7/7/0 theirs", "7/7/1604 ours", "7/8/0 marked"}));
+}
+
+constexpr ImportOptions kToday{2026, 12, 21};
+
+ImportResult imported_on(std::string_view bytes, const ImportOptions& options = kToday) {
+  ImportOutcome outcome = parse_import("in", bytes, options);
+  if (const auto* error = std::get_if<ImportError>(&outcome)) {
+    ADD_FAILURE() << "import failed: " << error->text();
+    return {};
+  }
+  return std::get<ImportResult>(std::move(outcome));
+}
+
+std::vector<std::string> notes(const ImportResult& result) {
+  std::vector<std::string> lines;
+  for (const ImportNote& n : result.notes) {
+    lines.push_back(std::to_string(n.line) + (n.fault ? ": " : ": (fine) ") + n.what);
+  }
+  return lines;
+}
+
+TEST(IcsImportTest, FoldsAnywhereAndEveryLineEnd) {
+  // Folded inside a name and before a colon, as libical and python's reader allow.
+  const std::string folded =
+      "BEGIN:VCALENDAR\r\nMETHOD\r\n :REPLY\r\nBEGIN:VEVENT\r\nDTST\r\n ART;VALUE=DATE:19850412\r\n"
+      "RRULE:FREQ=YEARLY\r\nSUMM\r\n ARY:Folded name\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+  EXPECT_EQ(shown(imported_on(folded).events), std::vector<std::string>{"4/12/1985 Folded name"});
+  for (const char* end : {"\n", "\r", "\r\r\n"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(end)));
+    std::string text = folded;
+    for (std::size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos;) {
+      text.replace(at, 2, end);
+      at += std::string_view(end).size();
+    }
+    EXPECT_EQ(shown(imported_on(text).events), std::vector<std::string>{"4/12/1985 Folded name"});
+  }
+}
+
+TEST(IcsImportTest, SkipsCancelledEventsOtherCalendarsAndRulesThatEnded) {
+  const auto event = [](std::string_view start, std::string_view rule, std::string_view more,
+                        std::string_view summary) {
+    return "BEGIN:VEVENT\nUID:" + std::string(summary) +
+           "\nDTSTART;VALUE=DATE:" + std::string(start) + "\nRRULE:" + std::string(rule) + "\n" +
+           std::string(more) + "SUMMARY:" + std::string(summary) + "\nEND:VEVENT\n";
+  };
+  const std::string ics = calendar(
+      event("20130210", "RSCALE=CHINESE;FREQ=YEARLY", "", "lunar") +
+      event("20120229", "RSCALE=GREGORIAN;FREQ=YEARLY;SKIP=FORWARD", "", "leap forward") +
+      event("20000101", "FREQ=YEARLY", "STATUS:CANCELLED\n", "cancelled") +
+      event("20000105", "FREQ=YEARLY;COUNT=27", "", "last in 2026") +
+      event("20001222", "FREQ=YEARLY;COUNT=27", "", "last tomorrow") +
+      event("20001221", "FREQ=YEARLY;UNTIL=20261221", "", "last today") +
+      event("20001220", "FREQ=YEARLY;UNTIL=20261221T235959Z", "", "ended yesterday") +
+      event("20000229", "FREQ=YEARLY;COUNT=7", "", "leap 2024") +
+      event("20000229", "FREQ=YEARLY;COUNT=8", "", "leap 2028") +
+      event("20000229", "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=-1;COUNT=27", "", "february 2026") +
+      event("19900310", "FREQ=YEARLY",
+            "EXDATE;VALUE=DATE:20200310,20210310\nEXDATE;VALUE=DATE:20220310\n", "with gaps") +
+      "BEGIN:VEVENT\nUID:with gaps\nRECURRENCE-ID;VALUE=DATE:20230310\n"
+      "DTSTART;VALUE=DATE:20230311\nSUMMARY:moved\nEND:VEVENT\n");
+  const ImportResult result = imported_on(ics);
+  EXPECT_EQ(shown(result.events),
+            (std::vector<std::string>{"2/29/2012 leap forward", "12/22/2000 last tomorrow",
+                                      "12/21/2000 last today", "2/29/2000 leap 2028",
+                                      "3/10/1990 with gaps"}));
+  EXPECT_EQ(result.skipped, 6);
+  EXPECT_EQ(result.reasons.not_gregorian, 1);
+  EXPECT_EQ(result.reasons.cancelled, 1);
+  EXPECT_EQ(result.reasons.ended, 4);
+  EXPECT_EQ(result.exceptions, 4) << "three dates left out, one occurrence moved";
+  EXPECT_EQ(notes(result), (std::vector<std::string>{
+                               "32: (fine) a rule that ends later; Kalendro repeats it every "
+                               "year for ever",
+                               "38: (fine) a rule that ends later; Kalendro repeats it every "
+                               "year for ever",
+                               "56: (fine) a rule that ends later; Kalendro repeats it every "
+                               "year for ever"}));
+  EXPECT_TRUE(std::holds_alternative<ImportResult>(parse_import("in", ics, {2026, 12, 21, true})))
+      << "nothing here is a fault";
+}
+
+TEST(IcsImportTest, OneEventPerUidHoweverManyCopies) {
+  const std::string event =
+      "BEGIN:VEVENT\nUID:same\nDTSTART;VALUE=DATE:19850412\nRRULE:FREQ=YEARLY\n"
+      "SUMMARY:Ann\nEND:VEVENT\n";
+  const ImportResult copies = imported_on(calendar(event + event) + calendar(event));
+  EXPECT_EQ(shown(copies.events), std::vector<std::string>{"4/12/1985 Ann"});
+  EXPECT_EQ(copies.repeats, 2);
+
+  std::unordered_set<std::string> seen;
+  ImportResult first = imported_on(calendar(event));
+  ImportResult second = imported_on(calendar(event));
+  drop_repeats(first, seen);
+  drop_repeats(second, seen);
+  EXPECT_EQ(first.events.size() + second.events.size(), 1u) << "across inputs too";
+  EXPECT_EQ(second.repeats, 1);
+}
+
+TEST(IcsImportTest, AFaultCostsOnlyItsEventAndIsNamedAtItsLine) {
+  const std::string good =
+      "BEGIN:VEVENT\nUID:good\nDTSTART;VALUE=DATE:19850412\nRRULE:FREQ=YEARLY\n"
+      "LOCATION:Caf\xE9\nSUMMARY:kept\nEND:VEVENT\n";
+  const std::string ics =
+      calendar(good +
+               // Another program's year 1, written without its leading zeros.
+               "BEGIN:VEVENT\nUID:y1\nDTSTART;VALUE=DATE:10101\nRRULE:FREQ=YEARLY\nSUMMARY:y1\n"
+               "END:VEVENT\n"
+               // Daily, so skipped without a word, however its escaped semicolon reads.
+               "BEGIN:VEVENT\nUID:daily\nDTSTART:20200101\nRRULE:FREQ=DAILY;X-NOTE=a\\;b\n"
+               "SUMMARY:daily\nEND:VEVENT\n"
+               "BEGIN:VEVENT\nUID:apr\nDTSTART;VALUE=DATE:20230431\nRRULE:FREQ=YEARLY\nEND:VEVENT\n"
+               "BEGIN:VEVENT\nUID:rule\nDTSTART:20200101\nRRULE:FREQ=YEARLY;BYMONTH=x\nEND:VEVENT\n"
+               "not a line at all\n");
+  const ImportResult result = imported_on(ics);
+  EXPECT_EQ(shown(result.events), std::vector<std::string>{"4/12/1985 kept"});
+  EXPECT_EQ(result.skipped, 4);
+  EXPECT_EQ(result.reasons.unreadable, 3);
+  EXPECT_EQ(notes(result),
+            (std::vector<std::string>{
+                "8: invalid UTF-8", "13: Can't parse as DATE value in DTSTART property",
+                "25: the start date 2023-4-31 does not exist",
+                "31: Can't parse as RECUR value in RRULE property", "33: not an iCalendar line"}));
+  const ImportOutcome strict = parse_import("in", ics, {.strict = true});
+  ASSERT_TRUE(std::holds_alternative<ImportError>(strict));
+  EXPECT_EQ(std::get<ImportError>(strict).text(), "in:8: invalid UTF-8");
 }
 
 TEST(CsvImportTest, ReadsQuotedFieldsAndEmptyYears) {
@@ -79,6 +206,17 @@ TEST(CsvImportTest, ReadsQuotedFieldsAndEmptyYears) {
   EXPECT_EQ(result.changed, 1);
 }
 
+// Strict: every fault refuses the whole input.
+TEST(JsonImportTest, ReadsTheExportsObjectsAndPassesOverOtherMembers) {
+  const ImportResult result = imported(
+      "dates.json",
+      "  [\n  {\"month\": 2, \"day\": 29, \"year\": null, \"description\": \"Caf\u00e9 "
+      "\\\"x\\\"\"},\n"
+      "  {\"day\": 1, \"month\": 12, \"year\": -5, \"description\": \"\", \"age\": 3}\n]\n");
+  EXPECT_EQ(result.format, Format::json);
+  EXPECT_EQ(shown(result.events), (std::vector<std::string>{"2/29/0 Caf\x82 \"x\"", "12/1/-5 "}));
+}
+
 TEST(ImportErrorTest, NamesTheFileAndLine) {
   struct Case {
     std::string name, bytes, message;
@@ -87,16 +225,16 @@ TEST(ImportErrorTest, NamesTheFileAndLine) {
   const std::string csv = "month,day,year,description\r\n1,1,,ok\r\n";
   const Case cases[] = {
       {"none of the formats", "Name,Birthday\nAnn,1985-04-12\n",
-       "in:1: not an iCalendar, vCard or Kalendro CSV file"},
-      {"empty", "", "in:1: not an iCalendar, vCard or Kalendro CSV file"},
+       "in:1: not an iCalendar, vCard or Kalendro CSV or JSON file"},
+      {"empty", "", "in:1: not an iCalendar, vCard or Kalendro CSV or JSON file"},
       {"a NUL byte", card + "BDAY:1985\0-04-12\r\nEND:VCARD\r\n"s,
        "in:4: NUL byte; not a text file"},
       {"too large", "BEGIN:VCARD\r\n" + std::string(kMaxImportBytes, 'x'),
        "in: larger than 16 MiB; not a calendar or contacts file"},
       {"invalid UTF-8 in CSV", csv + "2,2,,Caf\xE9\r\n", "in:3: invalid UTF-8"},
       {"invalid UTF-8 in a vCard", card + "NOTE:Caf\xE9\r\nEND:VCARD\r\n", "in:4: invalid UTF-8"},
-      {"invalid UTF-8 after quoted-printable", card + "NOTE;ENCODING=QUOTED-PRINTABLE:=E9\r\n",
-       "in:4: invalid UTF-8"},
+      {"invalid UTF-8 after quoted-printable",
+       card + "NOTE;ENCODING=QUOTED-PRINTABLE:=E9\r\nEND:VCARD\r\n", "in:4: invalid UTF-8"},
       {"an unknown character set", card + "FN;CHARSET=KOI8-R:x\r\nEND:VCARD\r\n",
        "in:4: character set KOI8-R is not supported"},
       {"a vCard line without a colon", card + "BDAY 1985-04-12\r\nEND:VCARD\r\n",
@@ -114,13 +252,13 @@ TEST(ImportErrorTest, NamesTheFileAndLine) {
        "in:5: not an iCalendar line"},
       {"an iCalendar date that does not exist",
        calendar("BEGIN:VEVENT\nDTSTART;VALUE=DATE:20230230\nRRULE:FREQ=YEARLY\nEND:VEVENT\n"),
-       "in:4: the start date 2023-2-30 does not exist"},
+       "in:5: the start date 2023-2-30 does not exist"},
       {"a start date libical cannot read",
        calendar("BEGIN:VEVENT\nDTSTART:2020x0101\nRRULE:FREQ=YEARLY\nEND:VEVENT\n"),
-       "in:4: in this event: Can't parse as DATE-TIME value in DTSTART property"},
+       "in:5: Can't parse as DATE-TIME value in DTSTART property"},
       {"a rule libical cannot read",
        calendar("BEGIN:VEVENT\nDTSTART:20200101\nRRULE:FREQ=YEARLY;BYMONTH=x\nEND:VEVENT\n"),
-       "in:4: in this event: Can't parse as RECUR value in RRULE property"},
+       "in:6: Can't parse as RECUR value in RRULE property"},
       {"an event that never ends", calendar("BEGIN:VEVENT\nDTSTART:20200101\n"),
        "in:6: END:VCALENDAR before the END:VEVENT of line 4"},
       {"an end without a beginning", calendar("END:VEVENT\n"),
@@ -146,13 +284,28 @@ TEST(ImportErrorTest, NamesTheFileAndLine) {
        "in:4: February 2023 has no day 29"},
       {"February 29 of a common year in iCalendar",
        calendar("BEGIN:VEVENT\nDTSTART;VALUE=DATE:19000229\nRRULE:FREQ=YEARLY\nEND:VEVENT\n"),
-       "in:4: the start date 1900-2-29 does not exist"},
+       "in:5: the start date 1900-2-29 does not exist"},
+      {"JSON that does not parse", "[{\"month\": 1,\n \"day\": }]",
+       "in:2: not JSON: syntax error while parsing value - unexpected '}'; expected '[', '{', "
+       "or a literal"},
+      {"JSON that is no array", "[1]", "in:1: an event that is not an object"},
+      {"a JSON event without a day",
+       "[\n  {\"month\": 1, \"day\": 1, \"year\": null, \"description\": \"a\"},\n"
+       "  {\"month\": 2, \"description\": \"b\"}\n]\n",
+       "in:3: no whole number \"day\""},
+      {"a JSON day that does not exist", "[{\"month\": 4, \"day\": 31, \"description\": \"x\"}]",
+       "in:1: April has no day 31"},
+      {"a JSON year out of range",
+       "[{\"month\": 4, \"day\": 1, \"year\": 99999, \"description\": \"x\"}]",
+       "in:1: \"year\" 99999 is out of range"},
+      {"a JSON description that is no text", "[{\"month\": 4, \"day\": 1, \"description\": 5}]",
+       "in:1: no text \"description\""},
       {"a CSV quote that never ends", csv + "2,3,,\"open\r\n4,4,,x\r\n",
        "in:3: a quoted field that never ends"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const ImportOutcome outcome = parse_import("in", c.bytes);
+    const ImportOutcome outcome = parse_import("in", c.bytes, {.strict = true});
     if (!std::holds_alternative<ImportError>(outcome)) {
       ADD_FAILURE() << "imported";
       continue;

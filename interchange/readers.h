@@ -1,6 +1,7 @@
-// The three readers behind parse_import, each over text already checked for size and NUL
-// bytes. Each gives the dated entries it found with their names still in UTF-8; a fault
-// is thrown as BadInput, which parse_import alone catches and turns into its ImportError.
+// The four readers behind parse_import, each over text already checked for size and NUL
+// bytes. Each gives the dated entries it found with their names still in UTF-8. A fault that
+// refuses the whole input is thrown as BadInput, which parse_import alone catches and turns
+// into its ImportError; one that costs an entry or nothing is a note in Entries.
 #pragma once
 
 #include <stdexcept>
@@ -8,17 +9,31 @@
 #include <string_view>
 #include <vector>
 
+#include "interchange/import.h"
+#include "interchange/unfold.h"
+
 namespace interchange {
 
 struct Entry {
   int line = 0;
   int month = 0, day = 0, year = 0;  // year 0: none; below 0 only from CSV
   std::string description;           // UTF-8
+  std::string key;                   // the same in every copy of the event; "" for none
 };
 
 struct Entries {
   std::vector<Entry> entries;
   int skipped = 0;
+  SkipReasons reasons;
+  int exceptions = 0;
+  std::vector<ImportNote> notes;
+
+  // An entry that gives no event because `why` (at `line`) keeps its date from being read.
+  void unreadable(int line, std::string why) {
+    ++skipped;
+    ++reasons.unreadable;
+    notes.push_back({line, std::move(why)});
+  }
 };
 
 struct BadInput : std::runtime_error {
@@ -27,12 +42,10 @@ struct BadInput : std::runtime_error {
   int line;
 };
 
-Entries read_ics(std::string_view text);
+Entries read_ics(std::string_view text, const ImportOptions& options);
 Entries read_vcard(std::string_view text);
 Entries read_csv(std::string_view text);
-
-// Shared by the readers: the line (from 1) that holds byte `offset`.
-int line_of(std::string_view text, std::size_t offset);
+Entries read_json(std::string_view text);
 // Throws BadInput naming the line of the first invalid UTF-8 sequence in `text`, which
 // starts at `offset` of the whole input `all`.
 void require_utf8(std::string_view all, std::string_view text);

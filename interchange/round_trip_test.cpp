@@ -57,7 +57,8 @@ ExportReport ics_at_noon(std::span<const EventRecord> records, std::ostream& out
 }
 
 TEST(RoundTripTest, ExportThenImportIntoAnEmptyFileGivesTheSameBytes) {
-  const std::pair<const char*, Exporter> formats[] = {{"ics", ics_at_noon}, {"csv", export_csv}};
+  const std::pair<const char*, Exporter> formats[] = {
+      {"ics", ics_at_noon}, {"csv", export_csv}, {"json", export_json}};
   for (const auto& [format, exporter] : formats) {
     for (const Case& c : kFiles) {
       SCOPED_TRACE(std::string(format) + ": " + c.name);

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "base/cp437.h"
+#include "base/utf8.h"
 
 namespace interchange {
 
@@ -10,6 +11,16 @@ std::string description_utf8(std::string_view cp437) {
   std::size_t end = cp437.size();
   while (end > 0 && (cp437[end - 1] == ' ' || cp437[end - 1] == '\0')) --end;
   return base::cp437_to_utf8(cp437.substr(0, end));
+}
+
+std::string replace_invalid_utf8(std::string_view text, bool& replaced) {
+  std::string out;
+  while (const auto bad = base::utf8_error(text)) {
+    out.append(text.substr(0, *bad)).append("\xEF\xBF\xBD");
+    text.remove_prefix(*bad + base::decode_utf8(text.substr(*bad)).length);
+    replaced = true;
+  }
+  return out.append(text);
 }
 
 std::string latin1_to_utf8(std::string_view text, bool windows_1252) {

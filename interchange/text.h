@@ -11,6 +11,10 @@ namespace interchange {
 // The description as other programs show it: UTF-8, trailing blanks and zero bytes removed.
 std::string description_utf8(std::string_view cp437);
 
+// `text` with every malformed UTF-8 sequence written as U+FFFD; `replaced` is set when one
+// was.
+std::string replace_invalid_utf8(std::string_view text, bool& replaced);
+
 // ISO 8859-1 (and Windows-1252, which most "Latin-1" files really are) to UTF-8.
 std::string latin1_to_utf8(std::string_view text, bool windows_1252);
 

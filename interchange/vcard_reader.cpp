@@ -1,5 +1,6 @@
-// Birthdays and anniversaries from vCards. The dates come as BDAY, ANNIVERSARY and
-// X-ANNIVERSARY in every form contact programs write (1985-04-12, 19850412, --0412,
+// Birthdays and anniversaries from vCards. The dates come as BDAY, ANNIVERSARY and the
+// names other programs give it (X-ANNIVERSARY, Evolution's, Outlook's, KDE's) in every form contact
+// programs write (1985-04-12, 19850412, --0412,
 // --04-12, date-times), as Apple's grouped X-ABDATE labelled "Anniversary", and as
 // Android's X-ANDROID-CUSTOM contact events of type 1 (anniversary). A year of 1604 or an
 // X-APPLE-OMIT-YEAR parameter means the year is not known.
@@ -28,6 +29,7 @@ struct Card {
   int line = 0;
   std::string fn;
   std::string n;
+  std::string uid;
   std::vector<DateLine> dates;
   std::map<std::string, std::string> labels;              // group -> X-ABLABEL
   std::vector<std::pair<std::string, DateLine>> abdates;  // group -> X-ABDATE
@@ -130,16 +132,23 @@ void card_events(const Card& card, Entries& read) {
       ++read.skipped;
       continue;
     }
-    const std::optional<Date> date = parse_date(cl.line, d.value);
-    if (!date || name.empty()) {
-      ++read.skipped;
-      continue;
+    try {
+      const std::optional<Date> date = parse_date(cl.line, d.value);
+      if (!date || name.empty()) {
+        ++read.skipped;
+        continue;
+      }
+      int year = date->year;
+      if (year == kNoYearPlaceholder || cl.param("X-APPLE-OMIT-YEAR")) year = 0;
+      require_date(cl.line, date->month, date->day, year);
+      // A card's dates keep their order in every copy of it.
+      std::string key = card.uid.empty() ? "" : card.uid + '\n' + std::to_string(&d - dates.data());
+      read.entries.push_back({cl.line, date->month, date->day, year,
+                              name + (d.kind == Kind::birthday ? "'s birthday" : "'s anniversary"),
+                              std::move(key)});
+    } catch (const BadInput& bad) {
+      read.unreadable(bad.line, bad.what());
     }
-    int year = date->year;
-    if (year == kNoYearPlaceholder || cl.param("X-APPLE-OMIT-YEAR")) year = 0;
-    require_date(cl.line, date->month, date->day, year);
-    read.entries.push_back({cl.line, date->month, date->day, year,
-                            name + (d.kind == Kind::birthday ? "'s birthday" : "'s anniversary")});
   }
 }
 
@@ -165,13 +174,21 @@ Entries read_vcard(std::string_view text) {
     }
     if (depth == 0) throw BadInput(cl.line, "a line outside BEGIN:VCARD ... END:VCARD");
     if (depth > 1) continue;
+    if (!cl.fault.empty()) {
+      read.notes.push_back({cl.line, cl.fault});
+      if (cl.name.empty()) continue;
+    }
     if (cl.name == "FN") {
       card->fn = cl.value;
     } else if (cl.name == "N") {
       card->n = cl.value;
     } else if (cl.name == "BDAY") {
       card->dates.push_back({Kind::birthday, &cl, cl.value});
-    } else if (cl.name == "ANNIVERSARY" || cl.name == "X-ANNIVERSARY") {
+    } else if (cl.name == "UID") {
+      card->uid = cl.value;
+    } else if (cl.name == "ANNIVERSARY" || cl.name == "X-ANNIVERSARY" ||
+               cl.name == "X-EVOLUTION-ANNIVERSARY" || cl.name == "X-MS-ANNIVERSARY" ||
+               cl.name == "X-KADDRESSBOOK-X-ANNIVERSARY") {
       card->dates.push_back({Kind::anniversary, &cl, cl.value});
     } else if (cl.name == "X-ABDATE" && !cl.group.empty()) {
       card->abdates.emplace_back(cl.group, DateLine{Kind::anniversary, &cl, cl.value});

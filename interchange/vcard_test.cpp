@@ -14,6 +14,8 @@ struct Case {
   int skipped = 0;
   int changed = 0;
   int cut = 0;
+  std::vector<std::string> notes = {};  // line: what
+  int repeats = 0;
 };
 
 // Each fixture is written after the forms the program it is named for writes.
@@ -135,6 +137,34 @@ const Case kExports[] = {
      "BEGIN:VCARD\nVERSION:2.1\nFN;CHARSET=ISO-8859-1:Ren\xE9 Dupont\nBDAY:1604-08-09\n"
      "END:VCARD\n",
      {"8/9/0 Ren\x82 Dupont's birthday"}},
+    {.name = "Evolution, Outlook and KDE anniversaries under their own names",
+     .vcf = crlf("BEGIN:VCARD\nVERSION:3.0\nFN:Eve\nX-EVOLUTION-ANNIVERSARY:2001-06-02\n"
+                 "END:VCARD\nBEGIN:VCARD\nVERSION:3.0\nFN:Otto\nX-MS-ANNIVERSARY:20020703\n"
+                 "END:VCARD\nBEGIN:VCARD\nVERSION:3.0\nFN:Kim\n"
+                 "X-KADDRESSBOOK-X-Anniversary:2003-08-04\nEND:VCARD\n"),
+     .events = {"6/2/2001 Eve's anniversary", "7/3/2002 Otto's anniversary",
+                "8/4/2003 Kim's anniversary"}},
+    {.name = "iPhone, as stored: CR CR LF line ends, a fold inside a name",
+     .vcf = "BEGIN:VCARD\r\r\nVERSION:3.0\r\r\nN:Lee;Ana;;;\r\r\nFN:Ana Lee\r\r\nBD\r\r\n AY;"
+            "value=date:1991-11-05\r\r\nEND:VCARD\r\r\n",
+     .events = {"11/5/1991 Ana Lee's birthday"}},
+    {.name = "Android: a stray byte in ORG, a broken line, a card with a birthday that cannot "
+             "be read",
+     .vcf = crlf("BEGIN:VCARD\nVERSION:2.1\nN:Roe;Jo;;;\nFN:Jo Roe\nORG:Caf\xE9 Ltd\n"
+                 "BDAY:1980-01-02\nno colon here\nEND:VCARD\n"
+                 "BEGIN:VCARD\nVERSION:2.1\nFN:Max\nBDAY:1980-02-30\nEND:VCARD\n"
+                 "BEGIN:VCARD\nVERSION:2.1\nFN:Sam\nBDAY:1.2.1980\nEND:VCARD\n"),
+     .events = {"1/2/1980 Jo Roe's birthday"},
+     .skipped = 2,
+     .notes = {"5: invalid UTF-8", "7: a line without a colon", "12: February has no day 30",
+               "17: \"1.2.1980\" is not a date"}},
+    {.name = "one contact three times, twins apart",
+     .vcf = crlf("BEGIN:VCARD\nVERSION:3.0\nUID:a\nFN:Ann\nBDAY:1985-04-12\nEND:VCARD\n"
+                 "BEGIN:VCARD\nVERSION:3.0\nUID:a\nFN:Ann\nBDAY:1985-04-12\nEND:VCARD\n"
+                 "BEGIN:VCARD\nVERSION:3.0\nUID:b\nFN:Ann\nBDAY:1985-04-12\nEND:VCARD\n"
+                 "BEGIN:VCARD\nVERSION:3.0\nUID:a\nFN:Ann\nBDAY:1985-04-12\nEND:VCARD\n"),
+     .events = {"4/12/1985 Ann's birthday", "4/12/1985 Ann's birthday"},
+     .repeats = 2},
 };
 
 TEST(VCardImportTest, ReadsTheDateFormsEachProgramWrites) {
@@ -146,6 +176,11 @@ TEST(VCardImportTest, ReadsTheDateFormsEachProgramWrites) {
     EXPECT_EQ(result.skipped, c.skipped);
     EXPECT_EQ(result.changed, c.changed);
     EXPECT_EQ(result.cut, c.cut);
+    EXPECT_EQ(result.repeats, c.repeats);
+    std::vector<std::string> notes;
+    for (const ImportNote& n : result.notes)
+      notes.push_back(std::to_string(n.line) + ": " + n.what);
+    EXPECT_EQ(notes, c.notes);
     // The second import of the same contacts adds nothing.
     const MergeResult first = merge_sorted(std::vector<std::uint8_t>{}, result.events);
     const MergeResult second = merge_sorted(first.bytes, result.events);

@@ -78,7 +78,7 @@ check "--alarm --format --help --output" kalendro export -
 check "-15h -1d" kalendro export --alarm -
 check "csv ics json" kalendro export --format ""
 check "calendar.ics" kalendro export -o cal
-check "--dry-run --help" kalendro import -
+check "--dry-run --help --strict" kalendro import -
 check "contacts.vcf" kalendro import co
 check "calendar.ics" kalendro import contacts.vcf --dry-run ca
 check "" kalendro help add ""

@@ -219,7 +219,7 @@ TEST_F(HostileText, MessagesShowTheValueEscaped) {
         "BEGIN:VCARD\nVERSION:3.0\nFN:Eve\nN:;Eve;;;\nBDAY:19\x1b]2;PWNED\x07"
         "901\n"
         "END:VCARD\n");
-  EXPECT_EQ(run_command({"import", "e.vcf"}).screen,
+  EXPECT_EQ(run_command({"import", "--strict", "e.vcf"}).screen,
             "kalendro: e.vcf:5: \"19\\e]2;PWNED\\a901\" is not a date\r\n");
   EXPECT_EQ(run_command({"import", "\x1b[2J\\.vcf"}).screen,
             "kalendro: \\e[2J\\\\.vcf: No such file or directory\r\n");

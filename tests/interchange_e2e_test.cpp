@@ -48,7 +48,7 @@ TEST_F(InterchangeRun, ExportThenImportIntoAnEmptyDirectoryGivesTheSameBytes) {
         {"8/8", "Twenty-five characters!! and twenty-five more."},
         {"9/9/1604", "The placeholder year itself"}}},
   };
-  for (const char* format : {"ics", "csv"}) {
+  for (const char* format : {"ics", "csv", "json"}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(format) + ", " + c.name);
       std::filesystem::remove_all(directory_ / "from");
@@ -69,7 +69,7 @@ TEST_F(InterchangeRun, ExportThenImportIntoAnEmptyDirectoryGivesTheSameBytes) {
       const Outcome exported = run({"-C", "from", "export", "-f", format});
       ASSERT_EQ(exported.status, 0);
       // (An iCalendar export differs by its time stamps.)
-      if (std::string_view(format) == "csv") {
+      if (std::string_view(format) != "ics") {
         EXPECT_EQ(exported.out, bytes_of(directory_ / file));
       }
       ASSERT_EQ(run({"-C", "to", "import", "-"}, exported.out).status, 0);

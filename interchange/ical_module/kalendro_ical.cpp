@@ -1,9 +1,9 @@
 // kalendro-ical.so: the only code that calls libical. Reading, it splits the input into
-// content lines once, checks that BEGIN and END pair up (libical would mend a file that does
-// not and say so on standard error) and feeds each line to libical's parser, so that every
-// event keeps the line it began on. Writing, it lets libical build each event but writes
-// DTSTART itself: libical writes no date past the year 3000. It also lends ICU's
-// transliteration to text the event file's character set cannot hold.
+// content lines once (with the unfolding the vCard reader shares), checks that BEGIN and END pair
+// up (libical would mend a file that does not and say so on standard error) and feeds each line to
+// libical's parser, so that every event keeps the line it began on. Writing, it lets libical build
+// each event but writes DTSTART itself: libical writes no date past the year 3000. It also lends
+// ICU's transliteration to text the event file's character set cannot hold.
 #include <libical/ical.h>
 #include <unicode/translit.h>
 #include <unicode/uchar.h>
@@ -24,6 +24,7 @@
 
 #include "base/quote.h"
 #include "interchange/ical_module.h"
+#include "interchange/unfold.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ struct Owner {
   kalendro_ical_calendar head{};
   std::vector<kalendro_ical_event> events;
   std::deque<std::string> strings;  // a deque never moves what the events point into
+  std::vector<kalendro_ical_note> notes;
   std::string error;
 
   const char* keep(std::string s) { return strings.emplace_back(std::move(s)).c_str(); }
@@ -57,54 +59,41 @@ std::string upper(std::string_view s) {
 }
 
 std::string_view value_of(std::string_view line) {
-  bool quoted = false;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == '"') quoted = !quoted;
-    if (line[i] == ':' && !quoted) return line.substr(i + 1);
-  }
-  return {};
+  const std::size_t colon = interchange::colon_of(line);
+  return colon == std::string_view::npos ? std::string_view() : line.substr(colon + 1);
 }
 
 struct Logical {
   int line;
-  std::string text;
+  std::string text;  // libical's parser takes a C string
 };
 
-// The lines unfolded. Every line that is not a continuation must be NAME[;params]:value.
-std::vector<Logical> unfold(std::string_view text) {
-  std::vector<Logical> lines;
-  int number = 0;
-  for (std::size_t at = 0; at < text.size();) {
-    ++number;
-    std::size_t end = text.find('\n', at);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(at, end - at);
-    at = end + 1;
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    if (!line.empty() && (line[0] == ' ' || line[0] == '\t')) {
-      if (!lines.empty()) lines.back().text.append(line.substr(1));
-      continue;
-    }
-    if (line.empty()) continue;
-    std::size_t i = 0;
-    while (i < line.size() &&
-           (std::isalnum(static_cast<unsigned char>(line[i])) || line[i] == '-')) {
-      ++i;
-    }
-    if (i == 0 || i == line.size() || (line[i] != ':' && line[i] != ';')) {
-      throw Fault{number, "not an iCalendar line"};
-    }
-    lines.push_back({number, std::string(line)});
+// Whether a logical line is NAME[;params]:value (or NAME:value).
+bool is_content_line(std::string_view line) {
+  std::size_t i = 0;
+  while (i < line.size() && (std::isalnum(static_cast<unsigned char>(line[i])) || line[i] == '-')) {
+    ++i;
   }
-  return lines;
+  return i > 0 && i < line.size() && (line[i] == ':' || line[i] == ';');
 }
 
 // What each event of the calendar being read looks like as written.
 struct Written {
   int line = 0;
   bool summary_seen = false;
-  std::size_t summary_blanks = 0;  // those the first SUMMARY's value starts with
+  std::size_t summary_blanks = 0;     // those the first SUMMARY's value starts with
+  int start_line = 0, rule_line = 0;  // of the first DTSTART and RRULE
+  std::string rule;                   // the first RRULE's value as written
 };
+
+// FREQ=... of a rule as written, upper case; "" when it has none.
+std::string frequency_of(std::string_view rule) {
+  const std::string text = upper(rule);
+  const std::size_t at = text.find("FREQ=");
+  if (at == std::string::npos) return "";
+  const std::size_t from = at + 5;
+  return text.substr(from, text.find(';', from) - from);
+}
 
 int one_of(const short* list) {
   if (list[0] == ICAL_RECURRENCE_ARRAY_MAX) return 0;
@@ -134,6 +123,8 @@ bool omits_year(icalproperty* start) {
 kalendro_ical_event event_of(icalcomponent* ev, const Written& written, bool own, Owner& owner) {
   kalendro_ical_event e{};
   e.line = written.line;
+  e.start_line = written.start_line;
+  e.rule_line = written.rule_line;
   e.own = own;
   // libical drops a line it cannot read and leaves a note; one about the two lines that make
   // the date matters, others (an empty SUMMARY) cost nothing.
@@ -141,9 +132,15 @@ kalendro_ical_event event_of(icalcomponent* ev, const Written& written, bool own
        err = icalcomponent_get_next_property(ev, ICAL_XLICERROR_PROPERTY)) {
     const char* note = icalproperty_get_xlicerror(err);
     const std::string_view what = note ? note : "";
-    if (what.find("RRULE") != std::string_view::npos ||
-        what.find("DTSTART") != std::string_view::npos) {
+    const bool rule = what.find("RRULE") != std::string_view::npos;
+    if (rule && !frequency_of(written.rule).empty() && frequency_of(written.rule) != "YEARLY") {
+      e.has_rule = 1;  // unreadable, but plainly not yearly: skipped like any such event
+      continue;
+    }
+    if (rule || what.find("DTSTART") != std::string_view::npos) {
       e.fault = owner.keep(std::string(what.substr(0, what.find(". "))));
+      e.fault_line = rule ? written.rule_line : written.start_line;
+      if (e.fault_line == 0) e.fault_line = written.line;
       break;
     }
   }
@@ -154,6 +151,14 @@ kalendro_ical_event event_of(icalcomponent* ev, const Written& written, bool own
                empty(rule.by_year_day) && empty(rule.by_week_no) && empty(rule.by_set_pos);
     e.by_month = one_of(rule.by_month);
     e.by_month_day = one_of(rule.by_month_day);
+    if (rule.rscale != nullptr) e.rscale = owner.keep(rule.rscale);
+    e.count = rule.count;
+    if (!icaltime_is_null_time(rule.until)) {
+      e.has_until = 1;
+      e.until_year = rule.until.year;
+      e.until_month = rule.until.month;
+      e.until_day = rule.until.day;
+    }
   }
   if (icalproperty* start = icalcomponent_get_first_property(ev, ICAL_DTSTART_PROPERTY)) {
     const icaltimetype t = icalproperty_get_dtstart(start);
@@ -171,6 +176,13 @@ kalendro_ical_event event_of(icalcomponent* ev, const Written& written, bool own
     if (!text.starts_with(' ')) text.insert(0, written.summary_blanks, ' ');
     e.summary = owner.keep(std::move(text));
   }
+  if (const char* uid = icalcomponent_get_uid(ev)) e.uid = owner.keep(uid);
+  e.cancelled = icalcomponent_get_status(ev) == ICAL_STATUS_CANCELLED;
+  for (icalproperty* ex = icalcomponent_get_first_property(ev, ICAL_EXDATE_PROPERTY); ex;
+       ex = icalcomponent_get_next_property(ev, ICAL_EXDATE_PROPERTY)) {
+    ++e.exdates;  // libical holds one date per property, splitting "EXDATE:a,b" in two
+  }
+  e.recurrence_id = icalcomponent_get_first_property(ev, ICAL_RECURRENCEID_PROPERTY) != nullptr;
   return e;
 }
 
@@ -182,7 +194,9 @@ void add_events(icalcomponent* root, const std::vector<Written>& written, Owner&
     std::size_t index = 0;
     for (icalcomponent* ev = icalcomponent_get_first_component(cal, ICAL_VEVENT_COMPONENT); ev;
          ev = icalcomponent_get_next_component(cal, ICAL_VEVENT_COMPONENT), ++index) {
-      const Written w = index < written.size() ? written[index] : Written{1};
+      Written w;
+      w.line = 1;
+      if (index < written.size()) w = written[index];
       owner.events.push_back(event_of(ev, w, own, owner));
     }
   };
@@ -195,13 +209,19 @@ void read_into(std::string_view text, Owner& owner) {
   std::vector<std::pair<std::string, int>> open;  // components open, with their lines
   std::vector<Written> written;                   // the events of the calendar open
   bool any = false;
-  for (Logical& l : unfold(text)) {
+  std::deque<std::string> storage;
+  for (const interchange::FoldedLine& folded : interchange::unfold_lines(text, storage)) {
+    if (!is_content_line(folded.text)) {
+      owner.notes.push_back({folded.line, "not an iCalendar line"});
+      continue;
+    }
+    Logical l{folded.line, std::string(folded.text)};
     const std::string name = upper(l.text.substr(0, l.text.find_first_of(";:")));
     const std::string_view value = value_of(l.text);
     if (name == "BEGIN") {
       if (value.empty()) throw Fault{l.line, "BEGIN without a component name"};
       open.emplace_back(upper(value), l.line);
-      if (open.size() == 2 && open.back().first == "VEVENT") written.push_back({l.line});
+      if (open.size() == 2 && open.back().first == "VEVENT") written.emplace_back().line = l.line;
     } else if (name == "END") {
       const std::string component = upper(value);
       const std::string shown = base::quoted(component);
@@ -215,10 +235,17 @@ void read_into(std::string_view text, Owner& owner) {
       open.pop_back();
     } else if (open.empty()) {
       throw Fault{l.line, "a line outside BEGIN:VCALENDAR ... END:VCALENDAR"};
-    } else if (name == "SUMMARY" && open.size() == 2 && open.back().first == "VEVENT" &&
-               !written.back().summary_seen) {
-      written.back().summary_seen = true;
-      written.back().summary_blanks = std::min(value.find_first_not_of(' '), value.size());
+    } else if (open.size() == 2 && open.back().first == "VEVENT") {
+      Written& w = written.back();
+      if (name == "SUMMARY" && !w.summary_seen) {
+        w.summary_seen = true;
+        w.summary_blanks = std::min(value.find_first_not_of(' '), value.size());
+      } else if (name == "DTSTART" && w.start_line == 0) {
+        w.start_line = l.line;
+      } else if (name == "RRULE" && w.rule_line == 0) {
+        w.rule_line = l.line;
+        w.rule = value;
+      }
     }
     // The parser copies what it keeps of the line.
     if (icalcomponent* done = icalparser_add_line(parser.get(), l.text.data())) {
@@ -236,7 +263,7 @@ void read_into(std::string_view text, Owner& owner) {
 }
 
 kalendro_ical_calendar* parse(const char* text, size_t size) {
-  static kalendro_ical_calendar no_memory{"out of memory", 0, 0, nullptr, nullptr};
+  static kalendro_ical_calendar no_memory{"out of memory", 0, 0, nullptr, 0, nullptr, nullptr};
   Owner* owner = new (std::nothrow) Owner;
   if (owner == nullptr) return &no_memory;
   owner->head.owner = owner;
@@ -256,6 +283,8 @@ kalendro_ical_calendar* parse(const char* text, size_t size) {
   }
   owner->head.count = owner->events.size();
   owner->head.events = owner->events.data();
+  owner->head.note_count = owner->notes.size();
+  owner->head.notes = owner->notes.data();
   return &owner->head;
 }
 

@@ -1,0 +1,41 @@
+#include "interchange/unfold.h"
+
+#include <gtest/gtest.h>
+
+namespace interchange {
+namespace {
+
+std::vector<std::pair<int, std::string>> unfolded(std::string_view text) {
+  std::deque<std::string> storage;
+  std::vector<std::pair<int, std::string>> lines;
+  for (const FoldedLine& l : unfold_lines(text, storage)) lines.emplace_back(l.line, l.text);
+  return lines;
+}
+
+TEST(UnfoldTest, EveryLineEndGivesTheSameLinesAndNumbers) {
+  const std::string lines[] = {"BEGIN:VCARD", "FN:Ann", "", "BDAY:1985-04-12", "END:VCARD"};
+  const std::vector<std::pair<int, std::string>> expected = {
+      {1, "BEGIN:VCARD"}, {2, "FN:Ann"}, {4, "BDAY:1985-04-12"}, {5, "END:VCARD"}};
+  for (const char* end : {"\n", "\r\n", "\r", "\r\r\n"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(end)));
+    std::string text;
+    for (const std::string& line : lines) text += line + end;
+    EXPECT_EQ(unfolded(text), expected);
+    EXPECT_EQ(line_of(text, text.find("BDAY")), 4);
+    EXPECT_EQ(unfolded(text.substr(0, text.size() - std::string(end).size())), expected)
+        << "no line end after the last line";
+  }
+}
+
+TEST(UnfoldTest, AFoldMaySplitANameOrComeBeforeTheColon) {
+  EXPECT_EQ(
+      unfolded("SUMM\r\n ARY:Folded name\r\nMETHOD\r\n :REPLY\r\nDESCRIPTION:a\r\n b\r\n\tc\r\n"),
+      (std::vector<std::pair<int, std::string>>{
+          {1, "SUMMARY:Folded name"}, {3, "METHOD:REPLY"}, {5, "DESCRIPTION:abc"}}));
+  EXPECT_EQ(unfolded("X:1\r\r\n  two blanks\r\n"),
+            (std::vector<std::pair<int, std::string>>{{1, "X:1 two blanks"}}))
+      << "only the first blank is the fold's";
+}
+
+}  // namespace
+}  // namespace interchange
