@@ -181,13 +181,19 @@ Invocation parse_command(Invocation invocation, int argc, char** argv) {
             invocation.export_format = ExportFormat::csv;
           } else if (value == "json") {
             invocation.export_format = ExportFormat::json;
+          } else if (value == "vdir") {
+            invocation.export_format = ExportFormat::vdir;
           } else {
-            return std::string("--format takes ics, csv or json, not '").append(value).append("'");
+            return std::string("--format takes ics, csv, json or vdir, not '")
+                .append(value)
+                .append("'");
           }
           return "";
         });
     if (!stop && !operands.empty())
       stop = usage_error(name, operand_count_error(operands.size(), 0));
+    if (!stop && invocation.export_format == ExportFormat::vdir && invocation.output.empty())
+      stop = usage_error(name, "--format vdir needs --output DIR");
   } else if (name == "import") {
     invocation.command = Command::import_events;
     stop = command_options(name, argc, argv, {{"dry-run", no_argument, kDryRun}}, operands,

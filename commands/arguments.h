@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/listing.h"
 #include "base/clock.h"
+#include "commands/listing.h"
 
 namespace commands {
 
@@ -27,7 +27,7 @@ enum class Command {
   import_events
 };
 
-enum class ExportFormat { ics, csv, json };
+enum class ExportFormat { ics, csv, json, vdir };
 
 struct Invocation {
   Command command = Command::screen;
@@ -37,7 +37,7 @@ struct Invocation {
   std::string topic;
   std::string error;                               // kUsageError: one line, without "kalendro: "
   int days = 7;                                    // upcoming --days
-  std::optional<base::Date> from;               // upcoming --date
+  std::optional<base::Date> from;                  // upcoming --date
   ListFormat format = ListFormat::text;            // list --format
   std::string date;                                // add DATE, as typed
   std::string description;                         // add DESCRIPTION..., words joined by blanks

@@ -1,13 +1,17 @@
 #include "commands/exchange.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <streambuf>
 #include <vector>
 
@@ -15,6 +19,7 @@
 #include "commands/event_text.h"
 #include "commands/output.h"
 #include "commands/output_file.h"
+#include "commands/vdir_export.h"
 #include "eventfile/file_change.h"
 #include "interchange/export.h"
 #include "interchange/ical_library.h"
@@ -69,10 +74,29 @@ std::string count_text(int count, std::string_view one, std::string_view many) {
   return std::to_string(count).append(" ").append(count == 1 ? one : many);
 }
 
+void report_left_out(Environment& env, const interchange::ExportReport& report) {
+  const std::string event_file(eventfile::kEventFileName);
+  for (const std::string& warning : report.warnings) complain(env, event_file + ": " + warning);
+  if (report.left_out > 0) {
+    complain(env, event_file + ": " + count_text(report.left_out, "event", "events") +
+                      " left out of the export");
+  }
+}
+
+int export_vdir(const Invocation& invocation, Environment& env,
+                std::span<const EventRecord> records) {
+  std::ostringstream calendar;
+  report_left_out(env, interchange::export_ics(records, env.clock.now(), calendar));
+  const VdirOutcome outcome = write_vdir(invocation.output, calendar.str());
+  for (const std::string& message : outcome.messages) complain(env, message);
+  return outcome.ok ? kDone : kFailed;
+}
+
 }  // namespace
 
 int export_events(const Invocation& invocation, Environment& env, eventfile::Files& files) {
-  if (invocation.export_format == ExportFormat::ics && interchange::ical_library() == nullptr) {
+  if (invocation.export_format != ExportFormat::csv &&
+      invocation.export_format != ExportFormat::json && interchange::ical_library() == nullptr) {
     complain(env, interchange::ical_library_error());
     return kFailed;
   }
@@ -82,6 +106,7 @@ int export_events(const Invocation& invocation, Environment& env, eventfile::Fil
       records.push_back(eventfile::decode(eventfile::record_at(block, i)));
     }
   });
+  if (invocation.export_format == ExportFormat::vdir) return export_vdir(invocation, env, records);
   std::optional<OutputFile> file;
   std::optional<Output> out;
   if (invocation.output.empty()) {
@@ -108,14 +133,11 @@ int export_events(const Invocation& invocation, Environment& env, eventfile::Fil
     case ExportFormat::json:
       report = interchange::export_json(records, stream);
       break;
+    case ExportFormat::vdir:
+      break;
   }
   stream.flush();
-  const std::string event_file(eventfile::kEventFileName);
-  for (const std::string& warning : report.warnings) complain(env, event_file + ": " + warning);
-  if (report.left_out > 0) {
-    complain(env, event_file + ": " + count_text(report.left_out, "event", "events") +
-                      " left out of the export");
-  }
+  report_left_out(env, report);
   if (file) {
     if (!file->commit()) {
       complain(env, std::string(invocation.output).append(": ").append(file->error_text()));
@@ -161,6 +183,49 @@ std::optional<std::string> read_input(const std::string& name, int standard_inpu
   }
   if (!is_stdin) ::close(descriptor);
   return error;
+}
+
+bool is_item_name(std::string_view name) {
+  if (name.starts_with('.') || name.size() < 5) return false;  // hidden: a syncer's scratch
+  std::string extension(name.substr(name.size() - 4));
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == ".vcf" || extension == ".ics";
+}
+
+// The operands with each folder among them replaced by its contacts and calendar files,
+// sorted by name so that the result does not depend on the order the folder lists them in.
+// An error text when a folder cannot be read; the folders without any in `empty`.
+std::optional<std::string> expand_folders(const std::vector<std::string>& operands,
+                                          std::vector<std::string>& names,
+                                          std::vector<std::string>& empty) {
+  for (const std::string& operand : operands) {
+    struct stat status;
+    if (operand == "-" || ::stat(operand.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+      names.push_back(operand);
+      continue;
+    }
+    DIR* folder = ::opendir(operand.c_str());
+    if (folder == nullptr) return operand + ": " + std::strerror(errno);
+    std::vector<std::string> items;
+    const std::string prefix = operand + (operand.ends_with('/') ? "" : "/");
+    errno = 0;
+    while (const dirent* entry = ::readdir(folder)) {
+      struct stat item;
+      const std::string path = prefix + entry->d_name;
+      if (is_item_name(entry->d_name) && ::stat(path.c_str(), &item) == 0 &&
+          S_ISREG(item.st_mode)) {
+        items.push_back(path);
+      }
+      errno = 0;
+    }
+    const int error = errno;
+    ::closedir(folder);
+    if (error != 0) return operand + ": " + std::strerror(error);
+    std::sort(items.begin(), items.end());
+    if (items.empty()) empty.push_back(operand);
+    names.insert(names.end(), items.begin(), items.end());
+  }
+  return std::nullopt;
 }
 
 // Every input's events merged in turn into `bytes`.
@@ -217,7 +282,15 @@ void list_additions(Environment& env, const std::vector<Input>& inputs) {
 
 int import_events(const Invocation& invocation, Environment& env, eventfile::Files& files) {
   std::vector<Input> inputs;
-  for (const std::string& name : invocation.files) {
+  std::vector<std::string> names;
+  std::vector<std::string> empty;
+  if (const auto error = expand_folders(invocation.files, names, empty)) {
+    complain(env, *error);
+    return kFailed;
+  }
+  // An address book with no contacts yet is no failure.
+  for (const std::string& folder : empty) complain(env, folder + ": no .vcf or .ics files");
+  for (const std::string& name : names) {
     const std::string shown = name == "-" ? "standard input" : name;
     std::string bytes;
     if (const auto error = read_input(name, env.input, bytes)) {
