@@ -268,19 +268,29 @@ TEST_F(VdirTest, ImportOfAFolderTakesItsContactsAndCalendarsInNameOrder) {
   write_file(folder + "/notes.txt", "not a card");
   std::filesystem::create_directory(folder + "/d.vcf");
   const std::string a = folder + "/a.VCF", b = folder + "/b.vcf", c = folder + "/c.ics";
+  // More cards, made out of order, so that a folder listed as it lies shows.
+  std::string more_err;
+  for (const char* name : {"m4", "m1", "m5", "m3", "m2"}) {
+    write_file(folder + "/" + name + ".vcf", vcard(name, "--0606"));
+  }
+  for (const char* name : {"m1", "m2", "m3", "m4", "m5"}) {
+    more_err += "kalendro: " + folder + "/" + name + ".vcf: 1 added, 0 already there, 0 skipped\n";
+  }
 
   const Result dry = run({"import", "--dry-run", folder + "/"});
   EXPECT_EQ(dry.status, 0);
   EXPECT_EQ(dry.out,
             "March 7  1990      Anna's birthday\nMay 5              Bo's birthday\n"
-            "December 24  2000  Eve\n");
+            "June 6             m1's birthday\nJune 6             m2's birthday\n"
+            "June 6             m3's birthday\nJune 6             m4's birthday\n"
+            "June 6             m5's birthday\nDecember 24  2000  Eve\n");
   EXPECT_FALSE(file().has_value());
 
   const Result got = run({"import", folder});
   EXPECT_EQ(got.status, 0);
   EXPECT_EQ(got.err, "kalendro: " + a + ": 2 added, 0 already there, 0 skipped\n" +
                          "kalendro: " + b + ": 0 added, 1 already there, 0 skipped\n" +
-                         "kalendro: " + c + ": 1 added, 0 already there, 0 skipped\n");
+                         "kalendro: " + c + ": 1 added, 0 already there, 0 skipped\n" + more_err);
   const std::optional<Bytes> imported = file();
   const Result again = run({"import", folder});
   EXPECT_EQ(again.status, 0);
