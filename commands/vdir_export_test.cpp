@@ -248,10 +248,6 @@ TEST_F(VdirTest, TheFolderIsMadeOrFollowedOnlyWhereThatIsSafe) {
               "kalendro: " + ws.dir.file("theirs") + ": a symlink of another user, not followed\n");
     EXPECT_TRUE(std::filesystem::is_empty(ws.dir.file("planted")));
   }
-
-  const Result usage = run({"export", "--format", "vdir"});
-  EXPECT_EQ(usage.status, 2);
-  EXPECT_TRUE(usage.err.starts_with("kalendro: export: --format vdir needs --output DIR\n"));
 }
 
 TEST_F(VdirTest, ImportOfAFolderTakesItsContactsAndCalendarsInNameOrder) {

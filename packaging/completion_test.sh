@@ -50,7 +50,7 @@ check "--help --yes" kalendro delete --
 check "1 2" kalendro -C dates delete ""
 check "add delete export help import list upcoming" kalendro help ""
 check "--format --help --output" kalendro export -
-check "csv ics json" kalendro export --format ""
+check "csv ics json vdir" kalendro export --format ""
 check "calendar.ics" kalendro export -o cal
 check "--dry-run --help" kalendro import -
 check "contacts.vcf" kalendro import co
