@@ -44,9 +44,9 @@ struct Invocation {
   std::int64_t number = 0;                         // delete NUMBER
   bool yes = false;                                // delete --yes
   ExportFormat export_format = ExportFormat::ics;  // export --format
-  std::string output;  // export --output: the file (empty for stdout), or the vdir folder
-  std::vector<std::string> files;  // import FILE..., "-" for stdin
-  bool dry_run = false;            // import --dry-run
+  std::string output;                              // export --output, vdir's folder too
+  std::vector<std::string> files;                  // import FILE..., "-" for stdin
+  bool dry_run = false;                            // import --dry-run
 };
 
 // `argv` may be reordered (getopt_long permutes it).
