@@ -279,6 +279,7 @@ type = "carddav"
 url = "{base}/me/contacts/"
 username = "me"
 password = "secret"
+read_only = true
 
 [storage contacts_folder]
 type = "filesystem"
