@@ -106,7 +106,16 @@ int export_events(const Invocation& invocation, Environment& env, eventfile::Fil
       records.push_back(eventfile::decode(eventfile::record_at(block, i)));
     }
   });
-  if (invocation.export_format == ExportFormat::vdir) return export_vdir(invocation, env, records);
+  if (invocation.export_format == ExportFormat::vdir) {
+    // No file is no events: the folder, and the server after it, would lose every one.
+    eventfile::FileStatus status;
+    if (files.file_system().link_status(eventfile::kEventFileName, status).error == ENOENT) {
+      complain(env, std::string(eventfile::kEventFileName) +
+                        ": No such file or directory; the folder is left as it is");
+      return kFailed;
+    }
+    return export_vdir(invocation, env, records);
+  }
   std::optional<OutputFile> file;
   std::optional<Output> out;
   if (invocation.output.empty()) {

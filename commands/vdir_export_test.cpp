@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -248,6 +249,26 @@ TEST_F(VdirTest, TheFolderIsMadeOrFollowedOnlyWhereThatIsSafe) {
               "kalendro: " + ws.dir.file("theirs") + ": a symlink of another user, not followed\n");
     EXPECT_TRUE(std::filesystem::is_empty(ws.dir.file("planted")));
   }
+}
+
+TEST_F(VdirTest, NoEventFileOrAnotherExportAtWorkLeavesTheFolderAlone) {
+  std::filesystem::create_directory(cal);
+  write_file(cal + "/" + item_name(12, 25, 0, "Xmas"), "stands for an export's file");
+  const std::map<std::string, Seen> before = seen_in(cal);
+  const Result missing = export_to(cal);
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err,
+            "kalendro: reminder.dat: No such file or directory; the folder is left as it is\n");
+
+  write_events({event_bytes(1, 1, 0, "New year")});
+  const int held = ::open(cal.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  const Result locked = export_to(cal);
+  ::close(held);
+  EXPECT_EQ(locked.status, 1);
+  EXPECT_EQ(locked.err, "kalendro: " + cal + ": Resource temporarily unavailable (locking it)\n");
+  EXPECT_EQ(seen_in(cal), before);
 }
 
 TEST_F(VdirTest, ImportOfAFolderTakesItsContactsAndCalendarsInNameOrder) {

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,8 @@ namespace {
 
 constexpr int kMostLinks = 8;
 constexpr int kMostScratchNames = 100;  // scratch files of killed exports passed over
+constexpr int kLockTries = 100;         // 5 s in all: a timer's export is soon done
+constexpr useconds_t kLockPauseMicroseconds = 50'000;
 
 std::string failure(int error, std::string_view step) {
   return std::string(std::strerror(error)).append(" (").append(step).append(")");
@@ -70,6 +73,15 @@ std::optional<VdirFolder> VdirFolder::open(const std::string& path, std::string&
   if (descriptor < 0) {
     error = failure(errno, "opening it");
     return std::nullopt;
+  }
+  // Two exports into one folder take turns, so neither removes what the other just wrote.
+  for (int tries = 0; ::flock(descriptor, LOCK_EX | LOCK_NB) != 0; ++tries) {
+    if ((errno != EWOULDBLOCK && errno != EINTR) || tries == kLockTries) {
+      error = failure(errno, "locking it");
+      ::close(descriptor);
+      return std::nullopt;
+    }
+    ::usleep(kLockPauseMicroseconds);
   }
   return VdirFolder(path, descriptor);
 }

@@ -1,10 +1,11 @@
 // A folder that the vdir export owns files in, reached through one descriptor so that every
 // name is looked up in the folder that was checked, whatever happens to its path meanwhile.
 // The folder is made (0700: the events are personal) when it is missing; a symlink on the
-// way is followed only when it is the user's or root's, as for the event file. A file is
-// replaced by writing a hidden scratch file beside it (".NAME.kalendro-N", made exclusively,
-// never through a link), syncing it and renaming it over the name, so a reader at the same
-// moment sees the old file or the new, never half of one. Failures are returned as text.
+// way is followed only when it is the user's or root's, as for the event file. The folder is
+// locked (flock) while the object lives. A file is replaced by writing a hidden scratch file
+// beside it (".NAME.kalendro-N", made exclusively, never through a link), syncing it and
+// renaming it over the name, so a reader at the same moment sees the old file or the new,
+// never half of one. Failures are returned as text.
 #pragma once
 
 #include <cstdint>
