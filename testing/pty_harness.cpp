@@ -18,6 +18,8 @@
 #include <cstring>
 #include <map>
 
+#include "testing/program_copy.h"
+
 namespace test_support {
 
 namespace {
@@ -135,6 +137,15 @@ bool PtySession::start(const std::string& binary, const RunOptions& options) {
   std::vector<char*> argv = {program.data()};
   for (auto& a : arg_strings) argv.push_back(a.data());
   argv.push_back(nullptr);
+
+  if (options.user >= 0) {
+    // Or every run ends in the 127 of a failed exec, and the test compares empty output.
+    const std::string why = why_not_runnable(binary, static_cast<uid_t>(options.user));
+    if (!why.empty()) {
+      error_ = why;
+      return false;
+    }
+  }
 
   job_ = options.job;
   pid_ = fork();

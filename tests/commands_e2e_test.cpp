@@ -246,6 +246,8 @@ TEST_F(CommandRun, DeleteOnATerminalShowsTheEventAndAsks) {
 
 TEST_F(CommandRun, AReadOnlyFileIsRefusedWithItsReasonAndKept) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as an ordinary user";
+  const std::string why = run_as(65534);
+  if (!why.empty()) GTEST_SKIP() << why;
   const std::string before = std::string(56, 'R') + record_bytes(1, 1, 0, "one");
   write_event_file(before);
   ASSERT_EQ(::chmod(directory_.c_str(), 0777), 0);

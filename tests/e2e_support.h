@@ -11,10 +11,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "testing/program_copy.h"
 #include "testing/pty_harness.h"
 #include "testing/records.h"
 
@@ -37,7 +39,15 @@ class ProgramTest : public ::testing::Test {
   // Starts the program in the scratch directory; `options.cwd` is filled in here.
   void start_program(RunOptions options = {}) {
     options.cwd = directory_.string();
-    ASSERT_TRUE(session_.start(KALENDRO_BINARY, options)) << session_.error();
+    ASSERT_TRUE(session_.start(program_, options)) << session_.error();
+  }
+  // For a test that runs the program as `user`: from here on it runs a copy that the user can
+  // reach wherever the build is. "" when that user can run it, else why not, for a skip.
+  std::string run_as(uid_t user) {
+    copy_ = std::make_unique<ProgramCopy>(KALENDRO_BINARY);
+    if (copy_->path().empty()) return copy_->error();
+    program_ = copy_->path();
+    return why_not_runnable(program_, user);
   }
   void wait_for(int row, int column, std::string_view text) {
     ASSERT_TRUE(session_.wait_for_text(row, column, text, kTimeout))
@@ -89,6 +99,8 @@ class ProgramTest : public ::testing::Test {
   }
 
   std::filesystem::path directory_;
+  std::string program_ = KALENDRO_BINARY;
+  std::unique_ptr<ProgramCopy> copy_;
   PtySession session_;
 };
 
