@@ -70,11 +70,9 @@ VdirOutcome write_vdir(const std::string& path, const std::string& calendar) {
 
   for (const auto& [name, text] : wanted) {
     if (const auto failed = folder->replace(name, text)) return fail(folder->shown(name), *failed);
-    ++outcome.written;
   }
   for (const std::string& name : gone) {
     if (const auto failed = folder->remove(name)) return fail(folder->shown(name), *failed);
-    ++outcome.removed;
   }
   if (const auto failed = folder->sync()) return fail(path, *failed);
   return outcome;

@@ -15,8 +15,6 @@ namespace commands {
 struct VdirOutcome {
   std::vector<std::string> messages;  // for "kalendro: " to go in front of
   bool ok = true;
-  int written = 0;  // new or changed files
-  int removed = 0;
 };
 
 // `calendar` is one VCALENDAR as export_ics writes it.
