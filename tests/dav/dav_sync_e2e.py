@@ -155,6 +155,7 @@ def main():
             print("SKIP: %s is not installed (Debian package %s; scripts/deps.sh installs it)"
                   % (program, program))
             return SKIP
+
     def out_of_time(*_):
         raise TimeoutError("the run took more than %d s" % WHOLE_RUN_SECONDS)
     signal.signal(signal.SIGALRM, out_of_time)
@@ -201,7 +202,10 @@ def main():
         for n in sorted([wedding, anna], key=int, reverse=True):
             kalendro("delete", n, "--yes")
         kalendro("add", "1990-03-08", "Anna's birthday")
-        kalendro("export", "--format", "vdir", "--output", vdir)
+        again = kalendro("export", "--format", "vdir", "--output", vdir)
+        if again.stderr:
+            fail("the sync left files in the folder that the export does not know:\n"
+                 + again.stderr)
         vdirsyncer(config, env)
         second_items = server.items("/me/dates/")
         on_server = dates_in(second_items.values(), 2027)
