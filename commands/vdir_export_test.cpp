@@ -4,9 +4,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -212,6 +214,31 @@ TEST_F(VdirTest, AFileIsRewrittenThroughAScratchFileRenamedOverIt) {
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_EQ(read_file(leftover), "a killed export's") << "an existing scratch name is passed over";
   EXPECT_EQ(seen_in(cal).size(), 2u) << "no scratch file of this run left behind";
+}
+
+// A file size limit makes the kernel refuse the scratch file's write (EFBIG, with SIGXFSZ
+// ignored), as a full disk would.
+TEST_F(VdirTest, AWriteThatFailsLeavesTheOldFileAndNoScratchFile) {
+  write_events({event_bytes(12, 25, 0, "Xmas")});
+  ASSERT_EQ(export_to(cal).status, 0);
+  const std::string name = item_name(12, 25, 0, "Xmas");
+  std::string older = *read_file(cal + "/" + name);
+  older.replace(older.find("TRANSP:TRANSPARENT"), 18, "TRANSP:OPAQUE");
+  write_file(cal + "/" + name, older);
+  const std::map<std::string, Seen> before = seen_in(cal);
+
+  struct rlimit limit {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+  const struct rlimit small = {older.size() / 2, limit.rlim_max};
+  const auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const Result got = export_to(cal);
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  ::signal(SIGXFSZ, old_handler);
+
+  EXPECT_EQ(got.status, 1);
+  EXPECT_EQ(got.err, "kalendro: " + cal + "/" + name + ": File too large (writing)\n");
+  EXPECT_EQ(seen_in(cal), before) << "the old file as it was, and no scratch file left";
 }
 
 TEST_F(VdirTest, TheFolderIsMadeOrFollowedOnlyWhereThatIsSafe) {
