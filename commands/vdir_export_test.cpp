@@ -229,7 +229,8 @@ TEST_F(VdirTest, AWriteThatFailsLeavesTheOldFileAndNoScratchFile) {
 
   struct rlimit limit {};
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
-  const struct rlimit small = {older.size() / 2, limit.rlim_max};
+  // Short of the new file by one byte; the messages of the run are shorter.
+  const struct rlimit small = {older.size() - 1, limit.rlim_max};
   const auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
   const Result got = export_to(cal);
