@@ -1,11 +1,13 @@
 // The export and import commands, on top of the interchange library.
 // export: the events in file order to standard output or, with --output, into a file
 // replaced whole (output_file.h); every event left out is named on standard error, then how
-// many were, and the export still succeeds. import: every input read (at most one byte past
-// the size limit) and parsed before the event file is touched; then the new events of all
-// inputs merged, input after input, into the bytes of the locked file and written as one
-// replacement, so that "import a b" leaves what "import a; import b" leaves. Any failure
-// leaves the file as it was. A line per input on standard error says what was done.
+// many were, and the export still succeeds (vdir_export.h for --format vdir). import: a
+// folder stands for its .vcf and .ics files in name order; every input read (at most one
+// byte past the size limit) and parsed before the event file is touched; then the new
+// events of all inputs merged, input after input, into the bytes of the locked file and
+// written as one replacement, so that "import a b" leaves what "import a; import b" leaves.
+// Any failure leaves the file as it was. A line per input on standard error says what was
+// done.
 #pragma once
 
 #include "commands/arguments.h"
