@@ -257,6 +257,7 @@ TEST_F(VdirTest, TheFolderIsMadeOrFollowedOnlyWhereThatIsSafe) {
       {ws.dir.file("plain"), 1, "Not a directory (opening it)"},
       {ws.dir.file("missing/cal"), 1, "No such file or directory (making it)"},
       {ws.dir.file("mine"), 0, ""},
+      {ws.dir.file("slash/"), 0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.folder);
@@ -266,6 +267,7 @@ TEST_F(VdirTest, TheFolderIsMadeOrFollowedOnlyWhereThatIsSafe) {
   }
   EXPECT_TRUE(std::filesystem::is_symlink(ws.dir.file("mine")));
   EXPECT_TRUE(read_file(ws.dir.file("target/" + xmas)).has_value()) << "the user's link followed";
+  EXPECT_TRUE(read_file(ws.dir.file("slash/" + xmas)).has_value());
 
   if (::geteuid() == 0) {
     std::filesystem::create_directory(ws.dir.file("planted"));

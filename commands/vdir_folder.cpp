@@ -64,7 +64,19 @@ std::optional<std::string> resolved(std::string path, std::string& error) {
 std::optional<VdirFolder> VdirFolder::open(const std::string& path, std::string& error) {
   const auto real = resolved(path, error);
   if (!real) return std::nullopt;
-  if (::mkdir(real->c_str(), 0700) != 0 && errno != EEXIST) {
+  if (::mkdir(real->c_str(), 0700) == 0) {
+    // The new folder's name must be on disk before the files in it count for anything.
+    std::string name = *real;
+    while (name.size() > 1 && name.ends_with('/')) name.pop_back();
+    const int parent = ::open(directory_of(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool synced = parent >= 0 && ::fsync(parent) == 0;
+    const int sync_error = errno;
+    if (parent >= 0) ::close(parent);
+    if (!synced) {
+      error = failure(sync_error, "syncing the folder it is in");
+      return std::nullopt;
+    }
+  } else if (errno != EEXIST) {
     error = failure(errno, "making it");
     return std::nullopt;
   }
