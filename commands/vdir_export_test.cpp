@@ -273,10 +273,11 @@ TEST_F(VdirTest, TheFolderIsMadeOrFollowedOnlyWhereThatIsSafe) {
     std::filesystem::create_directory(ws.dir.file("planted"));
     std::filesystem::create_symlink("planted", ws.dir.file("theirs"));
     ASSERT_EQ(::lchown(ws.dir.file("theirs").c_str(), 4242, 4242), 0);
-    const Result got = export_to(ws.dir.file("theirs"));
-    EXPECT_EQ(got.status, 1);
-    EXPECT_EQ(got.err,
-              "kalendro: " + ws.dir.file("theirs") + ": a symlink of another user, not followed\n");
+    for (const std::string& name : {ws.dir.file("theirs"), ws.dir.file("theirs/")}) {
+      const Result got = export_to(name);
+      EXPECT_EQ(got.status, 1);
+      EXPECT_EQ(got.err, "kalendro: " + name + ": a symlink of another user, not followed\n");
+    }
     EXPECT_TRUE(std::filesystem::is_empty(ws.dir.file("planted")));
   }
 }

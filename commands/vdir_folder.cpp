@@ -31,6 +31,8 @@ std::string directory_of(const std::string& path) {
 
 // The folder's path with its symlinks followed, each checked; nullopt with `error` set.
 std::optional<std::string> resolved(std::string path, std::string& error) {
+  // "link/" would have the link followed unchecked, by lstat and open alike.
+  while (path.size() > 1 && path.ends_with('/')) path.pop_back();
   for (int hops = 0;; ++hops) {
     struct stat status;
     if (::lstat(path.c_str(), &status) != 0) {
@@ -66,9 +68,7 @@ std::optional<VdirFolder> VdirFolder::open(const std::string& path, std::string&
   if (!real) return std::nullopt;
   if (::mkdir(real->c_str(), 0700) == 0) {
     // The new folder's name must be on disk before the files in it count for anything.
-    std::string name = *real;
-    while (name.size() > 1 && name.ends_with('/')) name.pop_back();
-    const int parent = ::open(directory_of(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int parent = ::open(directory_of(*real).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const bool synced = parent >= 0 && ::fsync(parent) == 0;
     const int sync_error = errno;
     if (parent >= 0) ::close(parent);
