@@ -1,6 +1,8 @@
 #include "base/cp437.h"
 
+#include <algorithm>
 #include <array>
+#include <utility>
 
 namespace base {
 namespace {
@@ -52,13 +54,45 @@ constexpr char kHighAscii[] =
 static_assert(sizeof(kLowAscii) == 32 + 1);
 static_assert(sizeof(kHighAscii) == 128 + 1);
 
+constexpr char32_t glyph_of(int code) {
+  if (code < 0x20) return kLow[static_cast<std::size_t>(code)];
+  if (code == 0x7F) return 0x2302;
+  if (code >= 0x80) return kHigh[static_cast<std::size_t>(code - 0x80)];
+  return static_cast<char32_t>(code);
+}
+
+constexpr std::array<Utf8Glyph, 256> kUtf8 = [] {
+  std::array<Utf8Glyph, 256> table{};
+  for (int code = 0; code < 256; ++code) {
+    const char32_t g = glyph_of(code);
+    Utf8Glyph& out = table[static_cast<std::size_t>(code)];
+    const auto byte = [&out](char32_t b) { out.bytes[out.size++] = static_cast<char>(b); };
+    // No glyph lies past U+FFFF.
+    if (g < 0x80) {
+      byte(g);
+    } else if (g < 0x800) {
+      byte(0xC0 | (g >> 6));
+      byte(0x80 | (g & 0x3F));
+    } else {
+      byte(0xE0 | (g >> 12));
+      byte(0x80 | ((g >> 6) & 0x3F));
+      byte(0x80 | (g & 0x3F));
+    }
+  }
+  return table;
+}();
+
 }  // namespace
 
-char32_t cp437_glyph(std::uint8_t code) {
-  if (code < 0x20) return kLow[code];
-  if (code == 0x7F) return 0x2302;
-  if (code >= 0x80) return kHigh[code - 0x80];
-  return code;
+char32_t cp437_glyph(std::uint8_t code) { return glyph_of(code); }
+
+const Utf8Glyph& cp437_utf8(std::uint8_t code) { return kUtf8[code]; }
+
+std::string cp437_to_utf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (const char b : bytes) out.append(kUtf8[static_cast<unsigned char>(b)].text());
+  return out;
 }
 
 char cp437_ascii(std::uint8_t code) {
@@ -87,10 +121,24 @@ void append_utf8(std::string& out, char32_t glyph) {
   }
 }
 
+std::optional<std::uint8_t> cp437_code(char32_t glyph) {
+  using Pair = std::pair<char32_t, std::uint8_t>;
+  static constexpr auto kByGlyph = [] {
+    std::array<Pair, 255> pairs{};
+    for (int code = 1; code < 256; ++code) {
+      pairs[static_cast<std::size_t>(code - 1)] = {glyph_of(code), static_cast<std::uint8_t>(code)};
+    }
+    std::sort(pairs.begin(), pairs.end());
+    return pairs;
+  }();
+  const auto it = std::lower_bound(kByGlyph.begin(), kByGlyph.end(), Pair{glyph, 0});
+  if (it == kByGlyph.end() || it->first != glyph) return std::nullopt;
+  return it->second;
+}
+
 std::optional<std::uint8_t> cp437_from_unicode(char32_t ch) {
-  for (int code = 128; code <= 255; ++code) {
-    if (cp437_glyph(static_cast<std::uint8_t>(code)) == ch) return static_cast<std::uint8_t>(code);
-  }
+  const std::optional<std::uint8_t> code = cp437_code(ch);
+  if (code && *code >= 128) return code;
   return std::nullopt;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace base {
 
@@ -17,8 +18,25 @@ char32_t cp437_glyph(std::uint8_t code);
 // as their base letter, symbols without a likeness as '?'.
 char cp437_ascii(std::uint8_t code);
 
+// A glyph's UTF-8 bytes, ready to copy whole: `size` of the four are used.
+struct Utf8Glyph {
+  char bytes[4];
+  std::uint8_t size;
+  std::string_view text() const { return {bytes, size}; }
+};
+
+// The UTF-8 form of cp437_glyph(code), from a table made once for every code.
+const Utf8Glyph& cp437_utf8(std::uint8_t code);
+
+// Code page 437 `bytes` in UTF-8, each byte as its glyph.
+std::string cp437_to_utf8(std::string_view bytes);
+
 // Appends the UTF-8 form of `glyph` (a Unicode scalar value) to `out`.
 void append_utf8(std::string& out, char32_t glyph);
+
+// The code whose glyph is `glyph`, 1 to 255 (a blank is code 32: code 0 looks like one but is
+// no character of a text).
+std::optional<std::uint8_t> cp437_code(char32_t glyph);
 
 // The code page 437 code of a Unicode character typed as text (codes 128-255 only: the
 // glyphs of the control codes are not typeable, so pasting one never acts as a control key).

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "base/quote.h"
 #include "commands/calendar.h"
 
 namespace commands {
@@ -25,16 +26,13 @@ Invocation usage_error(std::string topic, std::string error) {
 // getopt_long's complaint in our words. It is told to stay quiet (opterr = 0).
 std::string option_error(int result, char** argv) {
   const std::string_view given = argv[optind - 1];
+  const std::string letter = base::quoted(std::string(1, static_cast<char>(optopt)));
   if (result == ':') {
-    if (optopt != 0 && !given.starts_with("--")) {
-      return std::string("option '-") + static_cast<char>(optopt) + "' needs a value";
-    }
-    return "option '" + std::string(given) + "' needs a value";
+    if (optopt != 0 && !given.starts_with("--")) return "option '-" + letter + "' needs a value";
+    return "option '" + base::quoted(given) + "' needs a value";
   }
-  if (optopt != 0 && !given.starts_with("--")) {
-    return std::string("unknown option '-") + static_cast<char>(optopt) + "'";
-  }
-  const std::string name(given.substr(0, given.find('=')));
+  if (optopt != 0 && !given.starts_with("--")) return "unknown option '-" + letter + "'";
+  const std::string name = base::quoted(given.substr(0, given.find('=')));
   if (optopt != 0) return "option '" + name + "' takes no value";
   return "unknown option '" + name + "'";
 }
@@ -107,14 +105,14 @@ Invocation parse_command(Invocation invocation, int argc, char** argv) {
           if (key == kDays) {
             const auto days = whole_number(value);
             if (!days || *days < 0 || *days > kMaxDays) {
-              return "--days takes a whole number from 0 to 366, not '" + std::string(value) + "'";
+              return "--days takes a whole number from 0 to 366, not '" + base::quoted(value) + "'";
             }
             invocation.days = static_cast<int>(*days);
             return "";
           }
           const TypedDate date = parse_event_date(value);
           if (!date.error.empty() || value.find('-') == std::string_view::npos) {
-            return "--date takes a date as YYYY-MM-DD, not '" + std::string(value) + "'";
+            return "--date takes a date as YYYY-MM-DD, not '" + base::quoted(value) + "'";
           }
           invocation.from = base::Date{date.year, date.month, date.day};
           return "";
@@ -133,7 +131,7 @@ Invocation parse_command(Invocation invocation, int argc, char** argv) {
                                invocation.format = ListFormat::json;
                              } else {
                                return "--format takes text, tsv or json, not '" +
-                                      std::string(value) + "'";
+                                      base::quoted(value) + "'";
                              }
                              return "";
                            });
@@ -163,7 +161,8 @@ Invocation parse_command(Invocation invocation, int argc, char** argv) {
       stop = usage_error(name, operand_count_error(operands.size(), 1));
     if (!stop) {
       const auto number = whole_number(operands[0]);
-      if (!number) return usage_error(name, "'" + operands[0] + "' is not an event number");
+      if (!number)
+        return usage_error(name, "'" + base::quoted(operands[0]) + "' is not an event number");
       invocation.number = *number;
     }
   } else if (name == "export") {
@@ -185,7 +184,7 @@ Invocation parse_command(Invocation invocation, int argc, char** argv) {
             invocation.export_format = ExportFormat::vdir;
           } else {
             return std::string("--format takes ics, csv, json or vdir, not '")
-                .append(value)
+                .append(base::quoted(value))
                 .append("'");
           }
           return "";
@@ -214,12 +213,12 @@ Invocation parse_command(Invocation invocation, int argc, char** argv) {
       if (!invocation.topic.empty() && invocation.topic != "help") {
         const auto& names = command_names();
         if (std::find(names.begin(), names.end(), invocation.topic) == names.end()) {
-          return usage_error("", "unknown command '" + invocation.topic + "'");
+          return usage_error("", "unknown command '" + base::quoted(invocation.topic) + "'");
         }
       }
     }
   } else {
-    return usage_error("", "unknown command '" + name + "'");
+    return usage_error("", "unknown command '" + base::quoted(name) + "'");
   }
   if (stop) {
     stop->directory = invocation.directory;

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/quote.h"
+
 namespace commands {
 
 namespace {
@@ -119,7 +121,7 @@ TypedDate parse_event_date(std::string_view text) {
     }
   }
   // Appended, not "literal" + std::string: GCC 12 at -O3 warns falsely (-Wrestrict) on that.
-  const std::string quoted = std::string("'").append(text).append("'");
+  const std::string quoted = std::string("'").append(base::quoted(text)).append("'");
   if (!parts) {
     date.error = "the date " + quoted + " is not MM/DD, MM/DD/YYYY or YYYY-MM-DD";
   } else if (date.month < 1 || date.month > 12) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/open_files.h"
+#include "base/quote.h"
 #include "base/runtime_error.h"
 #include "commands/calendar.h"
 #include "commands/event_store.h"
@@ -208,7 +209,8 @@ std::optional<int> enter_directory(const Invocation& invocation, int error_descr
   if (invocation.directory.empty() || ::chdir(invocation.directory.c_str()) == 0) {
     return std::nullopt;
   }
-  say(error_descriptor, "kalendro: " + invocation.directory + ": " + std::strerror(errno) + "\n");
+  say(error_descriptor,
+      "kalendro: " + base::quoted(invocation.directory) + ": " + std::strerror(errno) + "\n");
   return kFailed;
 }
 

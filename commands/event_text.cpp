@@ -8,7 +8,10 @@
 #include <utility>
 
 #include "base/cp437.h"
+#include "base/cp437_text.h"
 #include "base/month_names.h"
+#include "base/quote.h"
+#include "base/utf8.h"
 
 namespace commands {
 
@@ -23,74 +26,11 @@ constexpr auto kMonthSlots = [] {
   return slots;
 }();
 
-// Each code's glyph in UTF-8, made once: the listing of a large file converts every byte.
-struct Utf8Glyphs {
-  std::array<std::array<char, 4>, 256> bytes{};
-  std::array<std::uint8_t, 256> length{};
-  Utf8Glyphs() {
-    for (int code = 0; code < 256; ++code) {
-      std::string glyph;
-      base::append_utf8(glyph, base::cp437_glyph(static_cast<std::uint8_t>(code)));
-      std::copy(glyph.begin(), glyph.end(), bytes[code].begin());
-      length[code] = static_cast<std::uint8_t>(glyph.size());
-    }
-  }
-};
-
-const Utf8Glyphs& utf8_glyphs() {
-  static const Utf8Glyphs glyphs;
-  return glyphs;
-}
-
-// The code whose glyph is `c`. Code 0 looks like a blank but is no character of a text.
-std::optional<std::uint8_t> code_of(char32_t c) {
-  static const auto table = [] {
-    std::array<std::pair<char32_t, std::uint8_t>, 255> pairs{};
-    for (int code = 1; code < 256; ++code) {
-      pairs[code - 1] = {base::cp437_glyph(static_cast<std::uint8_t>(code)),
-                         static_cast<std::uint8_t>(code)};
-    }
-    std::sort(pairs.begin(), pairs.end());
-    return pairs;
-  }();
-  const auto it = std::lower_bound(table.begin(), table.end(), std::pair{c, std::uint8_t{0}});
-  if (it == table.end() || it->first != c) return std::nullopt;
-  return it->second;
-}
-
-// The next scalar value of UTF-8 `text` from `at`, advancing `at`; nullopt if malformed.
-std::optional<char32_t> next_scalar(std::string_view text, std::size_t& at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  int extra = 0;
-  char32_t value = 0;
-  if (lead < 0x80) {
-    value = lead;
-  } else if (lead >= 0xC2 && lead < 0xE0) {
-    extra = 1, value = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead < 0xF0) {
-    extra = 2, value = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead < 0xF5) {
-    extra = 3, value = lead & 0x07;
-  } else {
-    return std::nullopt;
-  }
-  if (at + static_cast<std::size_t>(extra) >= text.size()) return std::nullopt;
-  for (int i = 1; i <= extra; ++i) {
-    const auto next = static_cast<unsigned char>(text[at + i]);
-    if ((next & 0xC0) != 0x80) return std::nullopt;
-    value = (value << 6) | (next & 0x3F);
-  }
-  constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
-  if (value < kSmallest[extra] || value > 0x10FFFF || (value >= 0xD800 && value < 0xE000)) {
-    return std::nullopt;
-  }
-  at += static_cast<std::size_t>(extra) + 1;
-  return value;
-}
-
 std::string scalar_name(char32_t c) {
-  std::string name = "'";
-  base::append_utf8(name, c);
+  std::string glyph;
+  base::append_utf8(glyph, c);
+  // Appended, not "literal" + std::string: GCC 12 at -O3 warns falsely (-Wrestrict) on that.
+  const std::string name = std::string("'").append(base::quoted(glyph));
   std::array<char, 16> code{};
   std::snprintf(code.data(), code.size(), "' (U+%04X)", static_cast<unsigned>(c));
   return name + code.data();
@@ -107,7 +47,6 @@ bool printable_ascii(std::uint64_t word) {
 }
 
 void put_glyphs(LineWriter& line, std::string_view bytes) {
-  const Utf8Glyphs& glyphs = utf8_glyphs();
   std::size_t at = 0;
   while (at < bytes.size()) {
     // Printable ASCII is its own UTF-8: copy each run of it in one piece.
@@ -116,7 +55,8 @@ void put_glyphs(LineWriter& line, std::string_view bytes) {
     line.put(bytes.substr(at, end - at));
     if (end == bytes.size()) break;
     const auto code = static_cast<unsigned char>(bytes[end]);
-    line.put_fixed<4>(glyphs.bytes[code].data(), glyphs.length[code]);
+    const base::Utf8Glyph& glyph = base::cp437_utf8(code);
+    line.put_fixed<4>(glyph.bytes, glyph.size);
     at = end + 1;
   }
 }
@@ -191,21 +131,16 @@ std::string description_utf8(const eventfile::EventRecord& record) {
 }
 
 std::optional<std::string> utf8_to_cp437(std::string_view text, std::string& error) {
-  std::string bytes;
-  for (std::size_t at = 0; at < text.size();) {
-    const std::optional<char32_t> c = next_scalar(text, at);
-    if (!c) {
-      error = "is not valid UTF-8";
-      return std::nullopt;
-    }
-    const std::optional<std::uint8_t> code = code_of(*c);
-    if (!code) {
-      error = "holds " + scalar_name(*c) + ", which the event file's character set lacks";
-      return std::nullopt;
-    }
-    bytes += static_cast<char>(*code);
+  if (base::utf8_error(text)) {
+    error = "is not valid UTF-8";
+    return std::nullopt;
   }
-  return bytes;
+  base::Cp437Text bytes = base::to_cp437(text, base::Unmapped::refuse);
+  if (bytes.refused) {
+    error = "holds " + scalar_name(*bytes.refused) + ", which the event file's character set lacks";
+    return std::nullopt;
+  }
+  return std::move(bytes.bytes);
 }
 
 std::string_view month_name(int month) {

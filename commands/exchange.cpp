@@ -15,6 +15,7 @@
 #include <streambuf>
 #include <vector>
 
+#include "base/quote.h"
 #include "commands/event_store.h"
 #include "commands/event_text.h"
 #include "commands/output.h"
@@ -149,7 +150,7 @@ int export_events(const Invocation& invocation, Environment& env, eventfile::Fil
   report_left_out(env, report);
   if (file) {
     if (!file->commit()) {
-      complain(env, std::string(invocation.output).append(": ").append(file->error_text()));
+      complain(env, base::quoted(invocation.output).append(": ").append(file->error_text()));
       return kFailed;
     }
   } else if (!out->flush()) {
@@ -214,7 +215,7 @@ std::optional<std::string> expand_folders(const std::vector<std::string>& operan
       continue;
     }
     DIR* folder = ::opendir(operand.c_str());
-    if (folder == nullptr) return operand + ": " + std::strerror(errno);
+    if (folder == nullptr) return base::quoted(operand) + ": " + std::strerror(errno);
     std::vector<std::string> items;
     const std::string prefix = operand + (operand.ends_with('/') ? "" : "/");
     errno = 0;
@@ -229,7 +230,7 @@ std::optional<std::string> expand_folders(const std::vector<std::string>& operan
     }
     const int error = errno;
     ::closedir(folder);
-    if (error != 0) return operand + ": " + std::strerror(error);
+    if (error != 0) return base::quoted(operand) + ": " + std::strerror(error);
     std::sort(items.begin(), items.end());
     if (items.empty()) empty.push_back(operand);
     names.insert(names.end(), items.begin(), items.end());
@@ -248,7 +249,7 @@ void merge_inputs(std::vector<Input>& inputs, std::vector<std::uint8_t>& bytes) 
 void report(Environment& env, const std::vector<Input>& inputs, bool dry_run) {
   for (const Input& input : inputs) {
     const interchange::ImportResult& r = input.result;
-    std::string line = input.name + ": " + std::to_string(input.merged.added) +
+    std::string line = base::quoted(input.name) + ": " + std::to_string(input.merged.added) +
                        (dry_run ? " to add, " : " added, ") +
                        std::to_string(input.merged.duplicates) + " already there, " +
                        std::to_string(r.skipped) + " skipped";
@@ -298,12 +299,14 @@ int import_events(const Invocation& invocation, Environment& env, eventfile::Fil
     return kFailed;
   }
   // An address book with no contacts yet is no failure.
-  for (const std::string& folder : empty) complain(env, folder + ": no .vcf or .ics files");
+  for (const std::string& folder : empty) {
+    complain(env, base::quoted(folder) + ": no .vcf or .ics files");
+  }
   for (const std::string& name : names) {
     const std::string shown = name == "-" ? "standard input" : name;
     std::string bytes;
     if (const auto error = read_input(name, env.input, bytes)) {
-      complain(env, shown + ": " + *error);
+      complain(env, base::quoted(shown) + ": " + *error);
       return kFailed;
     }
     interchange::ImportOutcome outcome = interchange::parse_import(shown, bytes);

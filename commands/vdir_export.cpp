@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 
+#include "base/quote.h"
 #include "commands/vdir_folder.h"
 #include "interchange/vdir.h"
 
@@ -33,8 +34,9 @@ VdirOutcome write_vdir(const std::string& path, const std::string& calendar) {
   VdirOutcome outcome;
   std::string error;
   const std::optional<VdirFolder> folder = VdirFolder::open(path, error);
+  // Names read from the folder are anyone's: quoted, they cannot act on a terminal.
   const auto fail = [&](const std::string& name, const std::string& why) {
-    outcome.messages.push_back(name + ": " + why);
+    outcome.messages.push_back(base::quoted(name) + ": " + why);
     outcome.ok = false;
     return outcome;
   };
@@ -62,7 +64,7 @@ VdirOutcome write_vdir(const std::string& path, const std::string& calendar) {
     if (content) {
       gone.push_back(entry.name);
     } else if (!is_folder_setting(entry.name)) {
-      outcome.messages.push_back(folder->shown(entry.name) +
+      outcome.messages.push_back(base::quoted(folder->shown(entry.name)) +
                                  ": not written by Kalendro, left alone");
     }
   }

@@ -145,6 +145,12 @@ TEST_F(VdirTest, WhatKalendroCannotProveItsOwnIsKeptAndNamed) {
   }
   EXPECT_EQ(got.err, expected_err) << "a folder setting of the syncer is not named";
   EXPECT_EQ(seen_in(cal), before) << "all kept as they were";
+
+  // A name is anyone's: it reaches the terminal with its control codes escaped.
+  write_file(cal + "/\x1b]0;owned\a.ics", "");
+  EXPECT_EQ(export_to(cal).err, "kalendro: " + cal +
+                                    "/\\e]0;owned\\a.ics: not written by Kalendro, left alone\n" +
+                                    expected_err);
   EXPECT_TRUE(read_file(ws.dir.file("outside.ics")).has_value());
 }
 

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <deque>
 
+#include "base/quote.h"
+#include "base/utf8.h"
 #include "interchange/readers.h"
 #include "interchange/text.h"
 
@@ -163,11 +165,11 @@ ContentLine parse(const Physical& p) {
       charset == "CP1252") {
     value = latin1_to_utf8(value, charset.find("1252") != std::string::npos);
   } else if (charset == "UTF-8" || charset == "US-ASCII") {
-    if (utf8_error(value)) throw BadInput(p.line, "invalid UTF-8");
+    if (base::utf8_error(value)) throw BadInput(p.line, "invalid UTF-8");
   } else {
-    throw BadInput(p.line, "character set " + charset + " is not supported");
+    throw BadInput(p.line, "character set " + base::quoted(charset) + " is not supported");
   }
-  if (utf8_error(p.text.substr(0, colon))) throw BadInput(p.line, "invalid UTF-8");
+  if (base::utf8_error(p.text.substr(0, colon))) throw BadInput(p.line, "invalid UTF-8");
   cl.value = std::move(value);
   return cl;
 }

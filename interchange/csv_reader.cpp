@@ -2,6 +2,7 @@
 // description per record, quoted as RFC 4180 quotes, with CRLF or LF line ends.
 #include <charconv>
 
+#include "base/quote.h"
 #include "interchange/readers.h"
 
 namespace interchange {
@@ -65,7 +66,8 @@ int number(const Row& row, std::size_t index, std::string_view what) {
   int value = 0;
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
   if (s.empty() || ec != std::errc() || end != s.data() + s.size()) {
-    throw BadInput(row.line, std::string(what) + " \"" + s + "\" is not a whole number");
+    throw BadInput(row.line,
+                   std::string(what) + " \"" + base::quoted(s) + "\" is not a whole number");
   }
   return value;
 }

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "base/quote.h"
 #include "interchange/dates.h"
 #include "interchange/ical_library.h"
 #include "interchange/text.h"
@@ -32,8 +33,8 @@ ExportReport for_each_event(std::span<const EventRecord> records,
                                                           " has no day " + std::to_string(r.day);
       report.warnings.push_back("event " + std::to_string(i + 1) + ", " + std::to_string(r.month) +
                                 "/" + std::to_string(r.day) + " \"" +
-                                description_utf8(eventfile::description_text(r)) + "\": " + why +
-                                "; left out");
+                                base::quoted(description_utf8(eventfile::description_text(r))) +
+                                "\": " + why + "; left out");
       continue;
     }
     each(r);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "base/quote.h"
 #include "interchange/export.h"
 #include "interchange/ical_library.h"
 #include "interchange/readers.h"
@@ -105,12 +106,14 @@ std::vector<EventLines> check_lines(std::string_view text) {
       if (open.size() == 2 && open.back().first == "VEVENT") events.push_back({l.line, {}});
     } else if (name == "END") {
       const std::string component = upper(value);
+      const std::string shown = base::quoted(component);
       if (std::none_of(open.begin(), open.end(),
                        [&](const auto& o) { return o.first == component; })) {
-        throw BadInput(l.line, "END:" + component + " without BEGIN:" + component);
+        throw BadInput(l.line, "END:" + shown + " without BEGIN:" + shown);
       }
       if (open.back().first != component) {
-        throw BadInput(l.line, "END:" + component + " before the END:" + open.back().first +
+        throw BadInput(l.line, "END:" + shown +
+                                   " before the END:" + base::quoted(open.back().first) +
                                    " of line " + std::to_string(open.back().second));
       }
       open.pop_back();
@@ -120,8 +123,8 @@ std::vector<EventLines> check_lines(std::string_view text) {
     }
   }
   if (!open.empty()) {
-    throw BadInput(open.back().second,
-                   "BEGIN:" + open.back().first + " without END:" + open.back().first);
+    const std::string shown = base::quoted(open.back().first);
+    throw BadInput(open.back().second, "BEGIN:" + shown + " without END:" + shown);
   }
   return events;
 }
@@ -163,7 +166,7 @@ std::optional<Entry> yearly_event(icalcomponent* ev, const EventLines& lines, bo
         ical().icalproperty_get_xlicerror(err) ? ical().icalproperty_get_xlicerror(err) : "";
     if (what.find("RRULE") != std::string_view::npos ||
         what.find("DTSTART") != std::string_view::npos) {
-      throw BadInput(line, "in this event: " + std::string(what.substr(0, what.find(". "))));
+      throw BadInput(line, "in this event: " + base::quoted(what.substr(0, what.find(". "))));
     }
   }
   icalproperty* rrule = ical().icalcomponent_get_first_property(ev, ICAL_RRULE_PROPERTY);

@@ -4,6 +4,9 @@
 #include <cctype>
 #include <optional>
 
+#include "base/cp437_text.h"
+#include "base/quote.h"
+#include "base/utf8.h"
 #include "interchange/dates.h"
 #include "interchange/readers.h"
 #include "interchange/text.h"
@@ -35,7 +38,7 @@ ImportResult to_events(Format format, const Entries& read) {
   result.format = format;
   result.skipped = read.skipped;
   for (const Entry& e : read.entries) {
-    const Cp437Text text = to_cp437(e.description);
+    const base::Cp437Text text = base::to_cp437(e.description, base::Unmapped::nearest);
     if (text.changed) ++result.changed;
     if (text.bytes.size() > eventfile::kDescriptionSize) ++result.cut;
     eventfile::EventRecord record;
@@ -52,7 +55,7 @@ ImportResult to_events(Format format, const Entries& read) {
 
 std::string ImportError::text() const {
   // Appended, not "literal" + std::string: GCC 12 at -O3 warns falsely (-Wrestrict) on that.
-  std::string text = file;
+  std::string text = base::quoted(file);
   if (line > 0) text.append(":").append(std::to_string(line));
   return text.append(": ").append(message);
 }
@@ -64,7 +67,7 @@ int line_of(std::string_view text, std::size_t offset) {
 }
 
 void require_utf8(std::string_view all, std::string_view text) {
-  if (const auto bad = utf8_error(text)) {
+  if (const auto bad = base::utf8_error(text)) {
     const auto offset = static_cast<std::size_t>(text.data() - all.data()) + *bad;
     throw BadInput(line_of(all, offset), "invalid UTF-8");
   }

@@ -1,12 +1,8 @@
-// Text between the event file's code page 437 and the UTF-8 of other programs. CP437 to
-// UTF-8 is exact for every code but 0, which reads as a blank. UTF-8 to CP437 keeps every
-// character CP437 has, drops the accent of a letter it lacks (a-tilde becomes a), and writes
-// anything else as "?"; the glyphs of the codes the screen treats as controls (7, 9 to 13,
-// 28 to 31) come back as their nearest printable code, so an import never makes a beep.
+// Text between the event file's code page 437 and the UTF-8 of other programs, as the import
+// and export use it. CP437 to UTF-8 is exact for every code but 0, which reads as a blank; the
+// way back is base::to_cp437 with the nearest policy, so an import never makes a beep.
 #pragma once
 
-#include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,18 +10,6 @@ namespace interchange {
 
 // The description as other programs show it: UTF-8, trailing blanks and zero bytes removed.
 std::string description_utf8(std::string_view cp437);
-
-struct Cp437Text {
-  std::string bytes;     // one byte per character
-  bool changed = false;  // some character was approximated, dropped or written as "?"
-};
-
-// `utf8` must be valid UTF-8 (see utf8_error). Tabs and line ends become blanks.
-Cp437Text to_cp437(std::string_view utf8);
-
-// The byte offset of the first invalid UTF-8 sequence (overlong forms, surrogates and code
-// points past U+10FFFF included), or nothing when the text is valid.
-std::optional<std::size_t> utf8_error(std::string_view text);
 
 // ISO 8859-1 (and Windows-1252, which most "Latin-1" files really are) to UTF-8.
 std::string latin1_to_utf8(std::string_view text, bool windows_1252);

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 
+#include "base/quote.h"
 #include "interchange/content_lines.h"
 #include "interchange/export.h"
 #include "interchange/readers.h"
@@ -75,7 +76,7 @@ std::optional<Date> parse_date(int line, std::string_view value) {
              (v.size() == 5 && v.starts_with("---") && all_digits(v.substr(3)))) {  // ---12
     return std::nullopt;
   } else {
-    throw BadInput(line, "\"" + std::string(value) + "\" is not a date");
+    throw BadInput(line, "\"" + base::quoted(value) + "\" is not a date");
   }
   return d;
 }

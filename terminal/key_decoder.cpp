@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "base/cp437.h"
+#include "base/utf8.h"
 #include "console/scan_codes.h"
 
 namespace terminal {
@@ -111,8 +112,6 @@ std::optional<std::string> alt_key(char c) {
   return std::nullopt;
 }
 
-bool is_continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
-
 // One UTF-8 character at the front of `s`; `ch` unset when it is malformed.
 struct Utf8Step {
   std::size_t used = 0;
@@ -120,31 +119,9 @@ struct Utf8Step {
 };
 
 Utf8Step decode_utf8(std::string_view s, bool final) {
-  const auto b0 = static_cast<unsigned char>(s[0]);
-  std::size_t length = 0;
-  char32_t ch = 0;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    length = 2;
-    ch = b0 & 0x1F;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    length = 3;
-    ch = b0 & 0x0F;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    length = 4;
-    ch = b0 & 0x07;
-  } else {
-    return {1, std::nullopt};
-  }
-  for (std::size_t k = 1; k < length; ++k) {
-    if (k >= s.size()) return {final ? s.size() : 0, std::nullopt};
-    const auto b = static_cast<unsigned char>(s[k]);
-    // A broken character ends where the break is; the byte there starts afresh.
-    if (!is_continuation(b)) return {k, std::nullopt};
-    ch = (ch << 6) | (b & 0x3F);
-  }
-  constexpr std::array<char32_t, 5> kSmallest = {0, 0, 0x80, 0x800, 0x10000};
-  const bool valid = ch >= kSmallest[length] && ch <= 0x10FFFF && (ch < 0xD800 || ch > 0xDFFF);
-  return {length, valid ? std::optional<char32_t>(ch) : std::nullopt};
+  const base::Utf8Char c = base::decode_utf8(s);
+  if (c.cut_short && !final) return {0, std::nullopt};  // the rest may still come
+  return {c.length, c.value};
 }
 
 std::optional<std::string> character_key(char32_t ch) {

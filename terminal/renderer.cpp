@@ -269,11 +269,7 @@ Renderer::Renderer(RenderOptions options) : options_(options) {
       }
       first_code_[code] = first_of_ascii[glyph];
     }
-    std::string bytes;
-    base::append_utf8(bytes, glyph);
-    Glyph& g = glyph_bytes_[code];
-    g.size = static_cast<std::uint8_t>(bytes.size());
-    std::memcpy(g.bytes, bytes.data(), bytes.size());
+    glyph_bytes_[code] = options_.utf8 ? base::cp437_utf8(c) : Glyph{{static_cast<char>(glyph)}, 1};
   }
   for (int attribute = 0; attribute < 256; ++attribute) {
     const auto a = static_cast<std::uint8_t>(attribute);

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "base/cp437.h"
 #include "console/screen.h"
 
 namespace terminal {
@@ -155,10 +156,7 @@ class Renderer {
   RenderOptions options_;
   // Of each cell code: the first code showing the same glyph, and that glyph's bytes.
   std::array<std::uint8_t, 256> first_code_{};
-  struct Glyph {
-    char bytes[4];
-    std::uint8_t size;
-  };
+  using Glyph = base::Utf8Glyph;
   std::array<Glyph, 256> glyph_bytes_{};
   // The look of each attribute on a glyph and on a blank.
   std::array<std::uint8_t, 256> text_look_{};

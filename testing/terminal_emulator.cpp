@@ -3,7 +3,6 @@
 #include <vterm.h>
 
 #include <array>
-#include <map>
 
 #include "base/cp437.h"
 #include "testing/vga_palette.h"
@@ -146,20 +145,6 @@ std::optional<bool> TerminalEmulator::dec_mode(int mode) {
   return std::nullopt;
 }
 
-std::optional<std::uint8_t> cp437_code_of(char32_t ch) {
-  static const std::map<char32_t, std::uint8_t> codes = [] {
-    std::map<char32_t, std::uint8_t> m;
-    for (int code = 32; code < 127; ++code)
-      m[static_cast<char32_t>(code)] = static_cast<std::uint8_t>(code);
-    for (int code = 0; code < 256; ++code) {
-      m.emplace(base::cp437_glyph(static_cast<std::uint8_t>(code)),
-                static_cast<std::uint8_t>(code));
-    }
-    return m;
-  }();
-  const auto found = codes.find(ch);
-  if (found == codes.end()) return std::nullopt;
-  return found->second;
-}
+std::optional<std::uint8_t> cp437_code_of(char32_t ch) { return base::cp437_code(ch); }
 
 }  // namespace test_support

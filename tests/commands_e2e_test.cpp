@@ -200,6 +200,25 @@ TEST_F(CommandRun, MistakesAndCommandsLeaveTheTerminalAlone) {
   EXPECT_EQ(run_command({"add", "--help"}).out.rfind("Usage: kalendro add", 0), 0u);
 }
 
+// The glyphs of the codes the screen acts on (bell, line feed, carriage return) are refused as
+// characters the file cannot hold: stored, they would beep and break the list's rows.
+TEST_F(CommandRun, AddRefusesTheGlyphsOfTheScreensControlCodes) {
+  const Outcome refused = run_command({"add", "12/25", "Bell\u2022Note\u266aLF\u25d9x"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.screen,
+            "kalendro: add: the description holds '\u2022' (U+2022), which the event file's "
+            "character set lacks\r\n");
+  EXPECT_FALSE(std::filesystem::exists(event_path()));
+  for (const char* glyph : {"\u266a", "\u25d9", "\u25cb", "\u25bc"}) {
+    SCOPED_TRACE(glyph);
+    EXPECT_EQ(run_command({"add", "12/25", glyph}).status, 1);
+    EXPECT_FALSE(std::filesystem::exists(event_path()));
+  }
+  // Their neighbours in the character set are text like any other.
+  EXPECT_EQ(run_command({"add", "12/25", "\u25d8\u266b\u2190"}).status, 0);
+  EXPECT_EQ(event_file().substr(56), record_bytes(12, 25, 0, "\x08\x0e\x1b"));
+}
+
 TEST_F(CommandRun, DirectoryOptionWorksForCommandsAndTheFullScreen) {
   std::filesystem::create_directory(directory_ / "dates");
   const Outcome added = run_command({"-C", "dates", "add", "3/7/1993", "Kalendro day"});
