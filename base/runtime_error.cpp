@@ -93,4 +93,8 @@ const char* RuntimeError::what() const noexcept { return error_text(number_).dat
 
 void raise_error(int number, CodePlace where) { throw RuntimeError(number, location_of(where)); }
 
+void raise_file_failure(int number, FileFailure file, CodePlace where) {
+  throw RuntimeError(number, location_of(where), std::move(file));
+}
+
 }  // namespace base

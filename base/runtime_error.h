@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace base {
 
@@ -77,19 +79,38 @@ Location location_of(const CodePlace& where);
 Location location_of(std::string_view file_name, std::uint_least32_t line);
 std::string location_text(Location where);
 
+// What the system was asked to do with a file when it refused.
+enum class FileOperation { open, create, read, write, sync, close, status, remove, rename, lock };
+
+// A file's refusal behind a run-time error: the operation, the system's errno (0 when the
+// system gave none) and the file's name, for messages that say why (the screens show only
+// the number and its message).
+struct FileFailure {
+  FileOperation operation = FileOperation::open;
+  int system_error = 0;
+  std::string name;
+};
+
 class RuntimeError : public std::exception {
  public:
-  RuntimeError(int number, Location where) : number_(number), where_(where) {}
+  RuntimeError(int number, Location where, std::optional<FileFailure> file = std::nullopt)
+      : number_(number), where_(where), file_(std::move(file)) {}
   int number() const { return number_; }
   Location location() const { return where_; }
+  // The file refusal behind the error, when a file's failure raised it.
+  const std::optional<FileFailure>& file_failure() const { return file_; }
   const char* what() const noexcept override;
 
  private:
   int number_;
   Location where_;
+  std::optional<FileFailure> file_;
 };
 
 // Raises run-time error `number` at the caller's place in the code.
 [[noreturn]] void raise_error(int number, CodePlace where = CodePlace::current());
+// Raises run-time error `number` for a file's refusal.
+[[noreturn]] void raise_file_failure(int number, FileFailure file,
+                                     CodePlace where = CodePlace::current());
 
 }  // namespace base

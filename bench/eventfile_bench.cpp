@@ -16,17 +16,17 @@
 #include "base/open_files.h"
 #include "eventfile/deletion.h"
 #include "eventfile/event_record.h"
+#include "eventfile/file_system.h"
 #include "eventfile/insertion.h"
 #include "eventfile/posix_file_system.h"
 #include "eventfile/record_file.h"
-#include "testing/file_system_wrapper.h"
 
 namespace {
 
 using eventfile::SysResult;
 
 // Passes every call on and counts it.
-class CountingFileSystem : public test_support::FileSystemWrapper {
+class CountingFileSystem : public eventfile::FileSystemWrapper {
  public:
   using FileSystemWrapper::FileSystemWrapper;
   long calls = 0;

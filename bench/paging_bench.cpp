@@ -14,16 +14,16 @@
 #include "base/open_files.h"
 #include "console/fake_console.h"
 #include "eventfile/event_record.h"
+#include "eventfile/file_system.h"
 #include "eventfile/posix_file_system.h"
 #include "eventfile/record_file.h"
 #include "screens/list_screen.h"
-#include "testing/file_system_wrapper.h"
 #include "testing/records.h"
 #include "testing/temp_directory.h"
 
 namespace {
 
-class CountingReads : public test_support::FileSystemWrapper {
+class CountingReads : public eventfile::FileSystemWrapper {
  public:
   using FileSystemWrapper::FileSystemWrapper;
   long reads = 0;

@@ -16,7 +16,6 @@
 #include "commands/event_store.h"
 #include "commands/event_text.h"
 #include "commands/exchange.h"
-#include "commands/failure_reason.h"
 #include "commands/output.h"
 #include "commands/usage.h"
 
@@ -39,7 +38,47 @@ int complain(Environment& env, const std::string& what, int status) {
 int write_text(Environment& env, std::string_view text) {
   Output out(env.output);
   out.write(text);
-  return out.flush() ? kDone : kFailed;
+  return out.finish(env.error) ? kDone : kFailed;
+}
+
+// Why a file refused, in the system's words and what they mean for the user where that is
+// known; "" when the system gave no reason.
+std::string reason_of(const base::FileFailure& failure) {
+  const int error = failure.system_error;
+  if (error == 0) return "";
+  // The system's own words for a held lock ("Resource temporarily unavailable") say nothing.
+  if (error == EWOULDBLOCK || error == EAGAIN) return "the file is locked by another program";
+  std::string text = std::strerror(error);
+  if (error != EACCES && error != EPERM) return text;
+  switch (failure.operation) {
+    case base::FileOperation::write:
+      return text + " (the file is read-only)";
+    case base::FileOperation::create:
+    case base::FileOperation::rename:
+    case base::FileOperation::remove:
+      return text + " (the directory is read-only)";
+    case base::FileOperation::open:
+    case base::FileOperation::read:
+    case base::FileOperation::sync:
+    case base::FileOperation::close:
+    case base::FileOperation::status:
+    case base::FileOperation::lock:
+      return text;
+  }
+  return text;
+}
+
+// "NAME: Message: reason" for a run-time error; the event file is the name when the error
+// names no file.
+std::string failure_text(const base::RuntimeError& e) {
+  const std::optional<base::FileFailure>& failure = e.file_failure();
+  std::string what = failure && !failure->name.empty() ? base::quoted(failure->name)
+                                                       : std::string(eventfile::kEventFileName);
+  what.append(": ").append(base::error_text(e.number()));
+  if (failure) {
+    if (const std::string why = reason_of(*failure); !why.empty()) what.append(": ").append(why);
+  }
+  return what;
 }
 
 // The days from `from` to each (month, day)'s next date, worked out once for a whole file.
@@ -85,7 +124,7 @@ int upcoming(const Invocation& invocation, Environment& env, eventfile::Files& f
     put_upcoming_line(line, table.date_in(d.days), d.days, d.record);
     out.commit(line);
   }
-  return out.flush() ? kDone : kFailed;
+  return out.finish(env.error) ? kDone : kFailed;
 }
 
 int list(const Invocation& invocation, Environment& env, eventfile::Files& files) {
@@ -101,7 +140,7 @@ int list(const Invocation& invocation, Environment& env, eventfile::Files& files
     out.commit(line);
   });
   if (json) out.write(first ? "]\n" : "\n]\n");
-  return out.flush() ? kDone : kFailed;
+  return out.finish(env.error) ? kDone : kFailed;
 }
 
 int add(const Invocation& invocation, Environment& env, eventfile::Files& files) {
@@ -155,9 +194,8 @@ int remove(const Invocation& invocation, Environment& env, eventfile::Files& fil
 }
 
 int run_on_files(const Invocation& invocation, Environment& env) {
-  FailureReason reason(env.file_system);
   base::OpenFiles open_files;
-  eventfile::Files files(reason, open_files);
+  eventfile::Files files(env.file_system, open_files);
   try {
     switch (invocation.command) {
       case Command::upcoming:
@@ -170,15 +208,18 @@ int run_on_files(const Invocation& invocation, Environment& env) {
         return export_events(invocation, env, files);
       case Command::import_events:
         return import_events(invocation, env, files);
-      default:
+      case Command::delete_event:
         return remove(invocation, env, files);
+      case Command::help:
+      case Command::version:
+      case Command::usage_error:
+      case Command::screen:
+        break;  // not on files: run_command has answered them
     }
+    return kUsage;
   } catch (const base::RuntimeError& e) {
     open_files.close_all();
-    std::string what = std::string(eventfile::kEventFileName) + ": ";
-    what += base::error_text(e.number());
-    if (const std::string why = reason.text(); !why.empty()) what += ": " + why;
-    return complain(env, what, kFailed);
+    return complain(env, failure_text(e), kFailed);
   } catch (const std::bad_alloc&) {
     open_files.close_all();
     return complain(env, std::string(base::error_text(base::error::kOutOfMemory)), kFailed);
@@ -200,9 +241,15 @@ int run_command(const Invocation& invocation, Environment& env) {
     }
     case Command::screen:
       return kUsage;  // not a command: main starts the screen instead
-    default:
+    case Command::upcoming:
+    case Command::list:
+    case Command::add:
+    case Command::delete_event:
+    case Command::export_events:
+    case Command::import_events:
       return run_on_files(invocation, env);
   }
+  return kUsage;
 }
 
 std::optional<int> enter_directory(const Invocation& invocation, int error_descriptor) {

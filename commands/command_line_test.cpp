@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -323,19 +324,35 @@ TEST_F(CommandTest, AFullDiskIsReportedAndNoEventIsLost) {
   EXPECT_EQ(file(), before);
 }
 
+// A full disk behind standard output is said; a reader that closed its pipe (head -1) is
+// not, as it has what it wanted. Both end with status 1.
 TEST_F(CommandTest, OutputThatCannotBeWrittenIsAFailure) {
   write_events({event_bytes(12, 21, 0, "today")});
-  for (const char* command : {"list", "upcoming", "--help"}) {
-    SCOPED_TRACE(command);
-    const int full = ::open("/dev/full", O_WRONLY);
-    ASSERT_GE(full, 0);
-    std::string arg0 = "kalendro", arg1 = command;
-    char* argv[] = {arg0.data(), arg1.data(), nullptr};
-    Capture err;
-    Environment env{ws.fs, clock, -1, full, err.descriptor(), false};
-    EXPECT_EQ(run_command(parse_arguments(2, argv), env), 1);
-    ::close(full);
+  ::signal(SIGPIPE, SIG_IGN);  // a closed pipe is then EPIPE, as the program sees it too
+  for (const bool pipe_closed : {false, true}) {
+    for (const char* command : {"list", "upcoming", "export", "--help"}) {
+      SCOPED_TRACE(std::string(command) + (pipe_closed ? ", closed pipe" : ", full disk"));
+      int output = -1;
+      if (pipe_closed) {
+        int ends[2];
+        ASSERT_EQ(::pipe(ends), 0);
+        ::close(ends[0]);
+        output = ends[1];
+      } else {
+        output = ::open("/dev/full", O_WRONLY);
+      }
+      ASSERT_GE(output, 0);
+      std::string arg0 = "kalendro", arg1 = command;
+      char* argv[] = {arg0.data(), arg1.data(), nullptr};
+      Capture err;
+      Environment env{ws.fs, clock, -1, output, err.descriptor(), false};
+      EXPECT_EQ(run_command(parse_arguments(2, argv), env), 1);
+      EXPECT_EQ(err.text(),
+                pipe_closed ? "" : "kalendro: standard output: No space left on device\n");
+      ::close(output);
+    }
   }
+  ::signal(SIGPIPE, SIG_DFL);
 }
 
 }  // namespace

@@ -33,7 +33,8 @@ std::optional<eventfile::RecordFile> open_existing(eventfile::Files& files) {
       fs.open(eventfile::kEventFileName, {.access = eventfile::Access::read_only});
   if (!probe.ok()) {
     if (probe.error == ENOENT) return std::nullopt;
-    eventfile::raise_file_error(eventfile::FileOperation::open, probe.error);
+    eventfile::raise_file_error(eventfile::FileOperation::open, probe.error,
+                                eventfile::kEventFileName);
   }
   fs.close(static_cast<int>(probe.value));
   return eventfile::open_record_file(files, eventfile::kEventFileName);

@@ -16,12 +16,14 @@
 #include <vector>
 
 #include "base/quote.h"
+#include "base/runtime_error.h"
 #include "commands/event_store.h"
 #include "commands/event_text.h"
 #include "commands/output.h"
 #include "commands/output_file.h"
 #include "commands/vdir_export.h"
 #include "eventfile/file_change.h"
+#include "eventfile/links.h"
 #include "interchange/export.h"
 #include "interchange/ical_library.h"
 #include "interchange/import.h"
@@ -75,6 +77,41 @@ std::string count_text(int count, std::string_view one, std::string_view many) {
   return std::to_string(count).append(" ").append(count == 1 ? one : many);
 }
 
+// The identity of what `name` leads to, links followed; nullopt when it does not exist.
+std::optional<eventfile::FileStatus> identity(eventfile::FileSystem& fs, const std::string& name) {
+  const eventfile::SysResult opened = fs.open(name, {.access = eventfile::Access::read_only});
+  if (!opened.ok()) return std::nullopt;
+  eventfile::FileStatus status;
+  const bool looked = fs.status(static_cast<int>(opened.value), status).ok();
+  fs.close(static_cast<int>(opened.value));
+  if (!looked) return std::nullopt;
+  return status;
+}
+
+// Whether an export to `output` would put its text where the events are: the event file under
+// any name (a link, a hard link, another spelling of its folder), its name in its folder even
+// while it does not exist, or one of its scratch files.
+bool is_event_file(eventfile::FileSystem& fs, const std::string& output) {
+  const std::string event_file(eventfile::kEventFileName);
+  const auto events = identity(fs, event_file);
+  const auto target = identity(fs, output);
+  if (events && target && events->same_file(*target)) return true;
+  // Where the name leads: a link of the user's to the name of a missing event file too.
+  std::string path = output;
+  try {
+    path = eventfile::follow_own_links(fs, output);
+  } catch (const base::RuntimeError&) {
+    // A link not followed: the output file refuses it itself.
+  }
+  const auto slash = path.rfind('/');
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (base != event_file && !eventfile::is_scratch_name(event_file, base)) return false;
+  const std::string folder = eventfile::directory_of(path);
+  const auto here = identity(fs, ".");
+  const auto there = identity(fs, folder.empty() ? "." : folder);
+  return here && there && here->same_file(*there);
+}
+
 void report_left_out(Environment& env, const interchange::ExportReport& report) {
   const std::string event_file(eventfile::kEventFileName);
   for (const std::string& warning : report.warnings) complain(env, event_file + ": " + warning);
@@ -107,6 +144,12 @@ int export_events(const Invocation& invocation, Environment& env, eventfile::Fil
       records.push_back(eventfile::decode(eventfile::record_at(block, i)));
     }
   });
+  if (!invocation.output.empty() && is_event_file(files.file_system(), invocation.output)) {
+    complain(env, base::quoted(invocation.output) +
+                      ": the event file or one of its scratch files; the export needs another "
+                      "name");
+    return kFailed;
+  }
   if (invocation.export_format == ExportFormat::vdir) {
     // No file is no events: the folder, and the server after it, would lose every one.
     eventfile::FileStatus status;
@@ -153,7 +196,7 @@ int export_events(const Invocation& invocation, Environment& env, eventfile::Fil
       complain(env, base::quoted(invocation.output).append(": ").append(file->error_text()));
       return kFailed;
     }
-  } else if (!out->flush()) {
+  } else if (!out->finish(env.error)) {
     return kFailed;
   }
   return kDone;
@@ -167,31 +210,67 @@ struct Input {
   interchange::MergeResult merged;
 };
 
-// The bytes of one input, at most one past the limit so that parse_import refuses it; an
-// error text when it cannot be read.
-std::optional<std::string> read_input(const std::string& name, int standard_input,
-                                      std::string& bytes) {
-  const bool is_stdin = name == "-";
-  const int descriptor = is_stdin ? standard_input : ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) return std::string(std::strerror(errno));
-  std::optional<std::string> error;
-  constexpr std::size_t kChunk = std::size_t{64} * 1024;
+constexpr std::size_t kChunk = std::size_t{64} * 1024;
+
+// Reads chunks with `read_some(buffer)` (bytes, 0 at the end, or -errno) until the end or
+// one byte past the limit, so that parse_import refuses what is too large.
+template <typename ReadSome>
+std::optional<std::string> read_chunks(std::string& bytes, ReadSome read_some) {
   while (bytes.size() <= interchange::kMaxImportBytes) {
     const std::size_t at = bytes.size();
     bytes.resize(at + std::min(kChunk, interchange::kMaxImportBytes + 1 - at));
-    const ssize_t got = ::read(descriptor, bytes.data() + at, bytes.size() - at);
-    if (got < 0 && errno == EINTR) {
-      bytes.resize(at);
-      continue;
-    }
-    if (got <= 0) {
-      bytes.resize(at);
-      if (got < 0) error = std::strerror(errno);
-      break;
-    }
-    bytes.resize(at + static_cast<std::size_t>(got));
+    const std::int64_t got = read_some(std::span(bytes).subspan(at));
+    bytes.resize(at + static_cast<std::size_t>(std::max<std::int64_t>(got, 0)));
+    if (got < 0) return std::string(std::strerror(static_cast<int>(-got)));
+    if (got == 0) break;
   }
-  if (!is_stdin) ::close(descriptor);
+  return std::nullopt;
+}
+
+// A stream that cannot be read at an offset (standard input, a pipe, a terminal).
+std::optional<std::string> read_stream(int descriptor, std::string& bytes) {
+  return read_chunks(bytes, [&](std::span<char> buffer) -> std::int64_t {
+    for (;;) {
+      const ssize_t got = ::read(descriptor, buffer.data(), buffer.size());
+      if (got >= 0) return got;
+      if (errno != EINTR) return -errno;
+    }
+  });
+}
+
+// The bytes of one input; an error text when it cannot be read. Files are read through the
+// file system seam; what is no plain file (a pipe that the shell made, a device) is read
+// as a stream.
+std::optional<std::string> read_input(eventfile::FileSystem& fs, const std::string& name,
+                                      int standard_input, std::string& bytes) {
+  if (name == "-") return read_stream(standard_input, bytes);
+  const eventfile::SysResult opened = fs.open(name, {.access = eventfile::Access::read_only});
+  if (!opened.ok()) return std::string(std::strerror(opened.error));
+  const int descriptor = static_cast<int>(opened.value);
+  eventfile::FileStatus status;
+  const eventfile::SysResult looked = fs.status(descriptor, status);
+  if (!looked.ok()) {
+    fs.close(descriptor);
+    return std::string(std::strerror(looked.error));
+  }
+  if (!status.regular) {
+    // The seam opens without waiting; a stream is opened again to be read as it comes.
+    fs.close(descriptor);
+    const int stream = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (stream < 0) return std::string(std::strerror(errno));
+    std::optional<std::string> error = read_stream(stream, bytes);
+    ::close(stream);
+    return error;
+  }
+  std::optional<std::string> error =
+      read_chunks(bytes, [&](std::span<char> buffer) -> std::int64_t {
+        const eventfile::SysResult got = fs.read_at(
+            descriptor, std::span(reinterpret_cast<std::uint8_t*>(buffer.data()), buffer.size()),
+            static_cast<std::int64_t>(bytes.size() - buffer.size()));
+        return got.ok() ? got.value : -got.error;
+      });
+  const eventfile::SysResult closed = fs.close(descriptor);
+  if (!error && !closed.ok()) error = std::strerror(closed.error);
   return error;
 }
 
@@ -264,8 +343,8 @@ void report(Environment& env, const std::vector<Input>& inputs, bool dry_run) {
   }
 }
 
-// In month/day order, as they will stand in the file.
-void list_additions(Environment& env, const std::vector<Input>& inputs) {
+// In month/day order, as they will stand in the file; false when they could not be written.
+bool list_additions(Environment& env, const std::vector<Input>& inputs) {
   std::vector<const EventRecord*> added;
   for (const Input& input : inputs) {
     for (const std::size_t i : input.merged.added_indexes) added.push_back(&input.result.events[i]);
@@ -285,7 +364,7 @@ void list_additions(Environment& env, const std::vector<Input>& inputs) {
     line.put('\n');
     out.commit(line);
   }
-  out.flush();
+  return out.finish(env.error);
 }
 
 }  // namespace
@@ -305,7 +384,7 @@ int import_events(const Invocation& invocation, Environment& env, eventfile::Fil
   for (const std::string& name : names) {
     const std::string shown = name == "-" ? "standard input" : name;
     std::string bytes;
-    if (const auto error = read_input(name, env.input, bytes)) {
+    if (const auto error = read_input(files.file_system(), name, env.input, bytes)) {
       complain(env, base::quoted(shown) + ": " + *error);
       return kFailed;
     }
@@ -319,9 +398,9 @@ int import_events(const Invocation& invocation, Environment& env, eventfile::Fil
   if (invocation.dry_run) {
     std::vector<std::uint8_t> bytes = event_file_bytes(files);
     merge_inputs(inputs, bytes);
-    list_additions(env, inputs);
+    const bool listed = list_additions(env, inputs);
     report(env, inputs, true);
-    return kDone;
+    return listed ? kDone : kFailed;
   }
   std::size_t events = 0;
   for (const Input& input : inputs) events += input.result.events.size();

@@ -2,15 +2,18 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <iostream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "commands/command_test_support.h"
 #include "interchange/import.h"
+#include "testing/crash_states.h"
 #include "testing/fault_file_system.h"
 
 namespace commands {
@@ -172,6 +175,69 @@ TEST_F(ExchangeTest, AFailedExportLeavesTheOldFileAndNoNewOne) {
   EXPECT_EQ(read_file(ws.dir.file("out.csv")), "old contents");
 }
 
+// The export's text never takes the events' place, under whatever name the event file is
+// reached, nor that of a scratch file of it.
+TEST_F(ExchangeTest, AnExportIsNeverWrittenOverTheEventFile) {
+  struct Case {
+    const char* name;
+    std::string output;
+    bool events_exist = true;
+  };
+  const Case cases[] = {
+      {"its name", "reminder.dat"},
+      {"its name in another spelling of the folder", "./sub/../reminder.dat"},
+      {"its name while it does not exist", "reminder.dat", false},
+      {"a hard link", "other.dat"},
+      {"a symlink", "link.dat"},
+      {"a symlink to its name while it does not exist", "link.dat", false},
+      {"a scratch file's name", ".reminder.dat.Ab12Cd"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The workspace's folder stays: the file system seam holds it open.
+    for (const std::string& name : names_in(ws.dir.path())) {
+      std::filesystem::remove_all(ws.dir.file(name));
+    }
+    std::filesystem::create_directories(ws.dir.file("sub"));
+    if (c.events_exist) {
+      write_events({event_bytes(12, 25, 0, "Christmas")});
+      ASSERT_EQ(::link(ws.event_path().c_str(), ws.dir.file("other.dat").c_str()), 0);
+    }
+    std::filesystem::create_symlink("reminder.dat", ws.dir.file("link.dat"));
+    const std::vector<std::string> names = names_in(ws.dir.path());
+    const std::optional<Bytes> before = file();
+    const Result got = run({"export", "-f", "csv", "-o", c.output});
+    EXPECT_EQ(got.status, 1);
+    EXPECT_EQ(got.err, "kalendro: " + c.output +
+                           ": the event file or one of its scratch files; the export needs "
+                           "another name\n");
+    EXPECT_EQ(file(), before);
+    EXPECT_EQ(names_in(ws.dir.path()), names);
+  }
+}
+
+// In a folder that others may write, a link that another user planted could lead the export
+// into any file the user may write: it is not followed, and nothing is made through it.
+TEST_F(ExchangeTest, AnExportDoesNotFollowAnotherUsersLink) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a link to another user";
+  write_events({event_bytes(12, 25, 0, "Christmas")});
+  ASSERT_EQ(::chmod(ws.dir.path().c_str(), 0777), 0);
+  for (const bool target_exists : {true, false}) {
+    SCOPED_TRACE(target_exists ? "a link to a file of the user's" : "a dangling link");
+    std::filesystem::remove(ws.dir.file("precious.txt"));
+    std::filesystem::remove(ws.dir.file("out.csv"));
+    if (target_exists) put("precious.txt", "keep me");
+    std::filesystem::create_symlink("precious.txt", ws.dir.file("out.csv"));
+    ASSERT_EQ(::lchown(ws.dir.file("out.csv").c_str(), 65534, 65534), 0);
+    const Result got = run({"export", "-f", "csv", "-o", "out.csv"});
+    EXPECT_EQ(got.status, 1);
+    EXPECT_EQ(got.err, "kalendro: out.csv: a symlink of another user, not followed\n");
+    EXPECT_EQ(read_file(ws.dir.file("precious.txt")),
+              target_exists ? std::optional<std::string>("keep me") : std::nullopt);
+    EXPECT_TRUE(std::filesystem::is_symlink(ws.dir.file("out.csv")));
+  }
+}
+
 TEST_F(ExchangeTest, ImportAddsAsTheAddCommandWouldAndTwiceAddsNothing) {
   const std::string contacts = put("contacts.vcf", kContacts);
   const Result first = run({"import", contacts});
@@ -290,6 +356,65 @@ TEST_F(ExchangeTest, BadInputIsOneLineNamingFileAndLineAndImportsNothing) {
   EXPECT_EQ(file(), before);
 }
 
+// An input that fails while it is read is named with the system's reason, and nothing is
+// imported from any input.
+TEST_F(ExchangeTest, AnInputThatCannotBeReadIsReportedAndNothingIsImported) {
+  const std::string a = put("a.vcf", vcard("Anna", "1990-03-07"));
+  const std::string b = put("b.vcf", vcard("Cy", "2001-12-01"));
+  write_events({event_bytes(1, 1, 0, "New year")});
+  const std::optional<Bytes> before = file();
+  // Each input takes two reads: its bytes, then the end.
+  for (const int k : {1, 3}) {
+    SCOPED_TRACE(k == 1 ? "the first input" : "the second input");
+    FaultFileSystem fs(ws.fs);
+    fs.fail_at(Call::read, k, EIO);
+    const Result got = run({"import", a, b}, &fs);
+    EXPECT_EQ(fs.calls_of(Call::read), k) << "the inputs are read through the seam";
+    EXPECT_EQ(got.status, 1);
+    EXPECT_EQ(got.err, "kalendro: " + (k == 1 ? a : b) + ": Input/output error\n");
+    EXPECT_EQ(file(), before);
+    EXPECT_EQ(fs.open_descriptors(), 0);
+    EXPECT_EQ(ws.scratch_files(), std::vector<std::string>{});
+  }
+}
+
+// A machine stopped anywhere in an import of two inputs leaves the old file or the whole
+// import, never one input's events alone, and the inputs and the user's temp.dat as they were.
+TEST_F(ExchangeTest, AnImportOfSeveralInputsIsOneReplacementInEveryCrashState) {
+  put("a.vcf", vcard("Anna", "1990-03-07") + vcard("Bo", "--0505"));
+  put("b.vcf", vcard("Cy", "2001-12-01"));
+  put("temp.dat", "notes\n");
+  write_events({event_bytes(1, 1, 0, "New year"), event_bytes(6, 1, 0, "June")});
+  const std::string before = *read_file(ws.event_path());
+  ASSERT_EQ(run({"import", "a.vcf", "b.vcf"}).status, 0);
+  const std::string after = *read_file(ws.event_path());
+  write_file(ws.event_path(), before);
+  const DirectoryImage initial = image_of_directory(ws.dir.path());
+  CrashRecorder recorder(ws.fs, initial);
+  ASSERT_EQ(run({"import", "a.vcf", "b.vcf"}, &recorder).status, 0);
+  std::int64_t points = 0, states = 0, other = 0, touched = 0, not_durable = 0;
+  const int last = recorder.recorded();
+  for (int point = 0; point <= last; ++point) {
+    ++points;
+    states += recorder.for_each_crash_state(point, [&](const DirectoryImage& state) {
+      const auto events = state.find("reminder.dat");
+      const std::string image = events == state.end() ? "" : events->second;
+      if (image != before && image != after) ++other;
+      if (point == last && image != after) ++not_durable;
+      for (const char* name : {"a.vcf", "b.vcf", "temp.dat"}) {
+        const auto kept = state.find(name);
+        if (kept == state.end() || kept->second != initial.at(name)) ++touched;
+      }
+    });
+  }
+  EXPECT_GT(points, 2);
+  EXPECT_EQ(other, 0);
+  EXPECT_EQ(touched, 0);
+  EXPECT_EQ(not_durable, 0);
+  std::cout << "import of two inputs: " << points << " crash points, " << states
+            << " crash states\n";
+}
+
 // Every file operation of an import of two inputs made to fail in turn: the file is the old
 // one or the whole import, never the first input alone.
 TEST_F(ExchangeTest, AFailureAnywhereLeavesTheFileAsItWas) {
@@ -322,7 +447,7 @@ TEST_F(ExchangeTest, AFailureAnywhereLeavesTheFileAsItWas) {
       EXPECT_EQ(file(), renamed ? after : before);
       EXPECT_EQ(got.status, 1);
       EXPECT_EQ(fs.open_descriptors(), 0);
-      EXPECT_FALSE(read_file(ws.scratch_path()).has_value());
+      EXPECT_EQ(ws.scratch_files(), std::vector<std::string>{});
     }
     EXPECT_GT(reached, 0) << "the import makes this call";
   }

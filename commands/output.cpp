@@ -28,12 +28,24 @@ bool Output::flush() {
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) {
       failed_ = true;
+      error_ = put < 0 ? errno : ENOSPC;
       break;
     }
     done += static_cast<std::size_t>(put);
   }
   size_ = 0;
   return !failed_;
+}
+
+bool Output::finish(int error_descriptor) {
+  if (flush()) return true;
+  if (error_ != EPIPE) {
+    Output message(error_descriptor);
+    message.write("kalendro: standard output: ");
+    message.write(std::strerror(error_));
+    message.write("\n");
+  }
+  return false;
 }
 
 }  // namespace commands

@@ -28,6 +28,11 @@ class Output {
   void write(std::string_view text);
   // Writes what is buffered; false when any write so far has failed.
   bool flush();
+  // The errno of the first failed write, 0 while none has failed.
+  int error() const { return error_; }
+  // As flush, and a failure is said on `error_descriptor` ("kalendro: standard output: ..."),
+  // except a closed pipe: a reader that has seen enough is no failure worth a word.
+  bool finish(int error_descriptor);
 
  private:
   static constexpr std::size_t kFlushSize = std::size_t{256} * 1024;
@@ -35,6 +40,7 @@ class Output {
   std::unique_ptr<char[]> buffer_;
   std::size_t size_ = 0;
   bool failed_ = false;
+  int error_ = 0;
 };
 
 }  // namespace commands

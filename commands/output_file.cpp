@@ -49,7 +49,9 @@ OutputFile::OutputFile(eventfile::FileSystem& fs, std::string_view name) : fs_(f
       return;
     }
     FileStatus status;
-    const SysResult looked = fs_.link_status(path_, status);
+    std::string target;
+    // One look gives the link's owner and its text: a link swapped in between is not followed.
+    const SysResult looked = fs_.read_link(path_, status, target);
     if (looked.error == ENOENT) break;
     if (!looked.ok()) {
       fail(looked, "looking at it");
@@ -72,9 +74,8 @@ OutputFile::OutputFile(eventfile::FileSystem& fs, std::string_view name) : fs_(f
       fail(SysResult::failure(ELOOP), "following its link");
       return;
     }
-    std::string target;
-    if (const SysResult read = fs_.read_link(path_, target); !read.ok() || target.empty()) {
-      fail(read.ok() ? SysResult::failure(ENOENT) : read, "following its link");
+    if (target.empty()) {
+      fail(SysResult::failure(ENOENT), "following its link");
       return;
     }
     path_ = target.front() == '/' ? target : beside(directory_of(path_), target);

@@ -4,6 +4,7 @@
 // recorded allow; failures are injected at every call of each kind. Each check reads the
 // event file as a fresh run would.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -185,11 +186,26 @@ Damage damage_of(const std::vector<Bytes>& allowed, const Bytes& image) {
   return d;
 }
 
-// A compaction finds the leftover of an earlier one that was stopped.
+// A file of the user's that bears the scratch file's old name; no change may touch it.
+constexpr std::string_view kUsersNotes = "notes\n";
+// The scratch file of an earlier change that was stopped.
+constexpr std::string_view kStaleScratch = ".reminder.dat.St4le0";
+
+// Every change finds the user's temp.dat; a compaction also finds a stale scratch file.
 void prepare(const Workspace& ws, const Scenario& s) {
   write_file(ws.event_path(), join(s.before));
-  ::unlink(ws.scratch_path().c_str());
-  if (s.op == Op::compact) write_file(ws.scratch_path(), join(events(7)));
+  for (const std::string& name : ws.scratch_files()) ::unlink(ws.dir.file(name).c_str());
+  write_file(ws.dir.file("temp.dat"), kUsersNotes);
+  if (s.op == Op::compact) write_file(ws.dir.file(std::string(kStaleScratch)), join(events(7)));
+}
+
+// What a stopped or failed change may leave of the scratch files: none of its own, and the
+// stale one only until the lock is had. The user's temp.dat is always as it was.
+void expect_only_the_users_files(const Workspace& ws, const Scenario& s) {
+  EXPECT_EQ(read_file(ws.dir.file("temp.dat")), std::string(kUsersNotes));
+  for (const std::string& name : ws.scratch_files()) {
+    EXPECT_TRUE(s.op == Op::compact && name == kStaleScratch) << name << " left";
+  }
 }
 
 constexpr int kStopped = 10;
@@ -251,7 +267,9 @@ TEST(KillPointTest, AProcessStoppedAtAnyCallLeavesTheOldFileOrTheNew) {
         EXPECT_TRUE(*image == join(s.before) || *image == join(s.after));
         if (n > calls) {
           EXPECT_EQ(*image, join(s.after));
+          EXPECT_EQ(ws.scratch_files(), std::vector<std::string>{}) << "stale scratch file kept";
         }
+        EXPECT_EQ(read_file(ws.dir.file("temp.dat")), std::string(kUsersNotes));
       }
       EXPECT_EQ(stopped, calls);
       points[s.op] += stopped;
@@ -268,19 +286,31 @@ struct Exploration {
   std::int64_t other = 0;  // states whose reminder.dat is neither an allowed old nor new file
   Damage damage;
   std::int64_t not_durable_at_end = 0;  // states after the return that lack the new file
+  std::int64_t touched = 0;             // states in which a file that is not Kalendro's differs
+};
+
+// Where the events are and what must stay as it is: reminder.dat itself, or where its link
+// leads, and the user's files.
+struct Layout {
+  std::string events = std::string(kEventFileName);
+  DirectoryImage untouched;
 };
 
 // Explores every crash state at every point of what `recorder` recorded. `allowed` are the
 // files reminder.dat may be (the first is the old one); `final` the one it must be once the
 // last call has returned.
 void explore(const CrashRecorder& recorder, const std::vector<Bytes>& allowed, const Bytes& final,
-             Exploration& x) {
+             Exploration& x, const Layout& layout = {}) {
   std::map<std::string, Damage> checked;  // each distinct reminder.dat is read once
   const int last = recorder.recorded();
   for (int point = 0; point <= last; ++point) {
     ++x.points;
     x.states += recorder.for_each_crash_state(point, [&](const DirectoryImage& state) {
-      const auto found = state.find(std::string(kEventFileName));
+      for (const auto& [name, bytes] : layout.untouched) {
+        const auto kept = state.find(name);
+        if (kept == state.end() || kept->second != bytes) ++x.touched;
+      }
+      const auto found = state.find(layout.events);
       // A missing file is opened as an empty one.
       const Bytes image = found == state.end() ? Bytes{} : to_bytes(found->second);
       if (std::find(allowed.begin(), allowed.end(), image) == allowed.end()) ++x.other;
@@ -295,12 +325,29 @@ void explore(const CrashRecorder& recorder, const std::vector<Bytes>& allowed, c
   }
 }
 
+void add_to(Exploration& total, const Exploration& x) {
+  total.points += x.points;
+  total.states += x.states;
+  total.damage.lost += x.damage.lost;
+  total.damage.doubled += x.damage.doubled;
+  total.damage.torn += x.damage.torn;
+}
+
+void print_totals(const std::string& prefix, const std::map<Op, Exploration>& totals) {
+  for (const auto& [op, t] : totals) {
+    std::cout << prefix << kOpNames[static_cast<int>(op)] << ": " << t.points << " crash points, "
+              << t.states << " crash states, " << t.damage.lost << " lost, " << t.damage.doubled
+              << " doubled, " << t.damage.torn << " torn\n";
+  }
+}
+
 void expect_sound(const Exploration& x) {
   EXPECT_EQ(x.other, 0);
   EXPECT_EQ(x.damage.lost, 0);
   EXPECT_EQ(x.damage.doubled, 0);
   EXPECT_EQ(x.damage.torn, 0);
   EXPECT_EQ(x.not_durable_at_end, 0);
+  EXPECT_EQ(x.touched, 0);
 }
 
 Exploration explore_scenario(const Scenario& s, int block, bool drop_file_syncs) {
@@ -317,9 +364,44 @@ Exploration explore_scenario(const Scenario& s, int block, bool drop_file_syncs)
   Files files(drop_file_syncs ? static_cast<FileSystem&>(without) : recorder, ws.open_files, block);
   run(s, files);
   Exploration x;
-  explore(recorder, {join(s.before), join(s.after)}, join(s.after), x);
+  explore(recorder, {join(s.before), join(s.after)}, join(s.after), x,
+          {.untouched = {{"temp.dat", std::string(kUsersNotes)}}});
   return x;
 }
+
+// reminder.dat a link into another folder: the scratch file and the rename belong to the
+// target's folder, and only that folder's sync makes the change durable. `wrap` may stand
+// between the change and the recorder, as a faulty change would.
+Exploration explore_through_link(
+    const Scenario& s,
+    const std::function<void(FileSystem& real, const std::function<void(FileSystem&)>& use)>&
+        wrap) {
+  Workspace ws;
+  ::mkdir(ws.dir.file("synced").c_str(), 0755);
+  const std::string target = "synced/events.dat";
+  write_file(ws.dir.file(target), join(s.before));
+  if (s.op == Op::compact) {
+    write_file(ws.dir.file("synced/.events.dat.St4le0"), join(events(7)));
+  }
+  EXPECT_EQ(::symlink(target.c_str(), ws.event_path().c_str()), 0);
+  write_file(ws.dir.file("temp.dat"), kUsersNotes);
+  write_file(ws.dir.file("synced/temp.dat"), kUsersNotes);
+  CrashRecorder recorder(ws.fs, image_of_directory(ws.dir.path()));
+  wrap(recorder, [&](FileSystem& fs) {
+    Files files(fs, ws.open_files);
+    run(s, files);
+  });
+  Exploration x;
+  explore(
+      recorder, {join(s.before), join(s.after)}, join(s.after), x,
+      {target,
+       {{"temp.dat", std::string(kUsersNotes)}, {"synced/temp.dat", std::string(kUsersNotes)}}});
+  EXPECT_EQ(scratch_files_beside(ws.dir.file(target)), std::vector<std::string>{});
+  EXPECT_EQ(ws.scratch_files(), std::vector<std::string>{});
+  return x;
+}
+
+void as_it_is(FileSystem& real, const std::function<void(FileSystem&)>& use) { use(real); }
 
 TEST(CrashStateTest, EveryStateAMachineStopMayLeaveHoldsTheOldFileOrTheNew) {
   std::map<Op, Exploration> totals;
@@ -328,15 +410,10 @@ TEST(CrashStateTest, EveryStateAMachineStopMayLeaveHoldsTheOldFileOrTheNew) {
       SCOPED_TRACE(s.name + ", block " + std::to_string(block));
       const Exploration x = explore_scenario(s, block, false);
       expect_sound(x);
-      Exploration& t = totals[s.op];
-      t.points += x.points;
-      t.states += x.states;
+      add_to(totals[s.op], x);
     }
   }
-  for (const auto& [op, t] : totals) {
-    std::cout << kOpNames[static_cast<int>(op)] << ": " << t.points << " crash points, " << t.states
-              << " crash states\n";
-  }
+  print_totals("", totals);
 }
 
 // The explorer itself must see the fault it is there for: without the fsync before the
@@ -351,6 +428,46 @@ TEST(CrashStateTest, ADroppedFsyncBeforeTheRenameIsFound) {
     lost_or_torn += x.damage.lost + x.damage.torn;
   }
   EXPECT_GT(lost_or_torn, 0);
+}
+
+TEST(CrashStateTest, AChangeThroughALinkIsDurableInTheTargetsFolder) {
+  std::map<Op, Exploration> totals;
+  for (const Scenario& s : scenarios()) {
+    if (s.before.size() != 3 && s.before.size() != 51) continue;  // 2 and 50 events
+    SCOPED_TRACE(s.name);
+    const Exploration x = explore_through_link(s, as_it_is);
+    expect_sound(x);
+    add_to(totals[s.op], x);
+  }
+  print_totals("through a link, ", totals);
+}
+
+// The explorer must tell the folders apart: a change that syncs the folder it started in
+// instead of the target's leaves the rename undone by a crash after it has returned.
+TEST(CrashStateTest, SyncingTheWrongFolderIsFound) {
+  class StartFolderSynced : public FileSystemWrapper {
+   public:
+    using FileSystemWrapper::FileSystemWrapper;
+    SysResult sync_directory(std::string_view) override {
+      return FileSystemWrapper::sync_directory("");
+    }
+  };
+  std::int64_t not_durable = 0;
+  for (const Scenario& s : scenarios()) {
+    if (s.before.size() != 3) continue;
+    SCOPED_TRACE(s.name);
+    const Exploration x =
+        explore_through_link(s, [](FileSystem& real, const std::function<void(FileSystem&)>& use) {
+          StartFolderSynced wrong(real);
+          use(wrong);
+        });
+    // A change that leaves the bytes as they were cannot be seen undone.
+    if (s.before != s.after) {
+      EXPECT_GT(x.not_durable_at_end, 0);
+    }
+    not_durable += x.not_durable_at_end;
+  }
+  EXPECT_GT(not_durable, 0);
 }
 
 // Two Kalendros change the same file at once, each in its own thread with its own open
@@ -409,7 +526,7 @@ TEST(ErrorInjectionTest, EachFailureIsReportedOnceAndLeavesTheOldFileOrTheNew) {
     const char* name;
     Call call;
     int errno_value;  // 0 for a short write
-    int expected;
+    std::optional<int> expected;
     bool after_the_rename = false;  // the new file has its name already
   };
   const Fault faults[] = {
@@ -422,9 +539,11 @@ TEST(ErrorInjectionTest, EachFailureIsReportedOnceAndLeavesTheOldFileOrTheNew) {
       {"i/o error at a read", Call::read, EIO, base::error::kDeviceIoError},
       {"i/o error at close", Call::close, EIO, base::error::kDeviceIoError},
       {"rename across file systems", Call::rename, EXDEV, base::error::kRenameAcrossDisks},
-      {"removal of the old temp.dat refused", Call::remove, EACCES,
-       base::error::kPathFileAccessError},
-      {"i/o error giving temp.dat its mode", Call::set_owner_and_mode, EIO,
+      // Clearing away a stale scratch file is no part of the change: it stays for the next.
+      {"removal of a stale scratch file refused", Call::remove, EACCES, std::nullopt, true},
+      {"the folder cannot be listed for stale scratch files", Call::list_directory, EIO,
+       std::nullopt, true},
+      {"i/o error giving the scratch file its mode", Call::set_owner_and_mode, EIO,
        base::error::kDeviceIoError},
       {"the lock held by another program", Call::lock, EWOULDBLOCK, base::error::kPermissionDenied},
       {"i/o error looking at the name", Call::link_status, EIO, base::error::kDeviceIoError},
@@ -457,9 +576,7 @@ TEST(ErrorInjectionTest, EachFailureIsReportedOnceAndLeavesTheOldFileOrTheNew) {
         }
         EXPECT_EQ(fs.open_descriptors(), 0);
         EXPECT_TRUE(ws.open_files.empty());
-        // A leftover temp.dat stays until the lock is had: it may be another Kalendro's.
-        const std::optional<Bytes> scratch = read_file_bytes(ws.scratch_path());
-        EXPECT_TRUE(!scratch || (s.op == Op::compact && *scratch == join(events(7))));
+        expect_only_the_users_files(ws, s);
         const bool renamed =
             std::find(fs.log().begin(), fs.log().end(), Call::rename) != fs.log().end() &&
             fault.call != Call::rename;

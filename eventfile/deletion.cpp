@@ -37,7 +37,7 @@ Removal remove_record(Files& files, float record_number, const EventRecord& conf
 }
 
 void compact_file(Files& files) {
-  if (files.open_files().holds(kEventFileName) || files.open_files().holds(kScratchFileName)) {
+  if (files.open_files().holds(kEventFileName)) {
     base::raise_error(base::error::kFileAlreadyOpen);
   }
   FileChange change(files, kEventFileName);

@@ -50,7 +50,7 @@ void run_removals(const std::vector<RemoveCase>& cases) {
                 Removal::removed);
       EXPECT_TRUE(ws.open_files.empty());
       EXPECT_EQ(read_file_bytes(ws.event_path()), c.after);
-      EXPECT_FALSE(read_file_bytes(ws.scratch_path()).has_value());
+      EXPECT_EQ(ws.scratch_files(), std::vector<std::string>{});
     }
   }
 }
@@ -121,7 +121,7 @@ TEST(RemoveRecordTest, ARecordThatIsNotTheConfirmedOneIsLeftAlone) {
       EXPECT_EQ(result, Removal::events_changed);
     }
     EXPECT_EQ(read_file_bytes(ws.event_path()), image);
-    EXPECT_FALSE(read_file_bytes(ws.scratch_path()).has_value());
+    EXPECT_EQ(ws.scratch_files(), std::vector<std::string>{});
     EXPECT_TRUE(ws.open_files.empty());
   }
 }
@@ -142,7 +142,7 @@ void run_compactions(const std::vector<CompactCase>& cases) {
       if (c.prepare) c.prepare(ws);
       compact_file(ws.files);
       EXPECT_EQ(read_file_bytes(ws.event_path()), c.after);
-      EXPECT_FALSE(read_file_bytes(ws.scratch_path()).has_value());
+      EXPECT_EQ(ws.scratch_files(), std::vector<std::string>{});
       EXPECT_TRUE(ws.open_files.empty());
     }
   }
@@ -168,36 +168,55 @@ TEST(CompactFileTest, KeepsRecordOneAndTheListUpToTheFirstMonthZeroRecord) {
   });
 }
 
-// A "temp.dat" found at the start (an interrupted run's, or planted) is removed, never
-// read, and never written through.
-TEST(CompactFileTest, AnOldTempFileNeitherReachesTheResultNorIsWrittenThrough) {
+// What lies beside the event file when a change starts: only a scratch file of the user's
+// own, left by a stopped change, is cleared away (never read); a temp.dat, a link, or a file
+// of that form owned by someone else is not Kalendro's, and is neither read, written through
+// nor removed.
+TEST(CompactFileTest, OnlyTheUsersOwnStaleScratchFilesAreClearedAway) {
   const Bytes image = join({reserved_record_bytes(), event_bytes(1, 1, 0, "A")});
   const Bytes junk = join({event_bytes(5, 5, 0, "old 1"), event_bytes(6, 6, 0, "old 2"),
                            event_bytes(7, 7, 0, "old 3"), event_bytes(8, 8, 0, "old 4")});
+  constexpr std::uint32_t kSomeoneElse = 65534;
   struct Case {
     const char* name;
-    std::optional<Bytes> leftover;  // a plain temp.dat
-    bool link = false;              // temp.dat a symlink to target.dat
-    std::optional<Bytes> target;    // target.dat, if it exists
+    std::string planted;      // the name planted beside the event file
+    bool link = false;        // planted as a symlink to target.dat, else a file of junk
+    std::uint32_t owner = 0;  // the planted file's owner, if not the user
+    bool removed = false;     // whether the change clears it away
   };
   const Case cases[] = {
-      {"leftover temp.dat longer than the result", join({junk, junk}), false, std::nullopt},
-      {"temp.dat a symlink to another file", std::nullopt, true, junk},
-      {"temp.dat a dangling symlink", std::nullopt, true, std::nullopt},
+      {"the user's temp.dat", "temp.dat"},
+      {"temp.dat a symlink to another file", "temp.dat", true},
+      {"a stale scratch file of the user's", ".reminder.dat.Ab12Cd", false, 0, true},
+      {"a scratch name that is a symlink", ".reminder.dat.Ab12Cd", true},
+      {"a scratch name owned by someone else", ".reminder.dat.Ab12Cd", false, kSomeoneElse},
+      {"a name that only looks like one", ".reminder.dat.Ab12C", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.owner != 0 && ::geteuid() != 0) continue;  // only root gives a file away
     Workspace ws;
     write_file(ws.event_path(), image);
-    if (c.leftover) write_file(ws.scratch_path(), *c.leftover);
-    if (c.target) write_file(ws.dir.file("target.dat"), *c.target);
+    write_file(ws.dir.file("target.dat"), junk);
+    const std::string planted = ws.dir.file(c.planted);
     if (c.link) {
-      ASSERT_EQ(::symlink("target.dat", ws.scratch_path().c_str()), 0);
+      ASSERT_EQ(::symlink("target.dat", planted.c_str()), 0);
+    } else {
+      write_file(planted, junk);
+      if (c.owner != 0) {
+        ASSERT_EQ(::chown(planted.c_str(), c.owner, c.owner), 0);
+      }
     }
     compact_file(ws.files);
     EXPECT_EQ(read_file_bytes(ws.event_path()), join({image, kZero}));
-    EXPECT_EQ(read_file_bytes(ws.dir.file("target.dat")), c.target);
-    EXPECT_FALSE(read_file_bytes(ws.scratch_path()).has_value());
+    EXPECT_EQ(read_file_bytes(ws.dir.file("target.dat")), junk);
+    struct stat st {};
+    const bool left = ::lstat(planted.c_str(), &st) == 0;
+    EXPECT_EQ(left, !c.removed);
+    if (left) {
+      EXPECT_EQ(S_ISLNK(st.st_mode), c.link);
+      EXPECT_EQ(read_file_bytes(planted), junk);
+    }
   }
 }
 

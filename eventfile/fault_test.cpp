@@ -319,7 +319,7 @@ TEST_P(RealFaultTest, EndsWithItsError) {
   if (c.attributes_after) {
     EXPECT_EQ(attributes_of(ws.event_path()), c.attributes_after);
   }
-  EXPECT_FALSE(read_file_bytes(ws.scratch_path()).has_value());
+  EXPECT_EQ(ws.scratch_files(), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, RealFaultTest, ::testing::ValuesIn(cases()),
@@ -411,7 +411,7 @@ TEST(RefusedWriteAccessTest, TheOpensRefusalIsTheErrorOfWritesAndOfCompaction) {
     EXPECT_EQ(fs.open_descriptors(), 0);
     EXPECT_TRUE(ws.open_files.empty());
     EXPECT_EQ(read_file_bytes(ws.event_path()), kImage);
-    EXPECT_FALSE(read_file_bytes(ws.scratch_path()).has_value());
+    EXPECT_EQ(ws.scratch_files(), std::vector<std::string>{});
   }
 }
 

@@ -5,46 +5,31 @@
 
 #include "base/runtime_error.h"
 #include "eventfile/file_errors.h"
+#include "eventfile/links.h"
 
 namespace eventfile {
 
 namespace {
 
-constexpr int kMostLinks = 8;          // symlinks followed in a row before giving up
 constexpr int kMostReplacements = 50;  // times the file may be replaced under a waiting change
 
-std::string directory_of(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return "";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string beside(const std::string& directory, std::string_view name) {
-  if (directory.empty()) return std::string(name);
-  return directory + (directory.back() == '/' ? "" : "/") + std::string(name);
-}
-
-// The name of the file that `name` stands for. Only links of the user or of root are
-// followed, as the kernel's protected-symlinks rule follows links in a shared directory:
-// another user's link could lead a change into any file the user may write.
-std::string resolve(FileSystem& fs, std::string_view name) {
-  std::string path(name);
-  for (int hops = 0; hops <= kMostLinks; ++hops) {
+// Scratch files of this user's that a stopped change left beside `path`. Only a change holds
+// one, and only under the lock, so those seen while the lock is held are nobody's. A name of
+// that form owned by someone else, or a link, is not this program's to remove. Best effort:
+// what cannot be looked at stays, and is never read.
+void remove_leftovers(FileSystem& fs, const std::string& path, const std::string& directory) {
+  std::vector<std::string> names;
+  if (!fs.list_directory(directory, names).ok()) return;
+  for (const std::string& name : names) {
+    if (!is_scratch_name(path, name)) continue;
+    const std::string leftover = beside(directory, name);
     FileStatus status;
-    const SysResult looked = fs.link_status(path, status);
-    if (looked.error == ENOENT) return path;  // created empty, as the open creates it
-    if (!looked.ok()) raise_file_error(FileOperation::open, looked.error);
-    if (!status.symlink) return path;
-    if (status.owner != fs.user_id() && status.owner != 0) {
-      base::raise_error(base::error::kPathFileAccessError);
-    }
     std::string target;
-    const SysResult read = fs.read_link(path, target);
-    if (!read.ok()) raise_file_error(FileOperation::open, read.error);
-    if (target.empty()) base::raise_error(base::error::kPathFileAccessError);
-    path = target.front() == '/' ? target : beside(directory_of(path), target);
+    if (!fs.read_link(leftover, status, target).ok()) continue;
+    if (status.regular && !status.symlink && status.owner == fs.user_id() && status.links == 1) {
+      fs.remove(leftover);
+    }
   }
-  base::raise_error(base::error::kPathFileAccessError);
 }
 
 }  // namespace
@@ -54,13 +39,13 @@ FileChange::FileChange(Files& files, std::string_view name) : files_(files) {
   FileStatus held;
   for (int attempt = 0;; ++attempt) {
     if (attempt == kMostReplacements) base::raise_error(base::error::kPermissionDenied);
-    path_ = resolve(fs, name);
+    path_ = follow_own_links(fs, name);
     // Not followed: a link put in the resolved file's place meanwhile is refused.
     old_ = RecordFile::open(files, path_, true);
     // Replacing a file that may not be written would undo its protection: the rename needs
     // only a writable directory, and the new file would be writable.
     if (const int refusal = old_.write_refusal(); refusal != 0) {
-      raise_file_error(FileOperation::write, refusal);
+      raise_file_error(FileOperation::write, refusal, path_);
     }
     old_.lock(files.lock_patience());
     // The lock holds the file that was opened; another change may have renamed a new one
@@ -68,21 +53,19 @@ FileChange::FileChange(Files& files, std::string_view name) : files_(files) {
     held = old_.status();
     FileStatus named;
     const SysResult looked = fs.link_status(path_, named);
-    if (!looked.ok() && looked.error != ENOENT) raise_file_error(FileOperation::open, looked.error);
+    if (!looked.ok() && looked.error != ENOENT) {
+      raise_file_error(FileOperation::open, looked.error, path_);
+    }
     if (looked.ok() && !named.symlink && named.same_file(held)) break;
     old_.close();
   }
   if (held.links > 1) base::raise_error(base::error::kPathFileAccessError);
   old_length_ = held.size;
   directory_ = directory_of(path_);
-  scratch_path_ = beside(directory_, kScratchFileName);
-  try {
-    scratch_ = RecordFile::create_scratch(files, scratch_path_, held);
-  } catch (...) {
-    // No destructor runs for a change that was never made: its copy goes here.
-    fs.remove(scratch_path_);
-    throw;
-  }
+  remove_leftovers(fs, path_, directory_);
+  // Beside the file itself, not its link: a rename cannot cross folders.
+  scratch_ = RecordFile::create_scratch(files, path_, held);
+  scratch_path_ = scratch_.name();
   scratch_made_ = true;
 }
 
@@ -131,10 +114,10 @@ void FileChange::commit() {
   scratch_.close();
   FileSystem& fs = files_.file_system();
   const SysResult renamed = fs.rename(scratch_path_, path_, true);
-  if (!renamed.ok()) raise_file_error(FileOperation::rename, renamed.error);
+  if (!renamed.ok()) raise_file_error(FileOperation::rename, renamed.error, path_);
   renamed_ = true;
   const SysResult synced = fs.sync_directory(directory_);
-  if (!synced.ok()) raise_file_error(FileOperation::sync, synced.error);
+  if (!synced.ok()) raise_file_error(FileOperation::sync, synced.error, path_);
   old_.close();
 }
 

@@ -1,8 +1,11 @@
 // One change of the event file, made whole or not at all, and one writer at a time.
 // A change locks the file (flock), makes sure that the locked file still carries the name,
-// streams the complete new contents into a fresh "temp.dat" beside it, syncs that, renames
-// it over the file and syncs the directory; only then is the lock let go. Until the rename
-// the file is untouched, and a change given up on the way removes its "temp.dat".
+// streams the complete new contents into a scratch file of its own beside it (a new hidden
+// name, ".reminder.dat.XXXXXX", created exclusively), syncs that, renames it over the file
+// and syncs the directory; only then is the lock let go. Until the rename the file is
+// untouched, and a change given up on the way removes its scratch file. No other file is
+// ever removed or written, but the user's own scratch files that a stopped change left:
+// the lock tells that nobody holds them.
 // A symlink owned by the user or by root is followed: its target is changed and the link
 // stays a link. Any other symlink, and a file with more than one hard link (a new file
 // would split the names), is refused with "Path/File access error" before anything is

@@ -154,7 +154,7 @@ TEST(TwoKalendrosTest, AddingWhileAnotherCompactsLosesAndDoublesNothing) {
     wrong += f == found.end() || f->second != count;
   }
   EXPECT_EQ(wrong, 0) << "events lost or doubled";
-  EXPECT_FALSE(read_file_bytes(ws.scratch_path()).has_value());
+  EXPECT_EQ(ws.scratch_files(), std::vector<std::string>{});
 }
 
 // Faults 2 and 3: the delete screen showed one record, and another Kalendro changed the file
@@ -254,7 +254,7 @@ TEST(LockTest, AChangeWaitsForAnotherProgramsLockThenGivesUpWithPermissionDenied
     EXPECT_EQ(error_number_of([&] { c.change(files); }), e::kPermissionDenied);
     EXPECT_GE(steady_clock::now() - started, milliseconds(300));
     EXPECT_EQ(read_file_bytes(ws.event_path()), image);
-    EXPECT_FALSE(read_file_bytes(ws.scratch_path()).has_value());
+    EXPECT_EQ(ws.scratch_files(), std::vector<std::string>{});
     EXPECT_TRUE(ws.open_files.empty());
   }
 }
@@ -338,7 +338,7 @@ TEST(ChangeStepsTest, TwoSyncsAndOneRenamePerChangeAndAFailedSyncIsNeverRetried)
     EXPECT_EQ(fs.calls_of(Call::rename), c.renames);
     EXPECT_EQ(fs.calls_of(Call::sync_directory), c.after == inserted ? 1 : 0);
     EXPECT_EQ(read_file_bytes(ws.event_path()), c.after);
-    EXPECT_FALSE(read_file_bytes(ws.scratch_path()).has_value());
+    EXPECT_EQ(ws.scratch_files(), std::vector<std::string>{});
     EXPECT_EQ(fs.open_descriptors(), 0);
   }
 }
@@ -403,8 +403,8 @@ TEST(SymlinkTest, TheUsersOwnLinkIsFollowedAndStaysALink) {
     EXPECT_TRUE(link.link);
     EXPECT_EQ(link.link_text, text);
     // The copy was made beside the target, so nothing is left in either folder.
-    EXPECT_FALSE(read_file_bytes(ws.scratch_path()).has_value());
-    EXPECT_FALSE(read_file_bytes(target.substr(0, target.rfind('/')) + "/temp.dat").has_value());
+    EXPECT_EQ(ws.scratch_files(), std::vector<std::string>{});
+    EXPECT_EQ(scratch_files_beside(target), std::vector<std::string>{});
   }
 }
 
@@ -446,9 +446,43 @@ TEST(SymlinkTest, AnotherUsersLinkIsRefusedBeforeAnythingIsWritten) {
       EXPECT_EQ(error_number_of(change), e::kPathFileAccessError);
       EXPECT_EQ(read_file_bytes(target), c.target_exists ? std::optional(secret) : std::nullopt);
       EXPECT_TRUE(attributes_of(ws.event_path()).link);
-      EXPECT_FALSE(read_file_bytes(ws.scratch_path()).has_value());
+      EXPECT_EQ(ws.scratch_files(), std::vector<std::string>{});
       EXPECT_TRUE(ws.open_files.empty());
     }
+  }
+}
+
+// The opening that creates a missing event file (the list screen's) follows the links that a
+// change follows and no other: through another user's dangling link nothing is created, in
+// a shared folder with or without the sticky bit; through the user's own, the target is.
+TEST(SymlinkTest, CreatingAMissingFileRefusesTheLinksThatAChangeRefuses) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a link to another user";
+  struct Case {
+    const char* name;
+    mode_t folder_mode;
+    uid_t link_owner;
+    bool created;
+  };
+  const Case cases[] = {
+      {"another user's link, folder anyone may write", 0777, kNobody, false},
+      {"another user's link, sticky folder", 01777, kNobody, false},
+      {"the user's own link", 0755, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Workspace ws;
+    ::chmod(ws.dir.path().c_str(), c.folder_mode);
+    const std::string target = ws.dir.file("planted.dat");
+    ASSERT_EQ(::symlink("planted.dat", ws.event_path().c_str()), 0);
+    ASSERT_EQ(::lchown(ws.event_path().c_str(), c.link_owner, c.link_owner), 0);
+    const auto opened = error_number_of([&] {
+      RecordFile file = open_record_file(ws.files, kEventFileName);
+      close_record_file(file);
+    });
+    EXPECT_EQ(opened, c.created ? std::nullopt : std::optional(e::kPathFileAccessError));
+    EXPECT_EQ(read_file_bytes(target), c.created ? std::optional(Bytes{}) : std::nullopt);
+    EXPECT_TRUE(attributes_of(ws.event_path()).link);
+    EXPECT_TRUE(ws.open_files.empty());
   }
 }
 
@@ -468,13 +502,68 @@ TEST(HardLinkTest, AFileWithTwoNamesIsListedButNeverChanged) {
     EXPECT_EQ(read_file_bytes(ws.dir.file("other-name.dat")), image);
     EXPECT_EQ(attributes_of(ws.event_path()).inode,
               attributes_of(ws.dir.file("other-name.dat")).inode);
-    EXPECT_FALSE(read_file_bytes(ws.scratch_path()).has_value());
+    EXPECT_EQ(ws.scratch_files(), std::vector<std::string>{});
   }
   RecordFile file = open_record_file(ws.files, kEventFileName);
   EventRecord record;
   read_record(file, 2, record);
   EXPECT_EQ(record, decoded(a));
   close_record_file(file);
+}
+
+}  // namespace
+}  // namespace eventfile
+
+namespace eventfile {
+namespace {
+
+// Plants something at the scratch file's name just before the change creates it, as another
+// program that guessed the name would: the change must take another name and leave the
+// planted file, or the link and the file it leads to, exactly as they were.
+TEST(ScratchFileTest, ANameTakenAtTheLastMomentIsLeftAloneAndAnotherIsUsed) {
+  class PlantAtScratch : public FileSystemWrapper {
+   public:
+    PlantAtScratch(FileSystem& real, std::string directory, bool link)
+        : FileSystemWrapper(real), directory_(std::move(directory)), link_(link) {}
+    SysResult open(std::string_view name, OpenRequest request) override {
+      if (request.create && planted_.empty() && name.starts_with(".reminder.dat.")) {
+        planted_ = std::string(name);
+        const std::string path = directory_ + "/" + planted_;
+        if (link_) {
+          EXPECT_EQ(::symlink("victim.dat", path.c_str()), 0);
+        } else {
+          write_file(path, std::string_view("planted"));
+        }
+      }
+      return FileSystemWrapper::open(name, request);
+    }
+    std::string planted_;
+
+   private:
+    std::string directory_;
+    bool link_;
+  };
+  const Bytes a = event_bytes(1, 1, 0, "A");
+  for (const bool link : {false, true}) {
+    SCOPED_TRACE(link ? "a symlink planted" : "a file planted");
+    Workspace ws;
+    write_file(ws.event_path(), join({reserved_record_bytes(), a}));
+    write_file(ws.dir.file("victim.dat"), std::string_view("victim"));
+    PlantAtScratch planting(ws.fs, ws.dir.path(), link);
+    Files files(planting, ws.open_files);
+    insert_sorted(files, 2, 2, 0, "B");
+    ASSERT_FALSE(planting.planted_.empty()) << "the scratch file was never opened";
+    EXPECT_EQ(read_file_bytes(ws.event_path()),
+              join({reserved_record_bytes(), a, event_bytes(2, 2, 0, "B")}));
+    EXPECT_EQ(read_file(ws.dir.file("victim.dat")), "victim");
+    const std::string planted = ws.dir.file(planting.planted_);
+    if (link) {
+      EXPECT_TRUE(attributes_of(planted).link);
+    } else {
+      EXPECT_EQ(read_file(planted), "planted");
+    }
+    EXPECT_EQ(ws.scratch_files(), std::vector<std::string>{planting.planted_});
+  }
 }
 
 }  // namespace

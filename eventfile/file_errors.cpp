@@ -55,6 +55,7 @@ constexpr Mapping kMappings[] = {
 int unlisted(FileOperation operation) {
   switch (operation) {
     case FileOperation::open:
+    case FileOperation::create:
     case FileOperation::remove:
       return e::kPathFileAccessError;
     case FileOperation::rename:
@@ -79,8 +80,10 @@ int file_error_number(FileOperation operation, int errno_value) {
   return unlisted(operation);
 }
 
-void raise_file_error(FileOperation operation, int errno_value, base::CodePlace where) {
-  base::raise_error(file_error_number(operation, errno_value), where);
+void raise_file_error(FileOperation operation, int errno_value, std::string_view name,
+                      base::CodePlace where) {
+  base::raise_file_failure(file_error_number(operation, errno_value),
+                           {operation, errno_value, std::string(name)}, where);
 }
 
 }  // namespace eventfile

@@ -57,12 +57,16 @@ TEST(FileErrorsTest, ErrnoMapsToTheRunTimeError) {
   }
 }
 
-TEST(FileErrorsTest, RaisingCarriesTheNumberAndTheCallersPlace) {
+TEST(FileErrorsTest, RaisingCarriesTheNumberTheCallersPlaceAndTheRefusal) {
   const unsigned line = __LINE__ + 1;
-  const auto error = test_support::error_of([] { raise_file_error(Op::write, ENOSPC); });
+  const auto error = test_support::error_of([] { raise_file_error(Op::write, EFBIG, "a.dat"); });
   ASSERT_TRUE(error.has_value()) << "nothing was raised";
   EXPECT_EQ(error->number(), e::kDiskFull);
   EXPECT_EQ(error->location().offset, line);
+  ASSERT_TRUE(error->file_failure().has_value());
+  EXPECT_EQ(error->file_failure()->operation, Op::write);
+  EXPECT_EQ(error->file_failure()->system_error, EFBIG);
+  EXPECT_EQ(error->file_failure()->name, "a.dat");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace eventfile {
 
@@ -39,7 +40,7 @@ struct FileStatus {
   std::uint32_t mode = 0;   // the permission and set-id bits (07777)
   std::uint32_t owner = 0;  // the owning user and group ids
   std::uint32_t group = 0;
-  bool symlink = false;      // only from link_status: the name itself is a symlink
+  bool symlink = false;      // only from link_status, read_link: the name itself is a symlink
   std::uint64_t links = 0;   // the number of names (hard links) of the file
   std::uint64_t device = 0;  // device and inode together tell one file from another
   std::uint64_t inode = 0;
@@ -57,9 +58,13 @@ class FileSystem {
   virtual SysResult status(int descriptor, FileStatus& status) = 0;
   // The status of the name itself: a symlink is described, not followed.
   virtual SysResult link_status(std::string_view name, FileStatus& status) = 0;
-  // The text a symlink holds, as it stands (a relative target is relative to the link's
-  // directory).
-  virtual SysResult read_link(std::string_view name, std::string& target) = 0;
+  // The status of the name itself and, when it is a symlink, the text it holds as it stands
+  // (a relative target is relative to the link's directory), both from one look at the
+  // name, so that a link swapped in between cannot pair one link's owner with another's
+  // target. `target` is empty for a name that is no symlink.
+  virtual SysResult read_link(std::string_view name, FileStatus& link, std::string& target) = 0;
+  // The names in `directory` ("" for the seam's own), "." and ".." left out, in no order.
+  virtual SysResult list_directory(std::string_view directory, std::vector<std::string>& names) = 0;
   // An exclusive advisory lock (flock) on the open file, released when the descriptor is
   // closed. While another open file holds it, tries again for up to `patience`, then
   // answers EWOULDBLOCK.
@@ -67,7 +72,8 @@ class FileSystem {
   // Reads at most buffer.size() bytes at offset; a value of 0 means the end of the file.
   virtual SysResult read_at(int descriptor, std::span<std::uint8_t> buffer,
                             std::int64_t offset) = 0;
-  // Writes at offset; the value may be less than bytes.size() (a short write).
+  // Writes at offset; the value may be less than bytes.size() (a short write, when nothing
+  // more fits and the system gave no reason).
   virtual SysResult write_at(int descriptor, std::span<const std::uint8_t> bytes,
                              std::int64_t offset) = 0;
   virtual SysResult sync(int descriptor) = 0;
@@ -85,6 +91,59 @@ class FileSystem {
   virtual SysResult set_owner_and_mode(int descriptor, const FileStatus& like) = 0;
   // The user whose rights the calls have (the effective user id).
   virtual std::uint32_t user_id() = 0;
+};
+
+// Passes every call on to another FileSystem, so that a double or a decorator overrides only
+// the calls it changes and forwards the rest unchanged.
+class FileSystemWrapper : public FileSystem {
+ public:
+  explicit FileSystemWrapper(FileSystem& target) : target_(target) {}
+  // A copy would wrap the original's target, not the original: wrap it by reference instead.
+  FileSystemWrapper(const FileSystemWrapper&) = delete;
+  FileSystemWrapper& operator=(const FileSystemWrapper&) = delete;
+  FileSystem& target() const { return target_; }
+
+  SysResult open(std::string_view name, OpenRequest request) override {
+    return target_.open(name, request);
+  }
+  SysResult status(int descriptor, FileStatus& status) override {
+    return target_.status(descriptor, status);
+  }
+  SysResult link_status(std::string_view name, FileStatus& status) override {
+    return target_.link_status(name, status);
+  }
+  SysResult read_link(std::string_view name, FileStatus& link, std::string& target) override {
+    return target_.read_link(name, link, target);
+  }
+  SysResult list_directory(std::string_view directory, std::vector<std::string>& names) override {
+    return target_.list_directory(directory, names);
+  }
+  SysResult lock(int descriptor, std::chrono::milliseconds patience) override {
+    return target_.lock(descriptor, patience);
+  }
+  SysResult read_at(int descriptor, std::span<std::uint8_t> buffer, std::int64_t offset) override {
+    return target_.read_at(descriptor, buffer, offset);
+  }
+  SysResult write_at(int descriptor, std::span<const std::uint8_t> bytes,
+                     std::int64_t offset) override {
+    return target_.write_at(descriptor, bytes, offset);
+  }
+  SysResult sync(int descriptor) override { return target_.sync(descriptor); }
+  SysResult close(int descriptor) override { return target_.close(descriptor); }
+  SysResult remove(std::string_view name) override { return target_.remove(name); }
+  SysResult rename(std::string_view from, std::string_view to, bool replace) override {
+    return target_.rename(from, to, replace);
+  }
+  SysResult sync_directory(std::string_view directory) override {
+    return target_.sync_directory(directory);
+  }
+  SysResult set_owner_and_mode(int descriptor, const FileStatus& like) override {
+    return target_.set_owner_and_mode(descriptor, like);
+  }
+  std::uint32_t user_id() override { return target_.user_id(); }
+
+ private:
+  FileSystem& target_;
 };
 
 }  // namespace eventfile

@@ -1,5 +1,6 @@
 #include "eventfile/posix_file_system.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -95,18 +96,54 @@ SysResult PosixFileSystem::link_status(std::string_view name, FileStatus& status
   return result;
 }
 
-SysResult PosixFileSystem::read_link(std::string_view name, std::string& target) {
+SysResult PosixFileSystem::read_link(std::string_view name, FileStatus& link, std::string& target) {
   if (!usable(name)) return SysResult::failure(EINVAL);
   const std::string path(name);
-  std::string buffer(4096, '\0');
-  const SysResult result = retrying(
-      [&] { return ::readlinkat(directory_, path.c_str(), buffer.data(), buffer.size()); });
-  if (!result.ok()) return result;
-  if (static_cast<std::size_t>(result.value) >= buffer.size()) {
-    return SysResult::failure(ENAMETOOLONG);
+  // A descriptor of the name itself: the owner and the text then come from the same link.
+  const SysResult opened =
+      retrying([&] { return ::openat(directory_, path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC); });
+  if (!opened.ok()) return opened;
+  const int descriptor = static_cast<int>(opened.value);
+  struct stat st {};
+  SysResult result = retrying([&] { return ::fstatat(descriptor, "", &st, AT_EMPTY_PATH); });
+  target.clear();
+  if (result.ok()) {
+    describe(st, link);
+    if (link.symlink) {
+      std::string buffer(4096, '\0');
+      result = retrying([&] { return ::readlinkat(descriptor, "", buffer.data(), buffer.size()); });
+      if (result.ok() && static_cast<std::size_t>(result.value) >= buffer.size()) {
+        result = SysResult::failure(ENAMETOOLONG);
+      }
+      if (result.ok()) target.assign(buffer.data(), static_cast<std::size_t>(result.value));
+    }
   }
-  target.assign(buffer.data(), static_cast<std::size_t>(result.value));
+  ::close(descriptor);
   return result;
+}
+
+SysResult PosixFileSystem::list_directory(std::string_view directory,
+                                          std::vector<std::string>& names) {
+  if (!usable(directory)) return SysResult::failure(EINVAL);
+  const std::string path = directory.empty() ? std::string(".") : std::string(directory);
+  const SysResult opened = retrying(
+      [&] { return ::openat(directory_, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  if (!opened.ok()) return opened;
+  DIR* listing = ::fdopendir(static_cast<int>(opened.value));
+  if (listing == nullptr) {
+    const int error = errno;
+    ::close(static_cast<int>(opened.value));
+    return SysResult::failure(error);
+  }
+  names.clear();
+  errno = 0;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view entry_name(entry->d_name);
+    if (entry_name != "." && entry_name != "..") names.emplace_back(entry_name);
+  }
+  const int error = errno;
+  ::closedir(listing);
+  return error == 0 ? SysResult::success() : SysResult::failure(error);
 }
 
 SysResult PosixFileSystem::lock(int descriptor, std::chrono::milliseconds patience) {
@@ -128,7 +165,20 @@ SysResult PosixFileSystem::read_at(int descriptor, std::span<std::uint8_t> buffe
 
 SysResult PosixFileSystem::write_at(int descriptor, std::span<const std::uint8_t> bytes,
                                     std::int64_t offset) {
-  return retrying([&] { return ::pwrite(descriptor, bytes.data(), bytes.size(), offset); });
+  // A short write is continued, so that the refusal behind it says why: EFBIG at a file-size
+  // limit, ENOSPC on a full disk. Callers give up a file whose write failed, so the bytes
+  // written before the refusal need no count.
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const SysResult put = retrying([&] {
+      return ::pwrite(descriptor, bytes.data() + done, bytes.size() - done,
+                      offset + static_cast<std::int64_t>(done));
+    });
+    if (!put.ok()) return put;
+    if (put.value == 0) break;
+    done += static_cast<std::size_t>(put.value);
+  }
+  return SysResult::success(static_cast<std::int64_t>(done));
 }
 
 SysResult PosixFileSystem::sync(int descriptor) {

@@ -27,7 +27,8 @@ class PosixFileSystem : public FileSystem {
   SysResult open(std::string_view name, OpenRequest request) override;
   SysResult status(int descriptor, FileStatus& status) override;
   SysResult link_status(std::string_view name, FileStatus& status) override;
-  SysResult read_link(std::string_view name, std::string& target) override;
+  SysResult read_link(std::string_view name, FileStatus& link, std::string& target) override;
+  SysResult list_directory(std::string_view directory, std::vector<std::string>& names) override;
   SysResult lock(int descriptor, std::chrono::milliseconds patience) override;
   SysResult read_at(int descriptor, std::span<std::uint8_t> buffer, std::int64_t offset) override;
   SysResult write_at(int descriptor, std::span<const std::uint8_t> bytes,

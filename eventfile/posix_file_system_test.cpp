@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <string>
+#include <vector>
 
 #include "testing/temp_directory.h"
 
@@ -73,9 +76,15 @@ TEST(PosixFileSystemTest, LinkStatusDescribesTheLinkAndNoFollowRefusesIt) {
   EXPECT_FALSE(target.symlink);
   EXPECT_FALSE(link.same_file(target));
   EXPECT_EQ(target.links, 1u);
-  std::string text;
-  ASSERT_TRUE(fs.read_link("link", text).ok());
+  std::string text = "stale";
+  FileStatus read;
+  ASSERT_TRUE(fs.read_link("link", read, text).ok());
   EXPECT_EQ(text, "target");
+  EXPECT_TRUE(read.symlink);
+  EXPECT_TRUE(read.same_file(link));
+  ASSERT_TRUE(fs.read_link("target", read, text).ok());
+  EXPECT_FALSE(read.symlink);
+  EXPECT_EQ(text, "");
   EXPECT_EQ(fs.open("link", {.no_follow = true}).error, ELOOP);
   const SysResult followed = fs.open("link", {});
   ASSERT_TRUE(followed.ok());
@@ -83,6 +92,22 @@ TEST(PosixFileSystemTest, LinkStatusDescribesTheLinkAndNoFollowRefusesIt) {
   fs.status(static_cast<int>(followed.value), opened);
   EXPECT_TRUE(opened.same_file(target));
   fs.close(static_cast<int>(followed.value));
+}
+
+TEST(PosixFileSystemTest, ListDirectoryGivesEveryNameButDotAndDotDot) {
+  TempDirectory dir;
+  PosixFileSystem fs(dir.path());
+  write_file(dir.file("a"), std::string_view("x"));
+  write_file(dir.file(".hidden"), std::string_view("y"));
+  ASSERT_EQ(::mkdir(dir.file("sub").c_str(), 0700), 0);
+  write_file(dir.file("sub/inner"), std::string_view("z"));
+  std::vector<std::string> names = {"stale"};
+  ASSERT_TRUE(fs.list_directory("", names).ok());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{".hidden", "a", "sub"}));
+  ASSERT_TRUE(fs.list_directory("sub", names).ok());
+  EXPECT_EQ(names, std::vector<std::string>{"inner"});
+  EXPECT_EQ(fs.list_directory("missing", names).error, ENOENT);
 }
 
 }  // namespace

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <random>
 #include <utility>
 #include <vector>
 
 #include "base/runtime_error.h"
 #include "eventfile/conversions.h"
 #include "eventfile/file_errors.h"
+#include "eventfile/links.h"
 
 namespace eventfile {
 
@@ -16,6 +18,7 @@ struct RecordFile::Handle : base::OpenFile {
   FileSystem* fs = nullptr;
   base::OpenFiles* list = nullptr;
   std::string name;
+  std::string reported;  // the name its failures carry: a scratch file's is the file it replaces
   int descriptor = -1;
   bool written = false;
   int block_records = kDefaultBlockRecords;
@@ -95,6 +98,7 @@ RecordFile RecordFile::adopt(Files& files, std::string_view name, int descriptor
     handle->fs = &files.file_system();
     handle->list = &files.open_files();
     handle->name = std::string(name);
+    handle->reported = handle->name;
     handle->descriptor = descriptor;
     handle->block_records = files.block_records();
     files.open_files().add(handle.get());
@@ -114,56 +118,101 @@ RecordFile::Handle& RecordFile::handle() const {
   return *handle_;
 }
 
-RecordFile RecordFile::open(Files& files, std::string_view name, bool no_follow) {
-  FileSystem& fs = files.file_system();
-  SysResult opened;
+namespace {
+
+// Names tried for a scratch file before giving up: each taken one was somebody's.
+constexpr int kMostScratchNames = 100;
+
+std::string random_suffix() {
+  static constexpr std::string_view kLetters =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device source;
+  std::uniform_int_distribution<std::size_t> pick(0, kLetters.size() - 1);
+  std::string suffix;
+  for (std::size_t i = 0; i < kScratchSuffixLength; ++i) suffix += kLetters[pick(source)];
+  return suffix;
+}
+
+struct Opened {
+  SysResult result;
   Access granted = Access::read_write;
   int refusal = 0;  // the latest refusal of write access
+};
+
+Opened open_widest(FileSystem& fs, std::string_view name, bool create, bool no_follow) {
+  Opened opened;
   for (const Access access : {Access::read_write, Access::write_only, Access::read_only}) {
-    granted = access;
-    opened = fs.open(name, {.access = access, .create = true, .no_follow = no_follow});
-    if (opened.ok() || !is_access_refusal(opened.error)) break;
-    refusal = opened.error;
+    opened.granted = access;
+    opened.result = fs.open(name, {.access = access, .create = create, .no_follow = no_follow});
+    if (opened.result.ok() || !is_access_refusal(opened.result.error)) break;
+    opened.refusal = opened.result.error;
   }
-  if (!opened.ok()) raise_file_error(FileOperation::open, opened.error);
-  const int descriptor = static_cast<int>(opened.value);
+  return opened;
+}
+
+}  // namespace
+
+RecordFile RecordFile::open(Files& files, std::string_view name, bool no_follow) {
+  FileSystem& fs = files.file_system();
+  Opened opened = open_widest(fs, name, false, no_follow);
+  if (opened.result.error == ENOENT) {
+    // A missing file is created only where a change would write it: a link that a change
+    // refuses is refused here too, before anything exists, and the name found is not
+    // followed again.
+    opened = open_widest(fs, follow_own_links(fs, name), true, true);
+  }
+  if (!opened.result.ok()) raise_file_error(FileOperation::open, opened.result.error, name);
+  const int descriptor = static_cast<int>(opened.result.value);
   FileStatus status;
   const SysResult looked = fs.status(descriptor, status);
   if (!looked.ok() || !status.regular) {
     fs.close(descriptor);
-    if (!looked.ok()) raise_file_error(FileOperation::status, looked.error);
+    if (!looked.ok()) raise_file_error(FileOperation::status, looked.error, name);
     // A directory, FIFO or device is no event file, not even an empty one.
     base::raise_error(base::error::kPathFileAccessError);
   }
   RecordFile file = RecordFile::adopt(files, name, descriptor);
-  file.handle_->write_refusal = granted == Access::read_only ? refusal : 0;
+  file.handle_->write_refusal = opened.granted == Access::read_only ? opened.refusal : 0;
   return file;
 }
 
 int RecordFile::write_refusal() const { return handle().write_refusal; }
 
-RecordFile RecordFile::create_scratch(Files& files, std::string_view name, const FileStatus& like) {
-  if (files.open_files().holds(name)) base::raise_error(base::error::kFileAlreadyOpen);
+RecordFile RecordFile::create_scratch(Files& files, std::string_view target,
+                                      const FileStatus& like) {
   FileSystem& fs = files.file_system();
-  const SysResult removed = fs.remove(name);
-  if (!removed.ok() && removed.error != ENOENT) {
-    raise_file_error(FileOperation::remove, removed.error);
+  std::string name;
+  SysResult opened;
+  for (int attempt = 0;; ++attempt) {
+    name = scratch_name(target, random_suffix());
+    // Whatever has the name already, a file or a link, is somebody's: another name is tried.
+    opened = fs.open(
+        name, {.access = Access::read_write, .create = true, .exclusive = true, .no_follow = true});
+    if (opened.ok() || (opened.error != EEXIST && opened.error != ELOOP) ||
+        attempt == kMostScratchNames) {
+      break;
+    }
   }
-  const SysResult opened =
-      fs.open(name, {.access = Access::read_write, .create = true, .exclusive = true});
-  if (!opened.ok()) raise_file_error(FileOperation::open, opened.error);
-  RecordFile scratch = RecordFile::adopt(files, name, static_cast<int>(opened.value));
-  // Before any record is in it; a failure closes the still empty file on the way out.
-  const SysResult given = fs.set_owner_and_mode(scratch.handle_->descriptor, like);
-  if (!given.ok()) raise_file_error(FileOperation::open, given.error);
-  return scratch;
+  if (!opened.ok()) raise_file_error(FileOperation::create, opened.error, target);
+  try {
+    RecordFile scratch = RecordFile::adopt(files, name, static_cast<int>(opened.value));
+    scratch.handle_->reported = std::string(target);
+    // Before any record is in it.
+    const SysResult given = fs.set_owner_and_mode(scratch.handle_->descriptor, like);
+    if (!given.ok()) raise_file_error(FileOperation::create, given.error, target);
+    return scratch;
+  } catch (...) {
+    // Closed on the way here; this change made it, so it is this change's to remove.
+    fs.remove(name);
+    throw;
+  }
 }
 
 FileStatus RecordFile::status() const {
   Handle& h = handle();
   FileStatus status;
   const SysResult looked = h.fs->status(h.descriptor, status);
-  if (!looked.ok()) raise_file_error(FileOperation::status, looked.error);
+  if (!looked.ok()) raise_file_error(FileOperation::status, looked.error, h.reported);
   return status;
 }
 
@@ -177,13 +226,13 @@ namespace {
 
 // Reads from record `first` on until `bytes` is full or the file ends; zeros after that.
 // Gives the number of bytes the file supplied.
-std::size_t read_through(FileSystem& fs, int descriptor, std::int64_t first,
+std::size_t read_through(FileSystem& fs, int descriptor, std::string_view name, std::int64_t first,
                          std::span<std::uint8_t> bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     const SysResult got = fs.read_at(descriptor, bytes.subspan(done),
                                      offset_of(first) + static_cast<std::int64_t>(done));
-    if (!got.ok()) raise_file_error(FileOperation::read, got.error);
+    if (!got.ok()) raise_file_error(FileOperation::read, got.error, name);
     if (got.value == 0) break;  // the end of the file
     done += static_cast<std::size_t>(got.value);
   }
@@ -205,12 +254,12 @@ std::size_t RecordFile::read(std::int64_t first, std::span<std::uint8_t> bytes) 
   const std::int64_t block_first = (first - 1) / per_block * per_block + 1;
   const auto at = static_cast<std::size_t>(first - block_first) * kRecordSize;
   if (bytes.size() >= block_bytes || at + bytes.size() > block_bytes) {
-    return read_through(*h.fs, h.descriptor, first, bytes);
+    return read_through(*h.fs, h.descriptor, h.reported, first, bytes);
   }
   if (h.cached_first != block_first) {
     h.cached_first = 0;  // until the read below has succeeded
     h.cache.resize(block_bytes);
-    h.cached_present = read_through(*h.fs, h.descriptor, block_first, h.cache);
+    h.cached_present = read_through(*h.fs, h.descriptor, h.reported, block_first, h.cache);
     h.cached_first = block_first;
   }
   std::copy_n(h.cache.begin() + static_cast<std::ptrdiff_t>(at), bytes.size(), bytes.begin());
@@ -225,20 +274,23 @@ void RecordFile::write(std::int64_t first, std::span<const std::uint8_t> bytes) 
   const SysResult put = h.fs->write_at(h.descriptor, bytes, offset_of(first));
   if (put.ok() && static_cast<std::size_t>(put.value) == bytes.size()) return;
   if (put.ok() || is_disk_full(put.error)) {
+    const std::string name = h.reported;
     h.close_at_ending();
-    base::raise_error(base::error::kDiskFull);
+    // A short write is the system's way of saying that nothing more fits.
+    base::raise_file_failure(base::error::kDiskFull,
+                             {FileOperation::write, put.ok() ? ENOSPC : put.error, name});
   }
   // A descriptor opened for reading only says nothing of why: the open's refusal does.
   if (put.error == EBADF && h.write_refusal != 0) {
-    raise_file_error(FileOperation::write, h.write_refusal);
+    raise_file_error(FileOperation::write, h.write_refusal, h.reported);
   }
-  raise_file_error(FileOperation::write, put.error);
+  raise_file_error(FileOperation::write, put.error, h.reported);
 }
 
 void RecordFile::lock(std::chrono::milliseconds patience) {
   Handle& h = handle();
   const SysResult locked = h.fs->lock(h.descriptor, patience);
-  if (!locked.ok()) raise_file_error(FileOperation::lock, locked.error);
+  if (!locked.ok()) raise_file_error(FileOperation::lock, locked.error, h.reported);
 }
 
 void RecordFile::sync() {
@@ -247,7 +299,7 @@ void RecordFile::sync() {
   const SysResult synced = h.fs->sync(h.descriptor);
   if (!synced.ok()) {
     h.release();
-    raise_file_error(FileOperation::sync, synced.error);
+    raise_file_error(FileOperation::sync, synced.error, h.reported);
   }
   h.written = false;
 }
@@ -256,7 +308,7 @@ void RecordFile::close() {
   if (!is_open()) return;
   sync();
   const SysResult closed = handle_->release();
-  if (!closed.ok()) raise_file_error(FileOperation::close, closed.error);
+  if (!closed.ok()) raise_file_error(FileOperation::close, closed.error, handle_->reported);
 }
 
 void read_record(RecordFile& file, float record_number, EventRecord& record) {
@@ -274,7 +326,7 @@ void write_record(RecordFile& file, float record_number, const EventRecord& reco
 void delete_file(Files& files, std::string_view name) {
   if (files.open_files().holds(name)) base::raise_error(base::error::kFileAlreadyOpen);
   const SysResult removed = files.file_system().remove(name);
-  if (!removed.ok()) raise_file_error(FileOperation::remove, removed.error);
+  if (!removed.ok()) raise_file_error(FileOperation::remove, removed.error, name);
 }
 
 void rename_file(Files& files, std::string_view old_name, std::string_view new_name) {
@@ -282,7 +334,7 @@ void rename_file(Files& files, std::string_view old_name, std::string_view new_n
     base::raise_error(base::error::kFileAlreadyOpen);
   }
   const SysResult renamed = files.file_system().rename(old_name, new_name, false);
-  if (!renamed.ok()) raise_file_error(FileOperation::rename, renamed.error);
+  if (!renamed.ok()) raise_file_error(FileOperation::rename, renamed.error, old_name);
 }
 
 }  // namespace eventfile

@@ -22,7 +22,6 @@
 namespace eventfile {
 
 inline constexpr std::string_view kEventFileName = "reminder.dat";
-inline constexpr std::string_view kScratchFileName = "temp.dat";
 // Records moved per read and per write: the fewest that make at least 256 KiB.
 inline constexpr int kDefaultBlockRecords = (256 * 1024 + kRecordSize - 1) / kRecordSize;
 // How long a change waits for another program's lock before it gives up.
@@ -55,16 +54,19 @@ class RecordFile {
   RecordFile& operator=(RecordFile&& other) noexcept;
 
   // Opens for reading and writing, else writing only, else reading only; a missing file is
-  // created empty and an existing one is never truncated. Anything but a regular file is
+  // created empty (never through a link that a change refuses) and an existing one is never
+  // truncated. Anything but a regular file is
   // refused ("Path/File access error") without waiting on it. A file opened for reading only
   // keeps the refusal of write access, and its first write raises that refusal's error.
   // With `no_follow`, a symlink as the last part of the name is refused too.
   static RecordFile open(Files& files, std::string_view name, bool no_follow = false);
-  // A new, empty scratch file under `name`: whatever had the name before (a leftover file,
-  // a planted symlink) is removed first and never written through. It is given the mode of
-  // `like`, and its owner and group where that is permitted, before it is returned, so that
-  // it may take the place of the file `like` describes without widening who can read it.
-  static RecordFile create_scratch(Files& files, std::string_view name, const FileStatus& like);
+  // A new, empty scratch file beside `target` (the file it is to replace), under a name of
+  // its own (links.h) created exclusively: a name already taken, by a file or a link, is
+  // left alone and another is tried. It is given the mode of `like`, and its owner and group
+  // where that is permitted, before it is returned, so that it may take the place of the
+  // file `like` describes without widening who can read it; if that fails it is removed.
+  // Its failures carry `target`'s name.
+  static RecordFile create_scratch(Files& files, std::string_view target, const FileStatus& like);
 
   bool is_open() const;
   int block_records() const;

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "eventfile/deletion.h"
+#include "eventfile/file_system.h"
 #include "eventfile/insertion.h"
 #include "screens/screen_test_support.h"
-#include "testing/file_system_wrapper.h"
 
 namespace screens {
 namespace {
@@ -328,7 +328,7 @@ TEST_F(DeleteScreenTest, FileAfterEachAction) {
 
 // Another Kalendro changes the file between the confirmation and the answer: a second
 // process runs its change at the moment this one's removal asks for the lock.
-class OtherKalendroAtTheLock : public test_support::FileSystemWrapper {
+class OtherKalendroAtTheLock : public eventfile::FileSystemWrapper {
  public:
   OtherKalendroAtTheLock(eventfile::FileSystem& real, std::string directory,
                          std::function<void(eventfile::Files&)> change)

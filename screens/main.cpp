@@ -2,6 +2,7 @@
 // full screen without a command, or through one of the commands.
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 
 #include "base/open_files.h"
@@ -22,6 +23,9 @@ int main(int argc, char** argv) {
   terminal::PosixClock clock;
   eventfile::PosixFileSystem file_system;
   if (invocation.command != commands::Command::screen) {
+    // A file-size limit then fails the write with EFBIG, which the commands report and clean
+    // up after, instead of killing them with their scratch file left behind.
+    ::signal(SIGXFSZ, SIG_IGN);
     commands::Environment environment{
         file_system,   clock,         STDIN_FILENO,
         STDOUT_FILENO, STDERR_FILENO, ::isatty(STDIN_FILENO) == 1 && ::isatty(STDERR_FILENO) == 1};

@@ -21,7 +21,6 @@
 #include "eventfile/file_system.h"
 #include "eventfile/posix_file_system.h"
 #include "eventfile/record_file.h"
-#include "testing/file_system_wrapper.h"
 #include "testing/records.h"
 #include "testing/temp_directory.h"
 
@@ -85,7 +84,7 @@ class ScreenTest : public ::testing::Test {
 // there, every other record reads as zeros, so a file of millions of records costs nothing.
 // Other names go to `real`. Past `read_limit` reads it throws std::logic_error, so that a
 // screen whose loop never ends fails instead of hanging.
-class LongEventFile : public test_support::FileSystemWrapper {
+class LongEventFile : public eventfile::FileSystemWrapper {
  public:
   LongEventFile(eventfile::FileSystem& real, std::int64_t length, std::int64_t read_limit)
       : FileSystemWrapper(real), length_(length), read_limit_(read_limit) {}

@@ -11,13 +11,13 @@ std::optional<std::string> why_not_addressable(const char* term) {
   } else if (*term == '\0') {
     said = "TERM is empty";
   } else if (std::string_view(term) == "dumb") {
-    said = "TERM=dumb cannot move the cursor";
+    said = "TERM=dumb names a terminal that cannot move the cursor";
   } else {
     return std::nullopt;
   }
   return said +
-         ", and the full screen needs a terminal that can; set TERM to the terminal's type, "
-         "such as TERM=xterm-256color";
+         ", and the full screen needs a terminal that can move the cursor; set TERM to the "
+         "terminal's type, such as TERM=xterm-256color";
 }
 
 std::optional<bool> utf8_by_locale_name(std::string_view name) {

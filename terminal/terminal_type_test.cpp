@@ -26,6 +26,26 @@ TEST(TerminalType, OnlyATerminalThatCanMoveItsCursorShowsTheScreen) {
   }
 }
 
+// Whole sentences: each says what is wrong and what the screen needs, nothing left hanging.
+TEST(TerminalType, TheRefusalIsAWholeSentence) {
+  const std::string needs =
+      ", and the full screen needs a terminal that can move the cursor; set TERM to the "
+      "terminal's type, such as TERM=xterm-256color";
+  struct Case {
+    const char* term;
+    std::string said;
+  };
+  const Case cases[] = {
+      {nullptr, "TERM is not set" + needs},
+      {"", "TERM is empty" + needs},
+      {"dumb", "TERM=dumb names a terminal that cannot move the cursor" + needs},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term != nullptr ? c.term : "(unset)");
+    EXPECT_EQ(why_not_addressable(c.term), c.said);
+  }
+}
+
 TEST(TerminalType, LocaleNameTellsUtf8OnlyWhenItNamesTheCodeset) {
   struct Case {
     const char* name;

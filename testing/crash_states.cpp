@@ -113,6 +113,24 @@ std::set<std::string> contents_of(const Inode& inode) {
   return contents;
 }
 
+// The folder whose entry a name is: "" for the seam's own.
+std::string folder_of(std::string_view name) {
+  const auto slash = name.rfind('/');
+  if (slash == std::string_view::npos) return "";
+  return slash == 0 ? "/" : std::string(name.substr(0, slash));
+}
+
+std::string folder_named(std::string_view directory) {
+  return directory == "." ? "" : std::string(directory);
+}
+
+// The folders whose sync makes the entry durable: a rename needs both of its names'.
+std::set<std::string> folders_owed(const Entry& e) {
+  std::set<std::string> owed = {folder_of(e.name)};
+  if (e.kind == Entry::kRename) owed.insert(folder_of(e.to));
+  return owed;
+}
+
 void apply_entry(std::map<std::string, int>& names, const Entry& e) {
   switch (e.kind) {
     case Entry::kCreate:
@@ -136,24 +154,51 @@ void apply_entry(std::map<std::string, int>& names, const Entry& e) {
 
 DirectoryImage image_of_directory(const std::string& path) {
   DirectoryImage image;
-  for (const auto& entry : std::filesystem::directory_iterator(path)) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(path)) {
     if (!entry.is_regular_file() || entry.is_symlink()) continue;
-    image[entry.path().filename().string()] = read_file(entry.path().string()).value_or("");
+    image[std::filesystem::relative(entry.path(), path).string()] =
+        read_file(entry.path().string()).value_or("");
   }
   return image;
 }
 
 CrashRecorder::CrashRecorder(eventfile::FileSystem& real, const DirectoryImage& initial)
-    : FileSystemWrapper(real), initial_(initial) {
+    : eventfile::FileSystemWrapper(real), initial_(initial) {
   for (const auto& [name, bytes] : initial_) {
     initial_inodes_[name] = next_inode_;
+    if (const auto id = identity_of(name)) identities_[*id] = next_inode_;
     names_[name] = next_inode_++;
   }
+}
+
+std::optional<std::pair<std::uint64_t, std::uint64_t>> CrashRecorder::identity_of(
+    std::string_view name) {
+  const SysResult opened = target().open(name, {.access = eventfile::Access::read_only});
+  if (!opened.ok()) return std::nullopt;
+  const auto id = identity_of_descriptor(static_cast<int>(opened.value));
+  target().close(static_cast<int>(opened.value));
+  return id;
+}
+
+std::optional<std::pair<std::uint64_t, std::uint64_t>> CrashRecorder::identity_of_descriptor(
+    int descriptor) {
+  eventfile::FileStatus status;
+  if (!target().status(descriptor, status).ok()) return std::nullopt;
+  return std::pair(status.device, status.inode);
 }
 
 int CrashRecorder::recorded() const {
   std::lock_guard guard(mutex_);
   return static_cast<int>(log_.size());
+}
+
+// A file without a name is reached by no later open, and the system may give its inode
+// number to a new file.
+void CrashRecorder::forget_if_unnamed(int inode) {
+  for (const auto& [name, named] : names_) {
+    if (named == inode) return;
+  }
+  std::erase_if(identities_, [&](const auto& entry) { return entry.second == inode; });
 }
 
 int CrashRecorder::inode_of(int descriptor) const {
@@ -164,17 +209,30 @@ int CrashRecorder::inode_of(int descriptor) const {
 SysResult CrashRecorder::open(std::string_view name, eventfile::OpenRequest request) {
   std::lock_guard guard(mutex_);
   const std::string key(name);
-  const bool existed = names_.count(key) > 0;
   const SysResult result = target().open(name, request);
   if (!result.ok()) return result;
-  if (!existed) {
+  const int descriptor = static_cast<int>(result.value);
+  // A file already known, under this name or reached through a link, is the same file.
+  const auto id = identity_of_descriptor(descriptor);
+  const auto known = id ? identities_.find(*id) : identities_.end();
+  if (known != identities_.end()) {
+    descriptors_[descriptor] = known->second;
+    return result;
+  }
+  if (names_.count(key) == 0 && !request.create) {
+    // A file outside the recorded folders, or one the recorder did not know: only read.
+    descriptors_[descriptor] = next_inode_++;
+    return result;
+  }
+  if (names_.count(key) == 0) {
     // Created by this open (or a file the recorder did not know, taken as new and empty).
     names_[key] = next_inode_;
     Entry& e = log_.emplace_back(Entry{Entry::kCreate});
     e.inode = next_inode_++;
     e.name = key;
   }
-  descriptors_[static_cast<int>(result.value)] = names_[key];
+  if (id) identities_[*id] = names_[key];
+  descriptors_[descriptor] = names_[key];
   return result;
 }
 
@@ -208,7 +266,10 @@ SysResult CrashRecorder::remove(std::string_view name) {
   std::lock_guard guard(mutex_);
   const SysResult result = target().remove(name);
   if (result.ok()) {
-    names_.erase(std::string(name));
+    const auto named = names_.find(std::string(name));
+    const int inode = named == names_.end() ? -1 : named->second;
+    if (named != names_.end()) names_.erase(named);
+    forget_if_unnamed(inode);
     log_.emplace_back(Entry{Entry::kRemove}).name = std::string(name);
   }
   return result;
@@ -221,7 +282,10 @@ SysResult CrashRecorder::rename(std::string_view from, std::string_view to, bool
     const std::string old_name(from);
     const int inode = names_.count(old_name) ? names_[old_name] : -1;
     names_.erase(old_name);
+    const auto replaced = names_.find(std::string(to));
+    const int old_inode = replaced == names_.end() ? -1 : replaced->second;
     names_[std::string(to)] = inode;
+    if (old_inode != inode) forget_if_unnamed(old_inode);
     Entry& e = log_.emplace_back(Entry{Entry::kRename});
     e.inode = inode;
     e.name = old_name;
@@ -233,7 +297,7 @@ SysResult CrashRecorder::rename(std::string_view from, std::string_view to, bool
 SysResult CrashRecorder::sync_directory(std::string_view directory) {
   std::lock_guard guard(mutex_);
   const SysResult result = target().sync_directory(directory);
-  if (result.ok()) log_.emplace_back(Entry{Entry::kSyncDirectory});
+  if (result.ok()) log_.emplace_back(Entry{Entry::kSyncDirectory}).name = folder_named(directory);
   return result;
 }
 
@@ -244,12 +308,14 @@ std::int64_t CrashRecorder::for_each_crash_state(
   for (const auto& [name, bytes] : initial_) inodes[initial_inodes_.at(name)].durable = bytes;
   std::map<std::string, int> durable_names = initial_inodes_;
   std::vector<const Entry*> pending_names;
+  std::map<const Entry*, std::set<std::string>> owed;  // folders not yet synced since the entry
   for (int i = 0; i < point && i < static_cast<int>(log_.size()); ++i) {
     const Entry& e = log_[static_cast<std::size_t>(i)];
     switch (e.kind) {
       case Entry::kCreate:
         inodes[e.inode];
         pending_names.push_back(&e);
+        owed[&e] = folders_owed(e);
         break;
       case Entry::kWrite:
         inodes[e.inode].pending.push_back(&e);
@@ -263,11 +329,22 @@ std::int64_t CrashRecorder::for_each_crash_state(
       case Entry::kRemove:
       case Entry::kRename:
         pending_names.push_back(&e);
+        owed[&e] = folders_owed(e);
         break;
-      case Entry::kSyncDirectory:
-        for (const Entry* p : pending_names) apply_entry(durable_names, *p);
-        pending_names.clear();
+      case Entry::kSyncDirectory: {
+        // Only this folder's entries become durable; another folder's stay in doubt.
+        std::vector<const Entry*> still;
+        for (const Entry* p : pending_names) {
+          owed[p].erase(e.name);
+          if (owed[p].empty()) {
+            apply_entry(durable_names, *p);
+          } else {
+            still.push_back(p);
+          }
+        }
+        pending_names = std::move(still);
         break;
+      }
     }
   }
 

@@ -6,30 +6,34 @@
 //   - data written since a file's last sync lost, kept whole, kept in part (cut at a
 //     512-byte boundary of the file), or its length kept with zeros in place of the data;
 //     each write on its own, so that later writes may reach the disk before earlier ones;
-//   - names created, removed or renamed since the directory's last sync lost in any
-//     combination, but a rename never half done;
+//   - names created, removed or renamed since their folder's last sync lost in any
+//     combination, but a rename never half done (a rename between folders is durable once
+//     both are synced); a folder's sync makes no other folder's entries durable;
 //   - nothing synced ever lost.
-// One directory only: every name is taken as a name in the seam's own directory.
+// Names are relative to the seam's directory, folders below it included ("a/b.dat" is an
+// entry of folder "a"); a file reached through a symlink is known by its own name.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "testing/file_system_wrapper.h"
+#include "eventfile/file_system.h"
 
 namespace test_support {
 
-// The files of a directory: name -> bytes.
+// The files of a directory and its folders: relative name -> bytes.
 using DirectoryImage = std::map<std::string, std::string>;
 
-// The regular files of `path` as they are now.
+// The regular files of `path` and of its folders as they are now.
 DirectoryImage image_of_directory(const std::string& path);
 
-class CrashRecorder : public FileSystemWrapper {
+class CrashRecorder : public eventfile::FileSystemWrapper {
  public:
   // `initial`: the directory's files when recording starts, all of them durable.
   CrashRecorder(eventfile::FileSystem& real, const DirectoryImage& initial);
@@ -55,7 +59,7 @@ class CrashRecorder : public FileSystemWrapper {
     explicit Entry(Kind k) : kind(k) {}
     Kind kind;
     int inode = -1;    // kCreate, kWrite, kSync; kRename: the file renamed
-    std::string name;  // kCreate, kRemove; kRename: from
+    std::string name;  // kCreate, kRemove; kRename: from; kSyncDirectory: the folder
     std::string to;    // kRename
     std::int64_t offset = 0;
     std::string bytes;  // kWrite
@@ -63,12 +67,17 @@ class CrashRecorder : public FileSystemWrapper {
 
  private:
   int inode_of(int descriptor) const;
+  void forget_if_unnamed(int inode);
+  // The real file's device and inode, to know a file opened through a link.
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> identity_of(std::string_view name);
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> identity_of_descriptor(int descriptor);
 
   mutable std::mutex mutex_;  // two writers may share one recorder
   DirectoryImage initial_;
   std::map<std::string, int> initial_inodes_;
-  std::map<std::string, int> names_;  // what each name is now
-  std::map<int, int> descriptors_;    // descriptor -> inode
+  std::map<std::string, int> names_;                                   // what each name is now
+  std::map<int, int> descriptors_;                                     // descriptor -> inode
+  std::map<std::pair<std::uint64_t, std::uint64_t>, int> identities_;  // real file -> inode
   int next_inode_ = 0;
   std::vector<Entry> log_;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
@@ -17,7 +18,10 @@ using eventfile::Access;
 std::set<std::string> states_after(const DirectoryImage& initial,
                                    const std::function<void(eventfile::FileSystem&)>& calls) {
   Workspace ws;
-  for (const auto& [name, bytes] : initial) write_file(ws.dir.file(name), bytes);
+  for (const auto& [name, bytes] : initial) {
+    std::filesystem::create_directories(std::filesystem::path(ws.dir.file(name)).parent_path());
+    write_file(ws.dir.file(name), bytes);
+  }
   CrashRecorder recorder(ws.fs, image_of_directory(ws.dir.path()));
   calls(recorder);
   std::set<std::string> shown;
@@ -94,6 +98,27 @@ TEST(CrashRecorderTest, StatesFollowThePersistenceModel) {
          fs.sync_directory("");
        },
        {"a=new;"}},
+      {"another folder's sync leaves a rename in doubt",
+       {{"d/a", "old"}, {"d/t", "new"}},
+       [](eventfile::FileSystem& fs) {
+         fs.rename("d/t", "d/a", true);
+         fs.sync_directory("");
+       },
+       {"d/a=old;d/t=new;", "d/a=new;"}},
+      {"its own folder's sync makes it last",
+       {{"d/a", "old"}, {"d/t", "new"}},
+       [](eventfile::FileSystem& fs) {
+         fs.rename("d/t", "d/a", true);
+         fs.sync_directory("d");
+       },
+       {"d/a=new;"}},
+      {"a rename between folders needs both synced",
+       {{"d/a", "old"}, {"t", "new"}},
+       [](eventfile::FileSystem& fs) {
+         fs.rename("t", "d/a", true);
+         fs.sync_directory("d");
+       },
+       {"d/a=old;t=new;", "d/a=new;"}},
       // The fault the explorer exists to find: the rename reaches the disk, the data not.
       {"a rename of unsynced data may show the name with nothing in it",
        {{"a", "old"}},

@@ -51,9 +51,16 @@ SysResult FaultFileSystem::link_status(std::string_view name, FileStatus& status
   return target().link_status(name, status);
 }
 
-SysResult FaultFileSystem::read_link(std::string_view name, std::string& target_text) {
+SysResult FaultFileSystem::read_link(std::string_view name, FileStatus& link,
+                                     std::string& target_text) {
   if (enter(Call::read_link)) return SysResult::failure(fail_errno_);
-  return target().read_link(name, target_text);
+  return target().read_link(name, link, target_text);
+}
+
+SysResult FaultFileSystem::list_directory(std::string_view directory,
+                                          std::vector<std::string>& names) {
+  if (enter(Call::list_directory)) return SysResult::failure(fail_errno_);
+  return target().list_directory(directory, names);
 }
 
 SysResult FaultFileSystem::lock(int descriptor, std::chrono::milliseconds patience) {
@@ -138,6 +145,8 @@ const char* call_name(FaultFileSystem::Call call) {
       return "read_link";
     case C::lock:
       return "lock";
+    case C::list_directory:
+      return "list_directory";
   }
   return "?";
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/file_system_wrapper.h"
+#include "eventfile/file_system.h"
 
 namespace test_support {
 
@@ -17,7 +17,7 @@ using eventfile::FileStatus;
 using eventfile::OpenRequest;
 using eventfile::SysResult;
 
-class FaultFileSystem : public FileSystemWrapper {
+class FaultFileSystem : public eventfile::FileSystemWrapper {
  public:
   enum class Call {
     open,
@@ -32,10 +32,11 @@ class FaultFileSystem : public FileSystemWrapper {
     set_owner_and_mode,
     link_status,
     read_link,
-    lock
+    lock,
+    list_directory
   };
 
-  explicit FaultFileSystem(eventfile::FileSystem& real) : FileSystemWrapper(real) {}
+  explicit FaultFileSystem(eventfile::FileSystem& real) : eventfile::FileSystemWrapper(real) {}
 
   // Runs `stop` before the nth call of any kind (from 1), instead of the call.
   void stop_at(int n, std::function<void()> stop);
@@ -55,7 +56,8 @@ class FaultFileSystem : public FileSystemWrapper {
   SysResult open(std::string_view name, OpenRequest request) override;
   SysResult status(int descriptor, FileStatus& status) override;
   SysResult link_status(std::string_view name, FileStatus& status) override;
-  SysResult read_link(std::string_view name, std::string& target) override;
+  SysResult read_link(std::string_view name, FileStatus& link, std::string& target) override;
+  SysResult list_directory(std::string_view directory, std::vector<std::string>& names) override;
   SysResult lock(int descriptor, std::chrono::milliseconds patience) override;
   SysResult read_at(int descriptor, std::span<std::uint8_t> buffer, std::int64_t offset) override;
   SysResult write_at(int descriptor, std::span<const std::uint8_t> bytes,

@@ -40,13 +40,16 @@ std::vector<std::string> every_kind_of_call(eventfile::FileSystem& fs) {
   note("close", fs.close(fd));
   note("rename", fs.rename("events.dat", "moved.dat", true));
   std::string text;
-  note("read_link", fs.read_link("moved.dat", text));
+  note("read_link", fs.read_link("moved.dat", status, text));
+  std::vector<std::string> names;
+  note("list_directory", fs.list_directory("", names));
+  seen.push_back("names " + std::to_string(names.size()));
   note("sync_directory", fs.sync_directory(""));
   note("remove", fs.remove("moved.dat"));
   return seen;
 }
 
-constexpr int kCalls = 13;
+constexpr int kCalls = 14;
 
 TEST(FaultFileSystemTest, WithoutAFaultEveryCallPassesThroughUnchanged) {
   Workspace plain, wrapped;

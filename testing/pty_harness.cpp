@@ -173,8 +173,7 @@ bool PtySession::start(const std::string& binary, const RunOptions& options) {
     sigprocmask(SIG_SETMASK, &all, nullptr);
     for (int number = 1; number < NSIG; ++number) signal(number, SIG_DFL);
     if (options.file_size_limit >= 0) {
-      // Ignored, the signal turns a write past the limit into the EFBIG of a full disk.
-      signal(SIGXFSZ, SIG_IGN);
+      // SIGXFSZ stays as a shell leaves it: the program must not die of it.
       const rlimit limit{static_cast<rlim_t>(options.file_size_limit),
                          static_cast<rlim_t>(options.file_size_limit)};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);

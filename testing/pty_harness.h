@@ -40,7 +40,7 @@ struct RunOptions {
   int rows = 25;
   int columns = 80;
   std::vector<std::string> args;  // after the program's name
-  long file_size_limit = -1;      // RLIMIT_FSIZE in bytes, SIGXFSZ ignored; -1: none
+  long file_size_limit = -1;      // RLIMIT_FSIZE in bytes, SIGXFSZ at its default; -1: none
   int user = -1;                  // run as this user id (and group id), from root; -1: as is
   // The program runs as a shell's job: in a process group of its own, in the foreground of
   // the terminal, under a stand-in for the shell. Only then does a stop signal other than

@@ -24,7 +24,7 @@ TEST_F(DumbTerminalTest, IsRefusedInOneLineWithTheTerminalUntouched) {
     const char* said;
   };
   const Case cases[] = {
-      {"dumb", {"TERM=dumb"}, {}, "TERM=dumb cannot move the cursor"},
+      {"dumb", {"TERM=dumb"}, {}, "TERM=dumb names a terminal that cannot move the cursor"},
       {"empty", {"TERM="}, {}, "TERM is empty"},
       {"unset", {}, {"TERM"}, "TERM is not set"},
   };
