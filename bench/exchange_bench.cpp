@@ -46,7 +46,7 @@ int run(test_support::Workspace& ws, std::vector<std::string> args) {
       commands::parse_arguments(static_cast<int>(args.size()), argv.data());
   console::FixedClock clock;
   const int null = ::open("/dev/null", O_WRONLY);
-  commands::Environment env{ws.fs, clock, -1, null, null, false};
+  commands::Environment env{ws.fs, clock, -1, null, null, false, {}, nullptr};
   const int status = commands::run_command(invocation, env);
   ::close(null);
   return status;

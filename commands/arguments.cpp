@@ -96,7 +96,16 @@ Invocation parse_command(Invocation invocation, int argc, char** argv) {
   const std::string name = argv[0];
   std::vector<std::string> operands;
   std::optional<Invocation> stop;
-  enum : int { kDays = 'd', kDate = 256, kFormat = 'f', kYes = 'y', kOutput = 'o', kDryRun = 'n' };
+  enum : int {
+    kDays = 'd',
+    kDate = 256,
+    kYearAsIs = 257,
+    kMatch = 'm',
+    kFormat = 'f',
+    kYes = 'y',
+    kOutput = 'o',
+    kDryRun = 'n'
+  };
   if (name == "upcoming") {
     invocation.command = Command::upcoming;
     stop = command_options(
@@ -139,27 +148,40 @@ Invocation parse_command(Invocation invocation, int argc, char** argv) {
       stop = usage_error(name, operand_count_error(operands.size(), 0));
   } else if (name == "add") {
     invocation.command = Command::add;
-    stop = command_options(name, argc, argv, {}, operands,
-                           [](int, std::string_view) { return std::string(); });
-    if (!stop && operands.size() < 2)
-      stop = usage_error(name, operand_count_error(operands.size(), 2));
+    stop = command_options(name, argc, argv, {{"year-as-is", no_argument, kYearAsIs}}, operands,
+                           [&](int, std::string_view) {
+                             invocation.year_as_is = true;
+                             return std::string();
+                           });
+    const std::size_t date_words = date_word_count(operands);
+    if (!stop && operands.size() < date_words + 1)
+      stop = usage_error(name, operand_count_error(operands.size(), date_words + 1));
     if (!stop) {
-      invocation.date = operands[0];
-      for (std::size_t i = 1; i < operands.size(); ++i) {
-        if (i > 1) invocation.description += ' ';
-        invocation.description += operands[i];
+      for (std::size_t i = 0; i < operands.size(); ++i) {
+        std::string& part = i < date_words ? invocation.date : invocation.description;
+        if (i != 0 && i != date_words) part += ' ';
+        part += operands[i];
       }
     }
   } else if (name == "delete") {
     invocation.command = Command::delete_event;
-    stop = command_options(name, argc, argv, {{"yes", no_argument, kYes}}, operands,
-                           [&](int, std::string_view) {
-                             invocation.yes = true;
-                             return std::string();
+    stop = command_options(name, argc, argv,
+                           {{"yes", no_argument, kYes}, {"match", required_argument, kMatch}},
+                           operands, [&](int key, std::string_view value) -> std::string {
+                             if (key == kYes) {
+                               invocation.yes = true;
+                             } else if (value.empty()) {
+                               return "--match takes a text to look for";
+                             } else {
+                               invocation.match = value;
+                             }
+                             return "";
                            });
-    if (!stop && operands.size() != 1)
+    if (!stop && !invocation.match.empty() && !operands.empty())
+      stop = usage_error(name, "give an event number or --match TEXT, not both");
+    if (!stop && invocation.match.empty() && operands.size() != 1)
       stop = usage_error(name, operand_count_error(operands.size(), 1));
-    if (!stop) {
+    if (!stop && invocation.match.empty()) {
       const auto number = whole_number(operands[0]);
       if (!number)
         return usage_error(name, "'" + base::quoted(operands[0]) + "' is not an event number");

@@ -39,10 +39,12 @@ struct Invocation {
   int days = 7;                                    // upcoming --days
   std::optional<base::Date> from;                  // upcoming --date
   ListFormat format = ListFormat::text;            // list --format
-  std::string date;                                // add DATE, as typed
+  std::string date;                                // add DATE, its words joined by blanks
   std::string description;                         // add DESCRIPTION..., words joined by blanks
+  bool year_as_is = false;                         // add --year-as-is
   std::int64_t number = 0;                         // delete NUMBER
   bool yes = false;                                // delete --yes
+  std::string match;                               // delete --match: empty for NUMBER
   ExportFormat export_format = ExportFormat::ics;  // export --format
   std::string output;                              // export --output, vdir's folder too
   std::vector<std::string> files;                  // import FILE..., "-" for stdin

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/month_names.h"
 #include "base/quote.h"
 
 namespace commands {
@@ -17,22 +18,88 @@ constexpr std::array<std::string_view, 7> kWeekdays = {"Thu", "Fri", "Sat", "Sun
                                                        "Mon", "Tue", "Wed"};  // from 1970-01-01
 constexpr int kLastYear = 32767;
 
-// The parts of `text` between `separator`s, each 1 or more decimal digits, or nothing.
-std::optional<std::vector<int>> numbers(std::string_view text, char separator) {
-  std::vector<int> parts;
+// The parts of `text` between `separator`s, as they stand.
+std::vector<std::string_view> split(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
   for (;;) {
     const auto end = text.find(separator);
-    const std::string_view part = text.substr(0, end);
-    int value = 0;
-    const auto [rest, ec] = std::from_chars(part.data(), part.data() + part.size(), value);
-    if (part.empty() || part.size() > 5 || ec != std::errc() || rest != part.data() + part.size() ||
-        part.front() == '-' || part.front() == '+') {
-      return std::nullopt;
-    }
-    parts.push_back(value);
+    parts.push_back(text.substr(0, end));
     if (end == std::string_view::npos) return parts;
     text.remove_prefix(end + 1);
   }
+}
+
+// 1 to 5 decimal digits, no sign.
+std::optional<int> digits(std::string_view part) {
+  int value = 0;
+  const auto [rest, ec] = std::from_chars(part.data(), part.data() + part.size(), value);
+  if (part.empty() || part.size() > 5 || ec != std::errc() || rest != part.data() + part.size() ||
+      part.front() == '-' || part.front() == '+') {
+    return std::nullopt;
+  }
+  return value;
+}
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool same_letters(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return lower(x) == lower(y); });
+}
+
+// The fields of a date as typed, before any is judged.
+struct Fields {
+  std::string_view month, day, year;
+  bool has_year = false;
+  int named_month = 0;  // 1-12 when the month was written as a word
+};
+
+// "24 Dec", "Dec 24 1986", "24 December, 1986": the words between blanks, a comma allowed
+// after each.
+std::optional<Fields> named_fields(std::string_view text) {
+  std::vector<std::string_view> words;
+  for (std::string_view word : split(text, ' ')) {
+    if (!word.empty() && word.back() == ',') word.remove_suffix(1);
+    if (!word.empty()) words.push_back(word);
+  }
+  if (words.size() != 2 && words.size() != 3) return std::nullopt;
+  Fields fields;
+  if (const int month = month_number(words[0]); month != 0) {
+    fields = {{}, words[1], {}, false, month};
+  } else if (const int later = month_number(words[1]); later != 0) {
+    fields = {{}, words[0], {}, false, later};
+  } else {
+    return std::nullopt;
+  }
+  if (words.size() == 3) fields.year = words[2], fields.has_year = true;
+  return fields;
+}
+
+std::optional<Fields> typed_fields(std::string_view text) {
+  if (text.find(' ') != std::string_view::npos) return named_fields(text);
+  if (text.find('-') != std::string_view::npos) {
+    const auto parts = split(text, '-');
+    if (parts.size() != 3) return std::nullopt;
+    return Fields{parts[1], parts[2], parts[0], true};
+  }
+  const auto parts = split(text, '/');
+  if (parts.size() == 2) return Fields{parts[0], parts[1], {}, false};
+  if (parts.size() == 3) return Fields{parts[0], parts[1], parts[2], true};
+  return std::nullopt;
+}
+
+// The fields' numbers, or nullopt when one of them is no number.
+std::optional<TypedDate> numbers_of(const Fields& fields) {
+  const std::optional<int> month =
+      fields.named_month != 0 ? fields.named_month : digits(fields.month);
+  const std::optional<int> day = digits(fields.day);
+  const std::optional<int> year = fields.has_year ? digits(fields.year) : 0;
+  if (!month || !day || !year) return std::nullopt;
+  return TypedDate{*month, *day, *year, ""};
+}
+
+std::string two_digits(int value) {
+  return {static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
 }
 
 }  // namespace
@@ -102,35 +169,51 @@ std::optional<base::Date> next_yearly_date(int month, int day, const base::Date&
   return std::nullopt;  // not reached: next year's date is always later
 }
 
-TypedDate parse_event_date(std::string_view text) {
-  TypedDate date;
-  std::optional<std::vector<int>> parts;
-  if (text.find('-') != std::string_view::npos) {
-    parts = numbers(text, '-');
-    if (parts && parts->size() == 3) {
-      date = {(*parts)[1], (*parts)[2], (*parts)[0], ""};
-    } else {
-      parts.reset();
-    }
-  } else {
-    parts = numbers(text, '/');
-    if (parts && (parts->size() == 2 || parts->size() == 3)) {
-      date = {(*parts)[0], (*parts)[1], parts->size() == 3 ? (*parts)[2] : 0, ""};
-    } else {
-      parts.reset();
+int month_number(std::string_view word) {
+  for (std::size_t m = 0; m < base::kMonthNames.size(); ++m) {
+    const std::string_view name = base::kMonthNames[m];
+    if (same_letters(word, name) || same_letters(word, name.substr(0, 3)) ||
+        (m == 8 && same_letters(word, "Sept"))) {
+      return static_cast<int>(m) + 1;
     }
   }
+  return 0;
+}
+
+std::size_t date_word_count(const std::vector<std::string>& words) {
+  if (words.size() < 2) return words.size();
+  std::string_view second = words[1];
+  if (!second.empty() && second.back() == ',') second.remove_suffix(1);
+  const bool named = (month_number(words[0]) != 0 && digits(second)) ||
+                     (digits(words[0]) && month_number(second) != 0);
+  if (!named) return 1;
+  // A number after the day and month is their year, however short, so that a short year is
+  // refused rather than taken into the description.
+  return words.size() >= 3 && digits(words[2]) ? 3 : 2;
+}
+
+TypedDate parse_event_date(std::string_view text, bool year_as_is) {
+  const std::optional<Fields> fields = typed_fields(text);
+  const std::optional<TypedDate> numbers = fields ? numbers_of(*fields) : std::nullopt;
+  TypedDate date = numbers.value_or(TypedDate{});
+  const bool has_year = numbers && fields->has_year;
   // Appended, not "literal" + std::string: GCC 12 at -O3 warns falsely (-Wrestrict) on that.
   const std::string quoted = std::string("'").append(base::quoted(text)).append("'");
-  if (!parts) {
-    date.error = "the date " + quoted + " is not MM/DD, MM/DD/YYYY or YYYY-MM-DD";
+  if (!numbers) {
+    date.error = "the date " + quoted +
+                 " is not MM/DD, MM/DD/YYYY, YYYY-MM-DD or a day and a month name (24 Dec 1986)";
+  } else if (has_year && fields->year.size() <= 2 && !year_as_is) {
+    date.error = "the date " + quoted + " has a " + (fields->year.size() == 1 ? "one" : "two") +
+                 "-digit year: write the year in full: 19" + two_digits(date.year) + " or 20" +
+                 two_digits(date.year) + " (--year-as-is takes it as the year " +
+                 std::to_string(date.year) + ")";
   } else if (date.month < 1 || date.month > 12) {
     date.error = "the date " + quoted + " has no month " + std::to_string(date.month) +
                  " (the months are 1 to 12)";
-  } else if (parts->size() == 3 && (date.year < 1 || date.year > kLastYear)) {
+  } else if (has_year && (date.year < 1 || date.year > kLastYear)) {
     date.error = "the date " + quoted + " has the year " + std::to_string(date.year) +
                  " (the years are 1 to 32767)";
-  } else if (const int last = days_in_month(parts->size() == 3 ? date.year : 2000, date.month);
+  } else if (const int last = days_in_month(has_year ? date.year : 2000, date.month);
              date.day < 1 || date.day > last) {
     date.error = "the date " + quoted + " has no day " + std::to_string(date.day) +
                  " (its month has days 1 to " + std::to_string(last) + ")";

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/clock.h"
 
@@ -28,16 +29,27 @@ std::string iso_text(const base::Date& date);
 // April 30, day 45 of January on January 31.
 std::optional<base::Date> next_yearly_date(int month, int day, const base::Date& from);
 
-// A typed event date: "MM/DD", "MM/DD/YYYY" or "YYYY-MM-DD", one or two digits for month
-// and day. The month must be 1-12, the day must exist in that month (February 29 always
-// without a year, in a leap year with one) and the year must be 1-32767. Without a year,
-// `year` is 0. On failure `error` names what is wrong.
+// A typed event date: "MM/DD", "MM/DD/YYYY", "YYYY-MM-DD", or the day and an English month
+// name in either order with an optional year after them ("24 Dec", "Dec 24, 1986"; names
+// whole or cut to three letters, in any case). The month must be 1-12, the day must exist in
+// that month (February 29 always without a year, in a leap year with one) and the year must
+// be 1-32767, written with three digits or more unless `year_as_is`: "99" could mean 1999
+// or 2099, and is refused rather than stored as the year 99. Without a year, `year` is 0.
+// On failure `error` names what is wrong.
 struct TypedDate {
   int month = 0;
   int day = 0;
   int year = 0;
   std::string error;  // empty when the date is good
 };
-TypedDate parse_event_date(std::string_view text);
+TypedDate parse_event_date(std::string_view text, bool year_as_is = false);
+
+// The month of an English month name, whole or its first three letters ("Sept" too), in
+// any case; 0 for any other word.
+int month_number(std::string_view word);
+
+// How many of the leading command-line words a date takes: 2 or 3 for a day and a month
+// name given as separate words ("24 Dec", "Dec 24 1986"), otherwise 1.
+std::size_t date_word_count(const std::vector<std::string>& words);
 
 }  // namespace commands

@@ -57,11 +57,17 @@ TEST(NextYearlyDate, FallsOnOrAfterTheStartAndReadsImpossibleDaysByTheirRule) {
   }
 }
 
-TEST(ParseEventDate, TakesThreeFormsAndNamesWhatIsWrong) {
+std::string not_a_date(const std::string& text) {
+  return "the date '" + text +
+         "' is not MM/DD, MM/DD/YYYY, YYYY-MM-DD or a day and a month name (24 Dec 1986)";
+}
+
+TEST(ParseEventDate, TakesNumbersAndMonthNamesAndNamesWhatIsWrong) {
   struct Case {
     const char* text;
     int month, day, year;
-    const char* error;  // "" for a good date
+    std::string error;  // "" for a good date
+    bool year_as_is = false;
   };
   const Case cases[] = {
       {"12/25", 12, 25, 0, ""},
@@ -76,24 +82,82 @@ TEST(ParseEventDate, TakesThreeFormsAndNamesWhatIsWrong) {
       {"04/31", 0, 0, 0, "the date '04/31' has no day 31 (its month has days 1 to 30)"},
       {"02/29/2023", 0, 0, 0, "the date '02/29/2023' has no day 29 (its month has days 1 to 28)"},
       {"1/0", 0, 0, 0, "the date '1/0' has no day 0 (its month has days 1 to 31)"},
-      {"1/1/0", 0, 0, 0, "the date '1/1/0' has the year 0 (the years are 1 to 32767)"},
+      {"1/1/0", 0, 0, 0, "the date '1/1/0' has the year 0 (the years are 1 to 32767)", true},
+      {"12/23/99", 0, 0, 0,
+       "the date '12/23/99' has a two-digit year: write the year in full: 1999 or 2099 "
+       "(--year-as-is takes it as the year 99)"},
+      {"5-1-7", 0, 0, 0,
+       "the date '5-1-7' has a one-digit year: write the year in full: 1905 or 2005 "
+       "(--year-as-is takes it as the year 5)"},
+      {"24 Dec 86", 0, 0, 0,
+       "the date '24 Dec 86' has a two-digit year: write the year in full: 1986 or 2086 "
+       "(--year-as-is takes it as the year 86)"},
+      {"12/23/99", 12, 23, 99, "", true},
+      {"24 Dec 86", 12, 24, 86, "", true},
+      {"12/23/099", 12, 23, 99, ""},
+      {"12/23/0099", 12, 23, 99, ""},
+      {"24 Dec", 12, 24, 0, ""},
+      {"Dec 24 1986", 12, 24, 1986, ""},
+      {"24 December 1986", 12, 24, 1986, ""},
+      {"December 24, 1986", 12, 24, 1986, ""},
+      {"29 feb", 2, 29, 0, ""},
+      {"Feb 29 2023", 0, 0, 0, "the date 'Feb 29 2023' has no day 29 (its month has days 1 to 28)"},
+      {"Dec Dec", 0, 0, 0, not_a_date("Dec Dec")},
+      {"24 Decem", 0, 0, 0, not_a_date("24 Decem")},
       {"1/1/40000", 0, 0, 0, "the date '1/1/40000' has the year 40000 (the years are 1 to 32767)"},
-      {"1/1/-5", 0, 0, 0, "the date '1/1/-5' is not MM/DD, MM/DD/YYYY or YYYY-MM-DD"},
-      {"12-25", 0, 0, 0, "the date '12-25' is not MM/DD, MM/DD/YYYY or YYYY-MM-DD"},
-      {"12/25/", 0, 0, 0, "the date '12/25/' is not MM/DD, MM/DD/YYYY or YYYY-MM-DD"},
-      {"tomorrow", 0, 0, 0, "the date 'tomorrow' is not MM/DD, MM/DD/YYYY or YYYY-MM-DD"},
-      {"1/+5", 0, 0, 0, "the date '1/+5' is not MM/DD, MM/DD/YYYY or YYYY-MM-DD"},
-      {"", 0, 0, 0, "the date '' is not MM/DD, MM/DD/YYYY or YYYY-MM-DD"},
+      {"1/1/-5", 0, 0, 0, not_a_date("1/1/-5")},
+      {"12-25", 0, 0, 0, not_a_date("12-25")},
+      {"12/25/", 0, 0, 0, not_a_date("12/25/")},
+      {"tomorrow", 0, 0, 0, not_a_date("tomorrow")},
+      {"1/+5", 0, 0, 0, not_a_date("1/+5")},
+      {"", 0, 0, 0, not_a_date("")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    const TypedDate got = parse_event_date(c.text);
+    const TypedDate got = parse_event_date(c.text, c.year_as_is);
     EXPECT_EQ(got.error, c.error);
     if (got.error.empty()) {
       EXPECT_EQ(got.month, c.month);
       EXPECT_EQ(got.day, c.day);
       EXPECT_EQ(got.year, c.year);
     }
+  }
+}
+
+TEST(MonthNumber, TakesWholeAndShortNamesInAnyCase) {
+  struct Case {
+    const char* word;
+    int month;
+  };
+  const Case cases[] = {
+      {"January", 1},   {"jan", 1}, {"FEB", 2},  {"May", 5}, {"Sept", 9}, {"sep", 9},
+      {"december", 12}, {"Ju", 0},  {"Janu", 0}, {"Mai", 0}, {"", 0},     {"12", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    EXPECT_EQ(month_number(c.word), c.month);
+  }
+}
+
+TEST(DateWordCount, TakesTheWordsOfADateWrittenWithAMonthName) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> words;
+    std::size_t count;
+  };
+  const Case cases[] = {
+      {"numbers are one word", {"12/24", "Eve"}, 1},
+      {"day then month", {"24", "Dec", "Eve"}, 2},
+      {"month then day", {"Dec", "24", "Eve"}, 2},
+      {"with a year", {"Dec", "24,", "1986", "Eve"}, 3},
+      {"a short year is the date's, to be refused", {"24", "Dec", "86", "Eve"}, 3},
+      {"a quoted date", {"24 Dec 1986", "Eve"}, 1},
+      {"no month name: the description starts", {"24", "Eve"}, 1},
+      {"a description that starts with a month name", {"12/24", "May", "5"}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(date_word_count(c.words), c.count);
   }
 }
 

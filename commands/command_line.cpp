@@ -143,8 +143,20 @@ int list(const Invocation& invocation, Environment& env, eventfile::Files& files
   return out.finish(env.error) ? kDone : kFailed;
 }
 
+// "9: December 22  Tom birthday", how the messages name an event that changed.
+std::string event_line(std::int64_t number, const eventfile::EventRecord& record) {
+  return line_text([&](LineWriter& line) {
+    line.put_number(number);
+    line.put(": ");
+    put_list_date(line, record);
+    line.put("  ");
+    put_description(line, record);
+    line.put('\n');
+  });
+}
+
 int add(const Invocation& invocation, Environment& env, eventfile::Files& files) {
-  const TypedDate date = parse_event_date(invocation.date);
+  const TypedDate date = parse_event_date(invocation.date, invocation.year_as_is);
   if (!date.error.empty()) return complain(env, "add: " + date.error, kFailed);
   std::string why;
   const std::optional<std::string> description = utf8_to_cp437(invocation.description, why);
@@ -155,8 +167,13 @@ int add(const Invocation& invocation, Environment& env, eventfile::Files& files)
                         " characters (1 to 50 fit)",
                     kFailed);
   }
-  add_event(files, date.month, date.day, date.year, *description);
-  return kDone;
+  const std::int64_t number = add_event(files, date.month, date.day, date.year, *description);
+  eventfile::EventRecord added;
+  added.month = static_cast<std::int16_t>(date.month);
+  added.day = static_cast<std::int16_t>(date.day);
+  added.year = static_cast<std::int16_t>(date.year);
+  added.description = eventfile::description_field(*description);
+  return write_text(env, std::string("added ").append(event_line(number, added)));
 }
 
 // The user's answer to the question on the terminal: yes only for "y" or "yes".
@@ -172,54 +189,158 @@ bool confirmed(Environment& env, std::int64_t number, const eventfile::EventReco
   return answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes";
 }
 
+// Case-insensitive in code page 437: its accented capitals have small letters too.
+unsigned char folded(unsigned char c) {
+  static constexpr std::array<std::pair<unsigned char, unsigned char>, 8> kCapitals = {{
+      {0x80, 0x87},
+      {0x8E, 0x84},
+      {0x8F, 0x86},
+      {0x90, 0x82},
+      {0x92, 0x91},
+      {0x99, 0x94},
+      {0x9A, 0x81},
+      {0xA5, 0xA4},
+  }};
+  if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c - 'A' + 'a');
+  for (const auto& [capital, small] : kCapitals) {
+    if (c == capital) return small;
+  }
+  return c;
+}
+
+bool contains_folded(std::string_view text, std::string_view part) {
+  return std::search(text.begin(), text.end(), part.begin(), part.end(), [](char a, char b) {
+           return folded(static_cast<unsigned char>(a)) == folded(static_cast<unsigned char>(b));
+         }) != text.end();
+}
+
+struct Found {
+  std::int64_t number = 0;
+  eventfile::EventRecord record;
+};
+
+// The one event whose description holds `match`; otherwise the complaint, listing the
+// events that match when there are several.
+std::optional<Found> matching_event(Environment& env, eventfile::Files& files,
+                                    const std::string& match) {
+  std::string why;
+  const std::optional<std::string> part = utf8_to_cp437(match, why);
+  std::vector<Found> found;
+  if (part) {
+    for_each_event(files, [&](std::int64_t number, const eventfile::EventRecord& record) {
+      if (contains_folded(trimmed_description(record), *part)) found.push_back({number, record});
+    });
+  }
+  if (found.size() == 1) return found.front();
+  const std::string quoted = std::string("'").append(base::quoted(match)).append("'");
+  if (found.empty()) {
+    complain(env, "delete: no event's description contains " + quoted, kFailed);
+    return std::nullopt;
+  }
+  std::string text = std::string("kalendro: delete: ")
+                         .append(std::to_string(found.size()))
+                         .append(" events' descriptions contain ")
+                         .append(quoted)
+                         .append("; nothing was deleted. Give the number of one:\n");
+  for (const Found& f : found) {
+    text += line_text(
+        [&](LineWriter& line) { put_list_line(line, ListFormat::text, f.number, f.record); });
+  }
+  say(env.error, text);
+  return std::nullopt;
+}
+
 int remove(const Invocation& invocation, Environment& env, eventfile::Files& files) {
   const std::string file(eventfile::kEventFileName);
-  const std::optional<eventfile::EventRecord> record = find_event(files, invocation.number);
-  if (!record) {
+  std::optional<Found> chosen;
+  if (!invocation.match.empty()) {
+    chosen = matching_event(env, files, invocation.match);
+    if (!chosen) return kFailed;
+  } else if (const auto record = find_event(files, invocation.number)) {
+    chosen = Found{invocation.number, *record};
+  } else {
     return complain(env, file + ": no event has the number " + std::to_string(invocation.number),
                     kFailed);
   }
+  const std::int64_t number = chosen->number;
+  const eventfile::EventRecord& record = chosen->record;
   if (!invocation.yes) {
     if (!env.interactive) {
       complain(env, "delete: not deleting without --yes when not asked on a terminal", kUsage);
       say(env.error, usage_hint("delete"));
       return kUsage;
     }
-    if (!confirmed(env, invocation.number, *record)) return kDone;
+    if (!confirmed(env, number, record)) return write_text(env, "not deleted\n");
   }
-  if (!delete_event(files, invocation.number, *record)) {
+  if (!delete_event(files, number, record)) {
     return complain(env, file + ": the events changed meanwhile; nothing was deleted", kFailed);
   }
-  return kDone;
+  return write_text(env, std::string("deleted ").append(event_line(number, record)));
+}
+
+// A failure after the file was made still leaves the file, and the user is told where.
+void say_if_created(Environment& env, bool existed) {
+  if (existed || !event_file_opens(env.file_system)) return;
+  say(env.error, std::string("kalendro: created ")
+                     .append(base::quoted(path_in(env.home, eventfile::kEventFileName)))
+                     .append("\n"));
+}
+
+bool needs_event_file(Command command) {
+  return command == Command::upcoming || command == Command::list ||
+         command == Command::export_events || command == Command::delete_event;
+}
+
+int missing_file(Environment& env) {
+  return complain(env,
+                  std::string("no ")
+                      .append(eventfile::kEventFileName)
+                      .append(" in ")
+                      .append(base::quoted(folder_text(env.home)))
+                      .append(" (name the folder of the events with -C DIR or ")
+                      .append(kDataHomeVariable)
+                      .append(")"),
+                  kFailed);
+}
+
+int run_command_on(const Invocation& invocation, Environment& env, eventfile::Files& files) {
+  switch (invocation.command) {
+    case Command::upcoming:
+      return upcoming(invocation, env, files);
+    case Command::list:
+      return list(invocation, env, files);
+    case Command::add:
+      return add(invocation, env, files);
+    case Command::export_events:
+      return export_events(invocation, env, files);
+    case Command::import_events:
+      return import_events(invocation, env, files);
+    case Command::delete_event:
+      return remove(invocation, env, files);
+    case Command::help:
+    case Command::version:
+    case Command::usage_error:
+    case Command::screen:
+      break;  // not on files: run_command has answered them
+  }
+  return kUsage;
 }
 
 int run_on_files(const Invocation& invocation, Environment& env) {
   base::OpenFiles open_files;
   eventfile::Files files(env.file_system, open_files);
+  bool existed = true;
   try {
-    switch (invocation.command) {
-      case Command::upcoming:
-        return upcoming(invocation, env, files);
-      case Command::list:
-        return list(invocation, env, files);
-      case Command::add:
-        return add(invocation, env, files);
-      case Command::export_events:
-        return export_events(invocation, env, files);
-      case Command::import_events:
-        return import_events(invocation, env, files);
-      case Command::delete_event:
-        return remove(invocation, env, files);
-      case Command::help:
-      case Command::version:
-      case Command::usage_error:
-      case Command::screen:
-        break;  // not on files: run_command has answered them
-    }
-    return kUsage;
+    existed = event_file_exists(files);
+    if (!existed && needs_event_file(invocation.command)) return missing_file(env);
+    const int status = run_command_on(invocation, env, files);
+    say_if_created(env, existed);
+    return status;
   } catch (const base::RuntimeError& e) {
     open_files.close_all();
-    return complain(env, failure_text(e), kFailed);
+    complain(env, failure_text(e), kFailed);
+    say_if_created(env, existed);
+    return kFailed;
   } catch (const std::bad_alloc&) {
     open_files.close_all();
     return complain(env, std::string(base::error_text(base::error::kOutOfMemory)), kFailed);
@@ -250,15 +371,6 @@ int run_command(const Invocation& invocation, Environment& env) {
       return run_on_files(invocation, env);
   }
   return kUsage;
-}
-
-std::optional<int> enter_directory(const Invocation& invocation, int error_descriptor) {
-  if (invocation.directory.empty() || ::chdir(invocation.directory.c_str()) == 0) {
-    return std::nullopt;
-  }
-  say(error_descriptor,
-      "kalendro: " + base::quoted(invocation.directory) + ": " + std::strerror(errno) + "\n");
-  return kFailed;
 }
 
 }  // namespace commands

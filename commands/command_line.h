@@ -1,13 +1,14 @@
 // Carrying out an invocation that is not the full screen: help, version, usage errors and
 // the commands. Output goes to standard output; every message goes to standard error as
 // "kalendro: reminder.dat: <what went wrong>" (or "kalendro: <command>: ..." for what the
-// user typed). Exit status 0 when done, 1 when it failed, 2 for a usage error.
+// user typed). Exit status 0 when done, 1 when it failed, 2 for a usage error. Only add and
+// import create a missing event file, and they say so; the others refuse to run without it,
+// so that a command typed in the wrong directory does not pass for an empty list.
 #pragma once
 
-#include <optional>
-
-#include "commands/arguments.h"
 #include "base/clock.h"
+#include "commands/arguments.h"
+#include "commands/data_home.h"
 #include "eventfile/file_system.h"
 
 namespace commands {
@@ -24,12 +25,12 @@ struct Environment {
   int output = 1;
   int error = 2;
   bool interactive = false;  // standard input and standard error are a terminal
+  DataHome home;             // where file_system works, for the messages
+  // The directory the command was typed in, for the names typed after the command; null
+  // when it is file_system's own.
+  eventfile::FileSystem* typed_names = nullptr;
 };
 
 int run_command(const Invocation& invocation, Environment& environment);
-
-// Changes to the -C directory, if one was given: the status 1, with a message, when that
-// fails, else nullopt.
-std::optional<int> enter_directory(const Invocation& invocation, int error_descriptor);
 
 }  // namespace commands

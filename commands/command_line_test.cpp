@@ -114,14 +114,142 @@ TEST_F(CommandTest, UpcomingShowsTheWindowInDateOrder) {
   }
 }
 
-TEST_F(CommandTest, ReadingAMissingFileShowsNothingAndCreatesNoFile) {
-  for (const char* command : {"upcoming", "list"}) {
-    SCOPED_TRACE(command);
-    const Result got = run({command});
-    EXPECT_EQ(got.status, 0);
+TEST_F(CommandTest, AMissingFileIsNamedWithWhereToLookAndCreatedOnlyByAddAndImport) {
+  const std::string missing = "kalendro: no reminder.dat in " + ws.dir.path() +
+                              " (name the folder of the events with -C DIR or KALENDRO_DIR)\n";
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"upcoming"},
+                                             {"list"},
+                                             {"list", "--format", "json"},
+                                             {"export", "-f", "csv"},
+                                             {"export", "-o", ws.dir.file("out.ics")},
+                                             {"delete", "1", "--yes"},
+                                             {"delete", "--match", "Anna", "--yes"}}) {
+    SCOPED_TRACE(args.front() + " " + (args.size() > 1 ? args[1] : ""));
+    const Result got = run(args);
+    EXPECT_EQ(got.status, 1);
     EXPECT_EQ(got.out, "");
-    EXPECT_EQ(got.err, "");
-    EXPECT_FALSE(file().has_value());
+    EXPECT_EQ(got.err, missing);
+    EXPECT_EQ(names_in(ws.dir.path()), std::vector<std::string>{}) << "nothing created";
+  }
+
+  const std::string created = "kalendro: created " + ws.event_path() + "\n";
+  const Result added = run({"add", "3/7", "Anna"});
+  EXPECT_EQ(added.status, 0);
+  EXPECT_EQ(added.err, created);
+  const Result again = run({"add", "3/8", "Bo"});
+  EXPECT_EQ(again.err, "") << "said once, when made";
+
+  ASSERT_EQ(::unlink(ws.event_path().c_str()), 0);
+  write_file(ws.dir.file("in.csv"), "month,day,year,description\r\n5,5,,May\r\n");
+  const Result dry = run({"import", "--dry-run", ws.dir.file("in.csv")});
+  EXPECT_EQ(dry.err.find("created"), std::string::npos) << dry.err;
+  EXPECT_FALSE(file().has_value());
+  const Result imported = run({"import", ws.dir.file("in.csv")});
+  EXPECT_EQ(imported.status, 0);
+  EXPECT_TRUE(imported.err.ends_with(created)) << imported.err;
+}
+
+TEST_F(CommandTest, AddAndDeleteSayWhichEventTheyChanged) {
+  write_events({event_bytes(1, 5, 0, "Jan"), event_bytes(12, 25, 0, "Christmas")});
+  const Result added = run({"add", "12/22", "Tom", "birthday"});
+  EXPECT_EQ(added.status, 0);
+  EXPECT_EQ(added.out, "added 2: December 22  Tom birthday\n");
+  EXPECT_EQ(run({"add", "1990-03-07", "Caf\u00e9"}).out, "added 2: March 7  1990  Caf\u00e9\n");
+  EXPECT_EQ(run({"list"}).out,
+            "   1  January 5           Jan\n"
+            "   2  March 7  1990       Caf\u00e9\n"
+            "   3  December 22         Tom birthday\n"
+            "   4  December 25         Christmas\n");
+  const Result deleted = run({"delete", "2", "--yes"});
+  EXPECT_EQ(deleted.status, 0);
+  EXPECT_EQ(deleted.out, "deleted 2: March 7  1990  Caf\u00e9\n");
+  EXPECT_EQ(deleted.err, "");
+  // The numbers after it moved up: the same command names the next event now, and says so.
+  EXPECT_EQ(run({"delete", "2", "--yes"}).out, "deleted 2: December 22  Tom birthday\n");
+}
+
+TEST_F(CommandTest, DeleteByMatchTakesTheOneEventWhoseDescriptionHoldsTheText) {
+  const std::vector<Bytes> events = {event_bytes(3, 7, 1990, "Anna's birthday"),
+                                     event_bytes(5, 1, 0, "Wedding of Joanna"),
+                                     event_bytes(6, 2, 0, "\x90mile's party")};
+  struct Case {
+    const char* name;
+    std::string match;
+    int status;
+    std::string out, err;
+    std::string left;  // the list afterwards
+  };
+  const std::string all =
+      "   1  March 7  1990       Anna's birthday\n"
+      "   2  May 1               Wedding of Joanna\n"
+      "   3  June 2              \u00c9mile's party\n";
+  const Case cases[] = {
+      {"one, another case", "WEDDING", 0, "deleted 2: May 1  Wedding of Joanna\n", "",
+       "   1  March 7  1990       Anna's birthday\n"
+       "   2  June 2              \u00c9mile's party\n"},
+      {"an accented capital for a small letter", "\u00e9mile", 0,
+       "deleted 3: June 2  \u00c9mile's party\n", "",
+       "   1  March 7  1990       Anna's birthday\n"
+       "   2  May 1               Wedding of Joanna\n"},
+      {"none", "Bo", 1, "", "kalendro: delete: no event's description contains 'Bo'\n", all},
+      {"a character the file cannot hold matches none", "\u20ac", 1, "",
+       "kalendro: delete: no event's description contains '\u20ac'\n", all},
+      {"several", "anna", 1, "",
+       "kalendro: delete: 2 events' descriptions contain 'anna'; nothing was deleted. Give the "
+       "number of one:\n"
+       "   1  March 7  1990       Anna's birthday\n"
+       "   2  May 1               Wedding of Joanna\n",
+       all},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_events(events);
+    const Result got = run({"delete", "--match", c.match, "--yes"});
+    EXPECT_EQ(got.status, c.status);
+    EXPECT_EQ(got.out, c.out);
+    EXPECT_EQ(got.err, c.err);
+    EXPECT_EQ(run({"list"}).out, c.left);
+  }
+}
+
+TEST_F(CommandTest, AddTakesMonthNamesAndRefusesShortYears) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out, err;
+  };
+  const Case cases[] = {
+      {{"24", "Dec", "Eve"}, 0, "added 1: December 24  Eve\n", ""},
+      {{"Dec", "24", "1986", "Party", "time"}, 0, "added 1: December 24  1986  Party time\n", ""},
+      {{"24", "December", "1986", "Party"}, 0, "added 1: December 24  1986  Party\n", ""},
+      {{"mar", "7,", "1990", "Anna"}, 0, "added 1: March 7  1990  Anna\n", ""},
+      {{"24 Dec", "3", "kings"}, 0, "added 1: December 24  3 kings\n", ""},
+      {{"12/23/99", "Tom"},
+       1,
+       "",
+       "kalendro: add: the date '12/23/99' has a two-digit year: write the year in full: 1999 or "
+       "2099 (--year-as-is takes it as the year 99)\n"},
+      {{"24", "Dec", "99", "Tom"},
+       1,
+       "",
+       "kalendro: add: the date '24 Dec 99' has a two-digit year: write the year in full: 1999 or "
+       "2099 (--year-as-is takes it as the year 99)\n"},
+      {{"--year-as-is", "12/23/99", "Tom"}, 0, "added 1: December 23  99  Tom\n", ""},
+      {{"Dec", "24"},
+       2,
+       "",
+       "kalendro: add: too few arguments\nTry 'kalendro help add' for more information.\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"add"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(::testing::PrintToString(args));
+    write_events({});
+    const Result got = run(args);
+    EXPECT_EQ(got.status, c.status);
+    EXPECT_EQ(got.out, c.out);
+    EXPECT_EQ(got.err, c.err);
   }
 }
 
@@ -220,6 +348,7 @@ TEST_F(CommandTest, DeleteOnATerminalAsksFirst) {
     const Result got = run({"delete", "1"});
     EXPECT_EQ(got.status, 0);
     EXPECT_EQ(got.err, "   1  March 7  1990       Anna\nDelete this event (y/N)? ");
+    EXPECT_EQ(got.out, deleted ? "deleted 1: March 7  1990  Anna\n" : "not deleted\n");
     const Bytes kept = join({reserved_record_bytes(), event_bytes(3, 7, 1990, "Anna")});
     EXPECT_EQ(file() == kept, !deleted);
   }
@@ -248,9 +377,20 @@ TEST_F(CommandTest, FailuresSayWhatWentWrongAndLeaveTheFileAlone) {
       {{"add", "00/10", "x"},
        1,
        "kalendro: add: the date '00/10' has no month 0 (the months are 1 to 12)\n"},
-      {{"add", "1/1/0", "x"},
+      {{"add", "--year-as-is", "1/1/0", "x"},
        1,
        "kalendro: add: the date '1/1/0' has the year 0 (the years are 1 to 32767)\n"},
+      {{"add", "1/1/0", "x"},
+       1,
+       "kalendro: add: the date '1/1/0' has a one-digit year: write the year in full: 1900 or "
+       "2000 (--year-as-is takes it as the year 0)\n"},
+      {{"delete", "1", "--match", "one"},
+       2,
+       "kalendro: delete: give an event number or --match TEXT, not both\n"
+       "Try 'kalendro help delete' for more information.\n"},
+      {{"delete", "--match", "nothing", "--yes"},
+       1,
+       "kalendro: delete: no event's description contains 'nothing'\n"},
       {{"add", "1/1/40000", "x"},
        1,
        "kalendro: add: the date '1/1/40000' has the year 40000 (the years are 1 to 32767)\n"},
@@ -345,7 +485,7 @@ TEST_F(CommandTest, OutputThatCannotBeWrittenIsAFailure) {
       std::string arg0 = "kalendro", arg1 = command;
       char* argv[] = {arg0.data(), arg1.data(), nullptr};
       Capture err;
-      Environment env{ws.fs, clock, -1, output, err.descriptor(), false};
+      Environment env{ws.fs, clock, -1, output, err.descriptor(), false, {}, nullptr};
       EXPECT_EQ(run_command(parse_arguments(2, argv), env), 1);
       EXPECT_EQ(err.text(),
                 pipe_closed ? "" : "kalendro: standard output: No space left on device\n");

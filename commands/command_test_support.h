@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,6 +50,16 @@ class Capture {
   std::FILE* file_;
 };
 
+// The names in `directory`, sorted.
+inline std::vector<std::string> names_in(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 class CommandTest : public ::testing::Test {
  protected:
   Result run(std::vector<std::string> args, eventfile::FileSystem* fs = nullptr) {
@@ -57,8 +69,14 @@ class CommandTest : public ::testing::Test {
     argv.push_back(nullptr);
     const Invocation invocation = parse_arguments(static_cast<int>(args.size()), argv.data());
     Capture out, err;
-    Environment env{fs ? *fs : ws.fs, clock,       input_, out.descriptor(),
-                    err.descriptor(), interactive_};
+    Environment env{fs ? *fs : ws.fs,
+                    clock,
+                    input_,
+                    out.descriptor(),
+                    err.descriptor(),
+                    interactive_,
+                    {ws.dir.path(), HomeSource::option},
+                    nullptr};
     Result result;
     result.status = run_command(invocation, env);
     result.out = out.text();

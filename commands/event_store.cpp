@@ -25,18 +25,21 @@ eventfile::EventRecord record_at(eventfile::RecordFile& file, std::int64_t recor
   return eventfile::decode(bytes);
 }
 
+// The event file opened for reading and closed again: the errno of the first refusal, with
+// the operation it came from, or 0.
+int probe_event_file(eventfile::FileSystem& fs, eventfile::FileOperation& operation) {
+  operation = eventfile::FileOperation::open;
+  const eventfile::SysResult probe =
+      fs.open(eventfile::kEventFileName, {.access = eventfile::Access::read_only});
+  if (!probe.ok()) return probe.error;
+  operation = eventfile::FileOperation::close;
+  return fs.close(static_cast<int>(probe.value)).error;
+}
+
 // The event file for reading, or nothing when there is none: a listing must not leave an
 // empty file behind in every directory it is asked about.
 std::optional<eventfile::RecordFile> open_existing(eventfile::Files& files) {
-  eventfile::FileSystem& fs = files.file_system();
-  const eventfile::SysResult probe =
-      fs.open(eventfile::kEventFileName, {.access = eventfile::Access::read_only});
-  if (!probe.ok()) {
-    if (probe.error == ENOENT) return std::nullopt;
-    eventfile::raise_file_error(eventfile::FileOperation::open, probe.error,
-                                eventfile::kEventFileName);
-  }
-  fs.close(static_cast<int>(probe.value));
+  if (!event_file_exists(files)) return std::nullopt;
   return eventfile::open_record_file(files, eventfile::kEventFileName);
 }
 
@@ -108,10 +111,24 @@ std::optional<eventfile::EventRecord> find_event(eventfile::Files& files, std::i
   return found;
 }
 
-void add_event(eventfile::Files& files, int month, int day, int year,
-               std::string_view description) {
-  eventfile::insert_sorted(files, static_cast<float>(month), static_cast<float>(day),
-                           static_cast<float>(year), description);
+bool event_file_exists(eventfile::Files& files) {
+  eventfile::FileOperation operation{};
+  const int error = probe_event_file(files.file_system(), operation);
+  if (error == ENOENT && operation == eventfile::FileOperation::open) return false;
+  if (error != 0) eventfile::raise_file_error(operation, error, eventfile::kEventFileName);
+  return true;
+}
+
+bool event_file_opens(eventfile::FileSystem& file_system) {
+  eventfile::FileOperation operation{};
+  return probe_event_file(file_system, operation) == 0;
+}
+
+std::int64_t add_event(eventfile::Files& files, int month, int day, int year,
+                       std::string_view description) {
+  return eventfile::insert_sorted(files, static_cast<float>(month), static_cast<float>(day),
+                                  static_cast<float>(year), description) -
+         1;
 }
 
 bool delete_event(eventfile::Files& files, std::int64_t number,

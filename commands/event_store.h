@@ -44,8 +44,16 @@ std::vector<std::uint8_t> file_bytes(eventfile::RecordFile& file, std::int64_t l
 // The event with delete-screen number `number`, or nullopt when it names none.
 std::optional<eventfile::EventRecord> find_event(eventfile::Files& files, std::int64_t number);
 
-// `description` is code page 437, 1 to 50 bytes; month 1-12 (the caller checks).
-void add_event(eventfile::Files& files, int month, int day, int year, std::string_view description);
+// Whether there is an event file: false when it is missing; a refusal for any other reason
+// raises its run-time error, as opening it to work would.
+bool event_file_exists(eventfile::Files& files);
+// The same without raising: true only for a file that opens.
+bool event_file_opens(eventfile::FileSystem& file_system);
+
+// `description` is code page 437, 1 to 50 bytes; month 1-12 (the caller checks). The
+// result is the new event's number.
+std::int64_t add_event(eventfile::Files& files, int month, int day, int year,
+                       std::string_view description);
 
 // Removes event `number` if its record still holds `confirmed`, then compacts the file when
 // the delete screen would: when the record after the last event on the screen at the pause

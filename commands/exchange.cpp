@@ -91,9 +91,17 @@ std::optional<eventfile::FileStatus> identity(eventfile::FileSystem& fs, const s
 // Whether an export to `output` would put its text where the events are: the event file under
 // any name (a link, a hard link, another spelling of its folder), its name in its folder even
 // while it does not exist, or one of its scratch files.
-bool is_event_file(eventfile::FileSystem& fs, const std::string& output) {
+// The names typed after the command are the shell's, not the events' folder's.
+eventfile::FileSystem& typed_names(Environment& env, eventfile::Files& files) {
+  return env.typed_names != nullptr ? *env.typed_names : files.file_system();
+}
+
+// `events_fs` is the data folder's file system, `fs` the one of the names typed after the
+// command: they differ when the data folder is not the directory the command was typed in.
+bool is_event_file(eventfile::FileSystem& events_fs, eventfile::FileSystem& fs,
+                   const std::string& output) {
   const std::string event_file(eventfile::kEventFileName);
-  const auto events = identity(fs, event_file);
+  const auto events = identity(events_fs, event_file);
   const auto target = identity(fs, output);
   if (events && target && events->same_file(*target)) return true;
   // Where the name leads: a link of the user's to the name of a missing event file too.
@@ -107,7 +115,7 @@ bool is_event_file(eventfile::FileSystem& fs, const std::string& output) {
   const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
   if (base != event_file && !eventfile::is_scratch_name(event_file, base)) return false;
   const std::string folder = eventfile::directory_of(path);
-  const auto here = identity(fs, ".");
+  const auto here = identity(events_fs, ".");
   const auto there = identity(fs, folder.empty() ? "." : folder);
   return here && there && here->same_file(*there);
 }
@@ -144,28 +152,21 @@ int export_events(const Invocation& invocation, Environment& env, eventfile::Fil
       records.push_back(eventfile::decode(eventfile::record_at(block, i)));
     }
   });
-  if (!invocation.output.empty() && is_event_file(files.file_system(), invocation.output)) {
+  eventfile::FileSystem& typed = typed_names(env, files);
+  if (!invocation.output.empty() && is_event_file(files.file_system(), typed, invocation.output)) {
     complain(env, base::quoted(invocation.output) +
                       ": the event file or one of its scratch files; the export needs another "
                       "name");
     return kFailed;
   }
-  if (invocation.export_format == ExportFormat::vdir) {
-    // No file is no events: the folder, and the server after it, would lose every one.
-    eventfile::FileStatus status;
-    if (files.file_system().link_status(eventfile::kEventFileName, status).error == ENOENT) {
-      complain(env, std::string(eventfile::kEventFileName) +
-                        ": No such file or directory; the folder is left as it is");
-      return kFailed;
-    }
-    return export_vdir(invocation, env, records);
-  }
+  if (invocation.export_format == ExportFormat::vdir) return export_vdir(invocation, env, records);
   std::optional<OutputFile> file;
   std::optional<Output> out;
   if (invocation.output.empty()) {
     out.emplace(env.output);
   } else {
-    file.emplace(files.file_system(), invocation.output);
+    // The name is the user's, typed where the shell stands, not in the events' folder.
+    file.emplace(typed, invocation.output);
   }
   SinkBuffer buffer([&](std::string_view bytes) {
     if (file) {
@@ -384,7 +385,7 @@ int import_events(const Invocation& invocation, Environment& env, eventfile::Fil
   for (const std::string& name : names) {
     const std::string shown = name == "-" ? "standard input" : name;
     std::string bytes;
-    if (const auto error = read_input(files.file_system(), name, env.input, bytes)) {
+    if (const auto error = read_input(typed_names(env, files), name, env.input, bytes)) {
       complain(env, base::quoted(shown) + ": " + *error);
       return kFailed;
     }

@@ -31,15 +31,6 @@ const std::string kContacts = vcard("Anna Berg", "1990-03-07") + vcard("Łukasz 
                               vcard("Maximilian Alexander von Hohenberg-Wittelsbach", "19620101") +
                               vcard("Year Only", "1975");
 
-std::vector<std::string> names_in(const std::string& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 class ExchangeTest : public CommandTest {
  protected:
   std::string put(const std::string& name, std::string_view bytes) {
@@ -84,14 +75,6 @@ TEST_F(ExchangeTest, ExportWritesEachFormatAndNamesWhatItLeavesOut) {
   ASSERT_EQ(parsed.size(), 2u);
   EXPECT_EQ(parsed[0]["description"], "Anna, \"Ann\"");
   EXPECT_EQ(parsed[1]["year"], nullptr);
-}
-
-TEST_F(ExchangeTest, ExportOfNoFileIsAnEmptyCalendarAndCreatesNothing) {
-  const Result csv = run({"export", "-f", "csv"});
-  EXPECT_EQ(csv.status, 0);
-  EXPECT_EQ(csv.out, "month,day,year,description\r\n");
-  EXPECT_EQ(csv.err, "");
-  EXPECT_FALSE(file().has_value());
 }
 
 TEST_F(ExchangeTest, ExportIntoAFileReplacesItWholeKeepingModeAndLinks) {
@@ -208,9 +191,14 @@ TEST_F(ExchangeTest, AnExportIsNeverWrittenOverTheEventFile) {
     const std::optional<Bytes> before = file();
     const Result got = run({"export", "-f", "csv", "-o", c.output});
     EXPECT_EQ(got.status, 1);
-    EXPECT_EQ(got.err, "kalendro: " + c.output +
-                           ": the event file or one of its scratch files; the export needs "
-                           "another name\n");
+    if (c.events_exist) {
+      EXPECT_EQ(got.err, "kalendro: " + c.output +
+                             ": the event file or one of its scratch files; the export needs "
+                             "another name\n");
+    } else {
+      // No events to export: that is said first, and nothing is written either.
+      EXPECT_EQ(got.err.rfind("kalendro: no reminder.dat in ", 0), 0u) << got.err;
+    }
     EXPECT_EQ(file(), before);
     EXPECT_EQ(names_in(ws.dir.path()), names);
   }
@@ -243,9 +231,10 @@ TEST_F(ExchangeTest, ImportAddsAsTheAddCommandWouldAndTwiceAddsNothing) {
   const Result first = run({"import", contacts});
   EXPECT_EQ(first.status, 0);
   EXPECT_EQ(first.out, "");
-  EXPECT_EQ(first.err,
-            "kalendro: " + contacts +
-                ": 3 added, 0 already there, 1 skipped; descriptions: 1 changed, 1 cut\n");
+  EXPECT_EQ(first.err, "kalendro: " + contacts +
+                           ": 3 added, 0 already there, 1 skipped; descriptions: 1 changed, 1 cut\n"
+                           "kalendro: created " +
+                           ws.event_path() + "\n");
 
   // The same events added one by one, the last first, give the same bytes.
   Workspace by_hand;
@@ -305,7 +294,8 @@ TEST_F(ExchangeTest, SeveralInputsAndStandardInputGoInTogether) {
   EXPECT_EQ(got.status, 0);
   EXPECT_EQ(got.err, "kalendro: " + a + ": 1 added, 0 already there, 0 skipped\n" +
                          "kalendro: standard input: 1 added, 0 already there, 1 skipped\n" +
-                         "kalendro: " + b + ": 1 added, 1 already there, 0 skipped\n");
+                         "kalendro: " + b + ": 1 added, 1 already there, 0 skipped\n" +
+                         "kalendro: created " + ws.event_path() + "\n");
   EXPECT_EQ(run({"list", "--format", "tsv"}).out,
             "1\t3\t7\t1990\tMarch 7  1990\tAnna's birthday\n"
             "2\t5\t5\t\tMay 5\tBo's birthday\n"

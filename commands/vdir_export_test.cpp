@@ -293,9 +293,8 @@ TEST_F(VdirTest, NoEventFileOrAnotherExportAtWorkLeavesTheFolderAlone) {
   write_file(cal + "/" + item_name(12, 25, 0, "Xmas"), "stands for an export's file");
   const std::map<std::string, Seen> before = seen_in(cal);
   const Result missing = export_to(cal);
-  EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.err,
-            "kalendro: reminder.dat: No such file or directory; the folder is left as it is\n");
+  EXPECT_EQ(missing.status, 1) << "no file is not no events: the server would lose them all";
+  EXPECT_TRUE(missing.err.starts_with("kalendro: no reminder.dat in ")) << missing.err;
 
   write_events({event_bytes(1, 1, 0, "New year")});
   const int held = ::open(cal.c_str(), O_RDONLY | O_DIRECTORY);
@@ -344,7 +343,8 @@ TEST_F(VdirTest, ImportOfAFolderTakesItsContactsAndCalendarsInNameOrder) {
   EXPECT_EQ(got.status, 0);
   EXPECT_EQ(got.err, "kalendro: " + a + ": 2 added, 0 already there, 0 skipped\n" +
                          "kalendro: " + b + ": 0 added, 1 already there, 0 skipped\n" +
-                         "kalendro: " + c + ": 1 added, 0 already there, 0 skipped\n" + more_err);
+                         "kalendro: " + c + ": 1 added, 0 already there, 0 skipped\n" + more_err +
+                         "kalendro: created " + ws.event_path() + "\n");
   const std::optional<Bytes> imported = file();
   const Result again = run({"import", folder});
   EXPECT_EQ(again.status, 0);

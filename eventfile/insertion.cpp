@@ -21,7 +21,8 @@ bool goes_before(const EventRecord& record, std::int16_t month, float day) {
 // One pass: the records before the place are copied as they are scanned, then the event,
 // then the rest of the records moved one place on. The file written is what moving the
 // records in place, the last first, would leave, to the byte.
-void insert_sorted(Files& files, float month, float day, float year, std::string_view description) {
+std::int64_t insert_sorted(Files& files, float month, float day, float year,
+                           std::string_view description) {
   // A missing file is created even when a number does not fit: the change opens it first.
   FileChange change(files, kEventFileName);
   EventRecord event;
@@ -54,7 +55,7 @@ void insert_sorted(Files& files, float month, float day, float year, std::string
         change.copy((n - 1) * kRecordSize, std::int64_t{last_whole_record(file)} * kRecordSize);
       }
       change.commit();
-      return;
+      return n;
     }
     change.append(block);
   }

@@ -5,6 +5,7 @@
 // first; nothing is placed after the first month-0 record.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "eventfile/record_file.h"
@@ -13,6 +14,8 @@ namespace eventfile {
 
 // month is a whole number from 1 to 12 (the caller checks); day and year are as typed.
 // A day or year out of the 16-bit range raises "Overflow" before anything is written.
-void insert_sorted(Files& files, float month, float day, float year, std::string_view description);
+// The result is the record number the event took.
+std::int64_t insert_sorted(Files& files, float month, float day, float year,
+                           std::string_view description);
 
 }  // namespace eventfile

@@ -1,5 +1,7 @@
 # Shared by the packaging test scripts: a scratch directory removed on exit, and failing
 # with a message.
+# The program must work in the scratch directory, not in the data folder of whoever runs them.
+unset KALENDRO_DIR
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/kalendro-pkg.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 

@@ -1,13 +1,19 @@
-// kalendro: keeps the yearly dates in reminder.dat in the current directory (or -C DIR),
-// full screen without a command, or through one of the commands.
+// kalendro: keeps the yearly dates in reminder.dat in its data folder (-C DIR, else
+// KALENDRO_DIR, else the current directory), full screen without a command, or through one
+// of the commands. The process stays in the directory it was started in, so that the names
+// typed after a command mean what the shell means by them.
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 
 #include "base/open_files.h"
+#include "base/quote.h"
 #include "commands/arguments.h"
 #include "commands/command_line.h"
+#include "commands/data_home.h"
 #include "console/ending.h"
 #include "console/screen.h"
 #include "eventfile/posix_file_system.h"
@@ -19,16 +25,25 @@
 int main(int argc, char** argv) {
   // Before the terminal is taken over, so that help, errors and commands leave it alone.
   const commands::Invocation invocation = commands::parse_arguments(argc, argv);
-  if (const auto status = commands::enter_directory(invocation, STDERR_FILENO)) return *status;
+  const commands::DataHome home =
+      commands::data_home(invocation.directory, std::getenv(commands::kDataHomeVariable));
+  if (const auto refusal = commands::folder_refusal(home)) {
+    std::fprintf(stderr, "kalendro: %s: %s\n", base::quoted(home.folder).c_str(), refusal->c_str());
+    return commands::kFailed;
+  }
   terminal::PosixClock clock;
-  eventfile::PosixFileSystem file_system;
+  eventfile::PosixFileSystem here;
+  std::optional<eventfile::PosixFileSystem> elsewhere;
+  if (!home.folder.empty()) elsewhere.emplace(home.folder);
+  eventfile::PosixFileSystem& file_system = elsewhere ? *elsewhere : here;
   if (invocation.command != commands::Command::screen) {
     // A file-size limit then fails the write with EFBIG, which the commands report and clean
     // up after, instead of killing them with their scratch file left behind.
     ::signal(SIGXFSZ, SIG_IGN);
     commands::Environment environment{
         file_system,   clock,         STDIN_FILENO,
-        STDOUT_FILENO, STDERR_FILENO, ::isatty(STDIN_FILENO) == 1 && ::isatty(STDERR_FILENO) == 1};
+        STDOUT_FILENO, STDERR_FILENO, ::isatty(STDIN_FILENO) == 1 && ::isatty(STDERR_FILENO) == 1,
+        home,          &here};
     return commands::run_command(invocation, environment);
   }
   if (const auto refusal = terminal::PosixTerminal::refusal()) {

@@ -6,9 +6,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "testing/temp_directory.h"
 #include "tests/e2e_support.h"
 
 namespace {
@@ -242,6 +244,126 @@ TEST_F(CommandRun, DirectoryOptionWorksForCommandsAndTheFullScreen) {
   const Outcome missing = run_command({"-C", "nowhere", "list"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.screen, "kalendro: nowhere: No such file or directory\r\n");
+}
+
+// Which folder's reminder.dat a command and the full screen change: -C, then KALENDRO_DIR
+// (as given, or relative to where the program starts), then the current directory.
+TEST_F(CommandRun, TheDataHomeIsTheOptionThenTheVariableThenTheCurrentDirectory) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;  // before the command
+    std::vector<std::string> env;
+    std::string folder;  // relative to the scratch directory, "" for itself
+  };
+  const std::string variable = "KALENDRO_DIR=" + (directory_ / "variable").string();
+  const std::vector<Case> cases = {
+      {"neither: the current directory", {}, {}, ""},
+      {"the variable", {}, {variable}, "variable"},
+      {"the variable, relative", {}, {"KALENDRO_DIR=variable"}, "variable"},
+      {"an empty variable counts as none", {}, {"KALENDRO_DIR="}, ""},
+      {"the option before the variable", {"-C", "option"}, {variable}, "option"},
+      {"the option alone", {"--directory=option"}, {}, "option"},
+  };
+  const auto file_in = [&](const std::string& folder) {
+    return read_file((directory_ / folder / "reminder.dat").string());
+  };
+  for (const bool screen : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(screen ? "full screen, " : "command, ") + c.name);
+      for (const char* folder : {"variable", "option"}) {
+        std::filesystem::remove_all(directory_ / folder);
+        std::filesystem::create_directory(directory_ / folder);
+      }
+      std::filesystem::remove(event_path());
+      RunOptions options;
+      options.env = c.env;
+      options.args = c.options;
+      if (screen) {
+        options.stdin_mode = Stdin::file;
+        options.stdin_bytes = add_keys("1", "2", "", "here") + "4";
+        start_program(options);
+        expect_exit_zero();
+      } else {
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {"add", "1/2", "here"});
+        const Outcome added = run_command(args, options);
+        EXPECT_EQ(added.status, 0) << added.screen;
+        EXPECT_EQ(added.out, "added 1: January 2  here\n");
+      }
+      for (const std::string folder : {"", "variable", "option"}) {
+        const std::optional<std::string> bytes = file_in(folder);
+        if (folder == c.folder) {
+          ASSERT_TRUE(bytes.has_value()) << "no file in '" << folder << "'";
+          EXPECT_EQ(bytes->substr(56, 56), record_bytes(1, 2, 0, "here"));
+        } else {
+          EXPECT_FALSE(bytes.has_value()) << "a file in '" << folder << "'";
+        }
+      }
+    }
+  }
+  // A folder that is not there is never created, nor the current directory used instead.
+  RunOptions nowhere;
+  nowhere.env = {"KALENDRO_DIR=nowhere"};
+  nowhere.stdin_mode = Stdin::file;
+  nowhere.stdin_bytes = add_keys("1", "2", "", "here") + "4";
+  const Outcome screen = run_command({}, nowhere);
+  EXPECT_EQ(screen.status, 1);
+  EXPECT_EQ(screen.screen, "kalendro: nowhere: No such file or directory\r\n");
+  EXPECT_FALSE(std::filesystem::exists(directory_ / "nowhere"));
+  EXPECT_FALSE(std::filesystem::exists(event_path()));
+}
+
+// The README's recipes, run where the contacts are while the events are elsewhere.
+TEST_F(CommandRun, NamesTypedAfterACommandAreTakenWhereTheShellStands) {
+  const std::string csv = "month,day,year,description\r\n3,7,1990,Anna\r\n";
+  std::ofstream(directory_ / "contacts.csv", std::ios::binary) << csv;
+  for (const bool by_option : {true, false}) {
+    SCOPED_TRACE(by_option ? "-C dates" : "KALENDRO_DIR=dates");
+    std::filesystem::remove_all(directory_ / "dates");
+    std::filesystem::create_directory(directory_ / "dates");
+    std::filesystem::remove(directory_ / "out.csv");
+    RunOptions options;
+    if (!by_option) options.env = {"KALENDRO_DIR=dates"};
+    const auto run = [&](std::vector<std::string> args) {
+      if (by_option) args.insert(args.begin(), {"-C", "dates"});
+      return run_command(std::move(args), options);
+    };
+    const Outcome dry = run({"import", "--dry-run", "contacts.csv"});
+    EXPECT_EQ(dry.status, 0) << dry.screen;
+    EXPECT_NE(dry.out.find("Anna"), std::string::npos) << dry.out;
+    const Outcome imported = run({"import", "contacts.csv"});
+    EXPECT_EQ(imported.status, 0) << imported.screen;
+    EXPECT_NE(imported.screen.find("kalendro: created dates/reminder.dat\r\n"), std::string::npos)
+        << imported.screen;
+    const Outcome exported = run({"export", "--format", "csv", "--output", "out.csv"});
+    EXPECT_EQ(exported.status, 0) << exported.screen;
+    EXPECT_EQ(read_file((directory_ / "out.csv").string()), csv);
+    EXPECT_FALSE(std::filesystem::exists(directory_ / "dates" / "out.csv"));
+    EXPECT_FALSE(std::filesystem::exists(event_path()));
+    // The event file reached from the shell's side is still the event file.
+    const std::string events = read_file((directory_ / "dates" / "reminder.dat").string()).value();
+    const Outcome over = run({"export", "--format", "csv", "--output", "dates/reminder.dat"});
+    EXPECT_EQ(over.status, 1) << over.screen;
+    EXPECT_EQ(read_file((directory_ / "dates" / "reminder.dat").string()), events);
+  }
+}
+
+TEST_F(CommandRun, AMissingEventFileIsAFailureThatSaysWhereItLooked) {
+  std::filesystem::create_directory(directory_ / "empty");
+  for (const char* command : {"upcoming", "list", "export"}) {
+    SCOPED_TRACE(command);
+    const Outcome got = run_command({"-C", "empty", command});
+    EXPECT_EQ(got.status, 1);
+    EXPECT_EQ(got.out, "");
+    EXPECT_EQ(got.screen,
+              "kalendro: no reminder.dat in empty (name the folder of the events with -C DIR or "
+              "KALENDRO_DIR)\r\n");
+  }
+  const Outcome here = run_command({"delete", "1", "--yes"});
+  EXPECT_EQ(here.status, 1);
+  EXPECT_EQ(here.screen, "kalendro: no reminder.dat in " + directory_.string() +
+                             " (name the folder of the events with -C DIR or KALENDRO_DIR)\r\n");
+  EXPECT_FALSE(std::filesystem::exists(event_path()));
 }
 
 TEST_F(CommandRun, DeleteOnATerminalShowsTheEventAndAsks) {

@@ -72,6 +72,9 @@ class HostileText : public e2e::ProgramTest {
   void write(const std::string& name, const std::string& bytes) const {
     write_file((directory_ / name).string(), bytes);
   }
+  void make_folder(const std::string& name) const {
+    std::filesystem::create_directories(directory_ / name);
+  }
 };
 
 // One place a message repeats an outside value: it makes the files it needs and returns the
@@ -140,6 +143,21 @@ TEST_F(HostileText, NoMessageCarriesAControlCode) {
       {"a -C folder",
        [](HostileText&, const std::string& v) {
          return std::vector<std::string>{"-C", v, "list"};
+       }},
+      {"a -C folder without events",
+       [](HostileText& t, const std::string& v) {
+         t.make_folder(v.substr(0, 200));
+         return std::vector<std::string>{"-C", v.substr(0, 200), "list"};
+       }},
+      {"a -C folder where add creates the file",
+       [](HostileText& t, const std::string& v) {
+         t.make_folder(v.substr(0, 200));
+         return std::vector<std::string>{"-C", v.substr(0, 200), "add", "1/1", "x"};
+       }},
+      {"delete's text to match",
+       [](HostileText& t, const std::string& v) {
+         t.write("reminder.dat", std::string(56, 'R') + record_bytes(5, 5, 0, "May"));
+         return std::vector<std::string>{"delete", "--yes", "--match", v};
        }},
       {"add's description",
        [](HostileText&, const std::string& v) {

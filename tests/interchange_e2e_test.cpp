@@ -61,9 +61,8 @@ TEST_F(InterchangeRun, ExportThenImportIntoAnEmptyDirectoryGivesTheSameBytes) {
       const std::string original = bytes_of(directory_ / "from" / "reminder.dat");
       ASSERT_GT(original.size(), 56u * 4);
       const std::string file = std::string("dates.").append(format);
-      ASSERT_EQ(run({"-C", "from", "export", "--format", format, "--output", "../" + file}).status,
-                0);
-      ASSERT_EQ(run({"-C", "to", "import", "../" + file}).status, 0);
+      ASSERT_EQ(run({"-C", "from", "export", "--format", format, "--output", file}).status, 0);
+      ASSERT_EQ(run({"-C", "to", "import", file}).status, 0);
       EXPECT_EQ(bytes_of(directory_ / "to" / "reminder.dat"), original);
       // Through the pipes too: standard output into standard input.
       std::filesystem::remove(directory_ / "to" / "reminder.dat");
