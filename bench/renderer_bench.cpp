@@ -117,7 +117,8 @@ struct OutOfKeys {};
 class ScriptKeyboard : public console::Keyboard {
  public:
   explicit ScriptKeyboard(std::string_view keys) {
-    for (const char c : keys) keys_.emplace_back(1, c);
+    for (const char c : keys)
+      keys_.push_back(console::Key::character(static_cast<std::uint8_t>(c)));
   }
   console::KeyPoll poll() override {
     if (keys_.empty()) return {};
@@ -132,7 +133,7 @@ class ScriptKeyboard : public console::Keyboard {
   bool redirected() const override { return false; }
 
  private:
-  std::deque<std::string> keys_;
+  std::deque<console::Key> keys_;
 };
 
 // One 56-byte record: month, day, year little-endian, the description blank-filled.

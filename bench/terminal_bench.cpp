@@ -130,7 +130,7 @@ void BM_DecoderSplitSequence(benchmark::State& state) {
       decoder.quiet_for(milliseconds(1));
       decoder.feed(std::string_view(sequence).substr(cut));
       const auto key = decoder.next();
-      if (key && *key == std::string{'\0', 115}) ++decoded;
+      if (key && *key == console::Key::scan_code(115)) ++decoded;
       benchmark::DoNotOptimize(key);
     }
   }

@@ -8,18 +8,18 @@ namespace console {
 void Console::present() { display_.present(screen_, screen_.take_bells()); }
 
 KeyPoll Console::taken(KeyPoll key) {
-  if (!key.text.empty()) {
+  if (key.key) {
     key.after_carriage_return = last_key_was_carriage_return_;
-    last_key_was_carriage_return_ = key.text == "\r";
+    last_key_was_carriage_return_ = key.key == Key::character('\r');
   }
   return key;
 }
 
-std::string Console::poll_key() {
+std::optional<Key> Console::poll_key() {
   present();
-  KeyPoll key = taken(keyboard_.poll());
+  const KeyPoll key = taken(keyboard_.poll());
   if (key.end_of_input) end_program();
-  return std::move(key.text);
+  return key.key;
 }
 
 void Console::wait_for_key() {
@@ -27,12 +27,14 @@ void Console::wait_for_key() {
   keyboard_.wait();
 }
 
+// Waiting first costs nothing when a key is there, and spares the keyboard a look of its
+// own before every wait.
 KeyPoll Console::next_key() {
   present();
   for (;;) {
-    KeyPoll key = taken(keyboard_.poll());
-    if (key.end_of_input || !key.text.empty()) return key;
     keyboard_.wait();
+    KeyPoll key = taken(keyboard_.poll());
+    if (key.end_of_input || key.key) return key;
   }
 }
 

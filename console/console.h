@@ -52,9 +52,9 @@ class Console {
   // Shows the model on the display now.
   void present();
 
-  // The next key text, or empty when none is waiting; never waits. When redirected standard
-  // input has ended, the program ends normally (end_program).
-  std::string poll_key();
+  // The next key, or none when none is waiting; never waits. When redirected standard input
+  // has ended, the program ends normally (end_program).
+  std::optional<Key> poll_key();
   // Presents the frame, then blocks until a key may be waiting.
   void wait_for_key();
   // For prompted entry: presents the frame and waits until a key arrives or redirected input

@@ -20,7 +20,8 @@ TEST(ConsolePollKey, PresentsTheFrameThenGivesKeysOldestFirstWithoutWaiting) {
   const std::string expected[] = {"1", extended_key(scan::kUp), "", ""};
   for (int i = 0; i < 4; ++i) {
     fake.console.put_text(drawn[i]);
-    EXPECT_EQ(fake.console.poll_key(), expected[i]);
+    const std::optional<Key> key = fake.console.poll_key();
+    EXPECT_EQ(key ? key->text() : "", expected[i]);
     EXPECT_EQ(row_text(fake.display.last_frame(), 1).substr(0, 4),
               std::string("abcd", i + 1) + std::string(3 - i, ' '));
   }
@@ -36,7 +37,7 @@ TEST(ConsolePollKey, EndOfRedirectedInputEndsTheProgram) {
 TEST(ConsoleNextKey, WaitsForAKeyOrReportsTheEndOfInput) {
   FakeConsole fake;
   fake.keyboard.push("a");
-  EXPECT_EQ(fake.console.next_key().text, "a");
+  EXPECT_EQ(fake.console.next_key().text(), "a");
   fake.keyboard.set_end_when_empty(true);
   EXPECT_TRUE(fake.console.next_key().end_of_input);
 }

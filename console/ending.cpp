@@ -26,7 +26,7 @@ void finish_ending(Console& con, base::OpenFiles& open_files) {
   con.keyboard().discard_typeahead();
   for (;;) {
     const KeyPoll key = con.keyboard().poll();
-    if (key.end_of_input || !key.text.empty()) break;
+    if (key.end_of_input || key.key) break;
     con.keyboard().wait();
   }
   con.report().write(kCrLf);

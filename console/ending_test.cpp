@@ -80,7 +80,7 @@ TEST_F(EndingTest, NoKeyWaitWhenStandardOutputOrInputIsRedirected) {
 }
 
 TEST_F(EndingTest, BreakWritesBreakTextWithoutLineBreakBeforeIt) {
-  fake.keyboard.push("typed ahead");
+  fake.keyboard.push_bytes("typed ahead");
   fake.keyboard.push_after_discard("\r");
   EXPECT_EQ(run([] { throw BreakEnding{}; }), 0);
   EXPECT_EQ(fake.report.text(), "*Break*" + kHitAnyKeyLines);

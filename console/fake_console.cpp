@@ -15,17 +15,31 @@ std::time_t FixedClock::now() {
   return timegm(&noon);
 }
 
-void FakeKeyboard::push(std::string_view key_text) { keys_.emplace_back(key_text); }
+namespace {
+
+Key key_of(std::string_view key_text) {
+  const auto key = Key::from_text(key_text);
+  if (!key) throw std::logic_error("a test typed a text that is no key");
+  return *key;
+}
+
+}  // namespace
+
+void FakeKeyboard::push(std::string_view key_text) { keys_.push_back(key_of(key_text)); }
+
+void FakeKeyboard::push_after_discard(std::string_view key_text) {
+  later_.push_back(key_of(key_text));
+}
 
 void FakeKeyboard::push_bytes(std::string_view bytes) {
-  for (const char c : bytes) keys_.emplace_back(1, c);
+  for (const char c : bytes) keys_.push_back(Key::character(static_cast<std::uint8_t>(c)));
 }
 
 KeyPoll FakeKeyboard::poll() {
-  if (keys_.empty()) return {"", end_when_empty_};
-  KeyPoll key{std::move(keys_.front()), false};
+  if (keys_.empty()) return {std::nullopt, end_when_empty_};
+  KeyPoll key{keys_.front(), false};
   keys_.pop_front();
-  taken_.push_back(key.text);
+  taken_.push_back(key.text());
   return key;
 }
 

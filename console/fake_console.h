@@ -18,16 +18,17 @@ namespace console {
 // end set is a test fault: it throws std::logic_error rather than hang.
 class FakeKeyboard : public Keyboard {
  public:
-  // Each key text as poll_key would give it ("1", "\r", std::string("\0H", 2) for Up).
+  // Each key by its text ("1", "\r", std::string("\0H", 2) for Up); a text that is no key is
+  // a test fault (std::logic_error).
   void push(std::string_view key_text);
   // Each byte one key, as redirected standard input gives them.
   void push_bytes(std::string_view bytes);
   // A key the user types only after the program has discarded the keys typed ahead.
-  void push_after_discard(std::string_view key_text) { later_.emplace_back(key_text); }
+  void push_after_discard(std::string_view key_text);
   void set_end_when_empty(bool end) { end_when_empty_ = end; }
   void set_redirected(bool redirected) { redirected_ = redirected; }
   std::size_t waiting() const { return keys_.size(); }
-  // Every key the program took, oldest first.
+  // Every key the program took, oldest first, by its text.
   const std::vector<std::string>& taken() const { return taken_; }
 
   KeyPoll poll() override;
@@ -36,8 +37,8 @@ class FakeKeyboard : public Keyboard {
   bool redirected() const override { return redirected_; }
 
  private:
-  std::deque<std::string> keys_;
-  std::deque<std::string> later_;
+  std::deque<Key> keys_;
+  std::deque<Key> later_;
   std::vector<std::string> taken_;
   bool end_when_empty_ = false;
   bool redirected_ = false;

@@ -1,18 +1,24 @@
-// The keyboard seam. A key text is 1 character (a character code 0-255) or 2 (code 0 and a
-// PC scan code); dropped keys never come out. When standard input is redirected, every byte
+// The keyboard seam. Keys come out one at a time, as the PC keyboard gives them; dropped keys
+// never come out. When standard input is redirected, every byte
 // is one key and the end of the input is reported instead of a key.
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "console/key.h"
 
 namespace console {
 
 struct KeyPoll {
-  std::string text;           // empty: no key waiting
+  std::optional<Key> key;     // none waiting
   bool end_of_input = false;  // redirected standard input has ended
   // The key taken before this one was a carriage return (set by the Console, which sees every
   // key taken): redirected input skips the line feed of a CR LF pair by it.
   bool after_carriage_return = false;
+
+  // The key's text form; empty when none is waiting.
+  std::string text() const { return key ? key->text() : std::string(); }
 };
 
 class Keyboard {

@@ -145,12 +145,8 @@ Action classify_extended(std::uint8_t code) {
   }
 }
 
-Action classify(std::string_view key) {
-  if (key.size() == 1) return classify_character(static_cast<std::uint8_t>(key[0]));
-  if (key.size() == 2 && key[0] == '\0') {
-    return classify_extended(static_cast<std::uint8_t>(key[1]));
-  }
-  return Action::ignore;
+Action classify(Key key) {
+  return key.extended ? classify_extended(key.code) : classify_character(key.code);
 }
 
 bool leaves_insert_mode(Action action) {
@@ -190,12 +186,12 @@ LineEditor::LineEditor(Console& con) : console_(con) {
   }
 }
 
-LineEditor::Result LineEditor::handle_key(std::string_view key) {
+LineEditor::Result LineEditor::handle_key(Key key) {
   const Action action = classify(key);
   if (leaves_insert_mode(action)) insert_ = false;
   switch (action) {
     case Action::type:
-      enter_char(static_cast<std::uint8_t>(key[0]));
+      enter_char(key.code);
       break;
     case Action::enter:
       return Result::enter;
@@ -358,14 +354,12 @@ std::string edit_line(Console& con) {
     screen.set_cursor_shape(CursorShape::hidden);
     if (key.end_of_input) base::raise_error(base::error::kInputPastEndOfFile);
 
-    std::string_view text = key.text;
-    if (redirected) {
-      if (text == "\n") {
-        if (key.after_carriage_return) continue;
-        text = "\r";  // a line ended by a line feed alone
-      }
+    Key typed = *key.key;
+    if (redirected && typed == Key::character('\n')) {
+      if (key.after_carriage_return) continue;
+      typed = Key::character('\r');  // a line ended by a line feed alone
     }
-    switch (editor.handle_key(text)) {
+    switch (editor.handle_key(typed)) {
       case LineEditor::Result::editing:
         break;
       case LineEditor::Result::enter:

@@ -23,8 +23,7 @@ class LineEditor {
   // Starts an empty entry at the console's cursor.
   explicit LineEditor(Console& con);
 
-  // One key text as the keyboard gives it.
-  Result handle_key(std::string_view key);
+  Result handle_key(Key key);
   // Puts the screen cursor where the line's cursor is.
   void show_position();
   // Moves the line's cursor to the end of the text and the screen cursor after it.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,13 @@ const std::string kHome = ext(scan::kHome), kEnd = ext(scan::kEnd), kLeft = ext(
                   kRight = ext(scan::kRight), kIns = ext(scan::kInsert), kDel = ext(scan::kDelete),
                   kCtrlLeft = ext(scan::kCtrlLeft), kCtrlRight = ext(scan::kCtrlRight),
                   kCtrlEnd = ext(scan::kCtrlEnd), kUp = ext(scan::kUp);
+
+// A key by its text, as the keyboard would give it.
+LineEditor::Result press(LineEditor& editor, std::string_view key_text) {
+  const std::optional<Key> key = Key::from_text(key_text);
+  if (!key) throw std::logic_error("a test pressed a text that is no key");
+  return editor.handle_key(*key);
+}
 
 std::vector<std::string> chars(std::string_view text) {
   std::vector<std::string> keys;
@@ -133,7 +142,7 @@ TEST(LineEditor, KeyTable) {
                                  ext(scan::kNullKey), ext(scan::kCtrlPrtSc),
                                  ext(200),  // no key has it
                                  ext(scan::kAltMinus), ext(scan::kAltEquals), std::string("\x14"),
-                                 std::string("\x1e"), std::string("\x1f"), std::string("abc")},
+                                 std::string("\x1e"), std::string("\x1f")},
        "ab", 2, false},
       {"control glyphs go into the line", chars("\x01\x04\x0f\x10\x11\x13\x16\x1a"),
        "\x01\x04\x0f\x10\x11\x13\x16\x1a", 8, false},
@@ -145,7 +154,7 @@ TEST(LineEditor, KeyTable) {
     fake.console.locate(5, 10);
     LineEditor editor(fake.console);
     for (const std::string& key : c.keys) {
-      EXPECT_EQ(editor.handle_key(key), LineEditor::Result::editing);
+      EXPECT_EQ(press(editor, key), LineEditor::Result::editing);
     }
     EXPECT_EQ(editor.line(), c.line);
     EXPECT_EQ(editor.cursor(), c.cursor);
@@ -165,9 +174,9 @@ TEST(LineEditor, EnterAndBreakEndTheEntryAndLeaveInsertMode) {
   for (const std::string& key : {std::string("\r"), std::string("\x03"), ext(scan::kBreak)}) {
     FakeConsole fake;
     LineEditor editor(fake.console);
-    editor.handle_key("a");
-    editor.handle_key(kIns);
-    EXPECT_EQ(editor.handle_key(key),
+    press(editor, "a");
+    press(editor, kIns);
+    EXPECT_EQ(press(editor, key),
               key == "\r" ? LineEditor::Result::enter : LineEditor::Result::break_key);
     EXPECT_FALSE(editor.insert_mode());
     EXPECT_EQ(editor.line(), "a");
@@ -177,23 +186,23 @@ TEST(LineEditor, EnterAndBreakEndTheEntryAndLeaveInsertMode) {
 TEST(LineEditor, LineHoldsAtMost255Characters) {
   FakeConsole fake;
   LineEditor editor(fake.console);
-  for (int i = 0; i < 255; ++i) editor.handle_key("x");
+  for (int i = 0; i < 255; ++i) press(editor, "x");
   EXPECT_EQ(fake.screen.take_bells(), 0);
-  editor.handle_key("y");
-  editor.handle_key(kRight);
-  editor.handle_key("\t");
+  press(editor, "y");
+  press(editor, kRight);
+  press(editor, "\t");
   EXPECT_EQ(editor.line(), std::string(255, 'x'));
   EXPECT_EQ(fake.screen.take_bells(), 2 + 1);  // Tab at 255 tries one blank and rings
 
   // Overwriting inside a full line does not grow it; inserting would.
-  editor.handle_key(kHome);
-  editor.handle_key("A");
-  editor.handle_key(kIns);
-  editor.handle_key("B");
+  press(editor, kHome);
+  press(editor, "A");
+  press(editor, kIns);
+  press(editor, "B");
   EXPECT_EQ(fake.screen.take_bells(), 1);
   EXPECT_EQ(editor.line(), "A" + std::string(254, 'x'));
-  editor.handle_key(kDel);
-  editor.handle_key("B");
+  press(editor, kDel);
+  press(editor, "B");
   EXPECT_EQ(fake.screen.take_bells(), 0);
   EXPECT_EQ(editor.line(), "AB" + std::string(253, 'x'));
 }
@@ -203,25 +212,25 @@ TEST(LineEditor, EntryOverSeveralRows) {
   FakeConsole fake;
   fake.console.locate(3, 75);
   LineEditor editor(fake.console);
-  for (const char c : std::string("abcdefghij")) editor.handle_key(std::string(1, c));
+  for (const char c : std::string("abcdefghij")) press(editor, std::string(1, c));
   EXPECT_EQ(row_text(fake.screen, 3).substr(74), "abcdef");
   EXPECT_EQ(row_text(fake.screen, 4).substr(0, 6), "ghij  ");
 
-  editor.handle_key(kHome);
-  editor.handle_key(kDel);
+  press(editor, kHome);
+  press(editor, kDel);
   EXPECT_EQ(row_text(fake.screen, 3).substr(74), "bcdefg");
   EXPECT_EQ(row_text(fake.screen, 4).substr(0, 6), "hij   ");
 
-  editor.handle_key(kIns);
-  editor.handle_key("1");
-  editor.handle_key("2");
+  press(editor, kIns);
+  press(editor, "1");
+  press(editor, "2");
   EXPECT_EQ(row_text(fake.screen, 3).substr(74), "12bcde");
   EXPECT_EQ(row_text(fake.screen, 4).substr(0, 6), "fghij ");
 
   editor.move_to_end();
   EXPECT_EQ(fake.screen.row(), 4);
   EXPECT_EQ(fake.screen.column(), 6);
-  editor.handle_key(kCtrlLeft);  // "12bcdefghij" is one word
+  press(editor, kCtrlLeft);  // "12bcdefghij" is one word
   editor.show_position();
   EXPECT_EQ(fake.screen.row(), 3);
   EXPECT_EQ(fake.screen.column(), 75);
@@ -237,15 +246,15 @@ TEST(LineEditor, EntryOnRow24Scrolls) {
   fake.console.put_text("bottom");
   fake.console.locate(24, 70);
   LineEditor editor(fake.console);
-  for (const char c : std::string("0123456789ABCDEFGHIJ")) editor.handle_key(std::string(1, c));
+  for (const char c : std::string("0123456789ABCDEFGHIJ")) press(editor, std::string(1, c));
   EXPECT_EQ(row_text(fake.screen, 9).substr(0, 6), "marker");
   EXPECT_EQ(row_text(fake.screen, 23).substr(69), "0123456789A");
   EXPECT_EQ(row_text(fake.screen, 24).substr(0, 10), "BCDEFGHIJ ");
   EXPECT_EQ(row_text(fake.screen, 25).substr(0, 6), "bottom");
 
-  editor.handle_key(kHome);
-  editor.handle_key(kIns);
-  editor.handle_key("Z");
+  press(editor, kHome);
+  press(editor, kIns);
+  press(editor, "Z");
   EXPECT_EQ(row_text(fake.screen, 23).substr(69), "Z0123456789");
   EXPECT_EQ(row_text(fake.screen, 24).substr(0, 10), "ABCDEFGHIJ");
   EXPECT_EQ(row_text(fake.screen, 9).substr(0, 6), "marker");  // no second scroll
@@ -261,11 +270,11 @@ TEST(LineEditor, EntryOnRow25ContinuesOnRow24) {
   fake.console.put_text("above");
   fake.console.locate(25, 75);
   LineEditor editor(fake.console);
-  for (const char c : std::string("abcdefghij")) editor.handle_key(std::string(1, c));
+  for (const char c : std::string("abcdefghij")) press(editor, std::string(1, c));
   EXPECT_EQ(row_text(fake.screen, 25).substr(74), "abcdef");
   EXPECT_EQ(row_text(fake.screen, 24).substr(0, 5), "ghij ");
   EXPECT_EQ(row_text(fake.screen, 23).substr(0, 5), "above");
-  editor.handle_key("\x1b");
+  press(editor, "\x1b");
   EXPECT_EQ(row_text(fake.screen, 25).substr(74), "      ");
   EXPECT_EQ(row_text(fake.screen, 24).substr(0, 5), "     ");
   editor.show_position();
@@ -279,10 +288,10 @@ TEST(LineEditor, EndOfAFullRowStandsPastTheLastColumn) {
   FakeConsole fake;
   fake.console.locate(5, 1);
   LineEditor editor(fake.console);
-  for (int i = 0; i < 80; ++i) editor.handle_key("w");
-  editor.handle_key("x");  // reaches row 6
-  editor.handle_key("\b");
-  editor.handle_key(kHome);
+  for (int i = 0; i < 80; ++i) press(editor, "w");
+  press(editor, "x");  // reaches row 6
+  press(editor, "\b");
+  press(editor, kHome);
   editor.move_to_end();
   EXPECT_EQ(fake.screen.row(), 5);
   EXPECT_EQ(fake.screen.column(), 81);
@@ -299,11 +308,11 @@ TEST(LineEditor, EntryStartingPastTheLastColumn) {
   editor.show_position();
   EXPECT_EQ(fake.screen.row(), 5);
   EXPECT_EQ(fake.screen.column(), 81);
-  editor.handle_key("a");
-  editor.handle_key("b");
+  press(editor, "a");
+  press(editor, "b");
   EXPECT_EQ(row_text(fake.screen, 6).substr(0, 3), "ab ");
   EXPECT_EQ(row_text(fake.screen, 5), std::string(80, '-'));
-  editor.handle_key(kHome);
+  press(editor, kHome);
   editor.show_position();
   EXPECT_EQ(fake.screen.row(), 6);
   EXPECT_EQ(fake.screen.column(), 1);
@@ -410,7 +419,7 @@ TEST(EditLine, BreakLeavesTheCursorAfterTheTypedText) {
   fake.console.locate(12, 30);
   for (const std::string& key : chars("yes") + std::vector{kHome, kIns}) fake.keyboard.push(key);
   fake.keyboard.push("\x03");
-  fake.keyboard.push("left over");
+  fake.keyboard.push_bytes("left over");
   EXPECT_THROW(edit_line(fake.console), BreakEnding);
   EXPECT_EQ(fake.screen.row(), 12);
   EXPECT_EQ(fake.screen.column(), 33);

@@ -39,7 +39,9 @@ void check_editor(int row, int column, const std::vector<std::string>& keys) {
   if (column == 80) fake.console.put_char('>');  // start past the last column
   console::LineEditor editor(fake.console);
   for (const std::string& key : keys) {
-    if (editor.handle_key(key) != console::LineEditor::Result::editing) continue;
+    if (editor.handle_key(*console::Key::from_text(key)) != console::LineEditor::Result::editing) {
+      continue;
+    }
     if (editor.line().size() > console::kMaxEntryLength) std::abort();
     if (editor.cursor() > editor.line().size()) std::abort();
     editor.show_position();

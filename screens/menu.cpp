@@ -1,5 +1,6 @@
 #include "screens/menu.h"
 
+#include <optional>
 #include <string>
 
 #include "screens/add_screen.h"
@@ -25,28 +26,28 @@ void print_menu_choice(console::Console& con, std::string_view text) {
 
 void main_menu(console::Console& con, eventfile::Files& files) {
   float choice = 0;
-  std::string key;
-  std::string chosen_key;
+  std::optional<console::Key> key;
+  console::Key chosen_key;
   con.set_colors(kMenuForeground, kMenuBackground);
   while (choice != kChoiceExit) {
     con.clear_screen();
     show_menu(con);
     // Sleep between polls rather than spin: the keyboard wakes us when a key may be there.
-    while (key.empty()) {
+    while (!key) {
       key = con.poll_key();
-      if (key.empty()) con.wait_for_key();
+      if (!key) con.wait_for_key();
     }
-    chosen_key = key;
-    if (chosen_key == "1") {
+    chosen_key = *key;
+    if (chosen_key == console::Key::character('1')) {
       list_events(con, files);
-    } else if (chosen_key == "2") {
+    } else if (chosen_key == console::Key::character('2')) {
       add_event(con, files);
-    } else if (chosen_key == "3") {
+    } else if (chosen_key == console::Key::character('3')) {
       delete_events(con, files);
     } else {
       choice = kChoiceExit;  // "4" and every other key, extended keys included
     }
-    key.clear();
+    key.reset();
   }
 }
 

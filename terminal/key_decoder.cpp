@@ -13,15 +13,15 @@ namespace terminal {
 namespace {
 
 namespace scan = console::scan;
+using console::Key;
 
 constexpr char kEsc = '\x1b';
 constexpr char kBel = '\x07';
+constexpr unsigned char kSt8 = 0x9C;     // ST as one 8-bit byte
+constexpr unsigned char kC1Lead = 0xC2;  // the first byte of a C1 control in UTF-8
 // Long enough for any key a terminal sends; a longer control sequence is noise, and the
 // rest of it is skipped rather than held.
 constexpr std::size_t kMaxSequence = 32;
-// Longer than any reply a terminal sends unasked (a colour, a title, a capability); past it
-// the rest of the string is skipped rather than held.
-constexpr std::size_t kMaxString = 4096;
 
 using Skip = KeyDecoder::Skip;
 
@@ -30,14 +30,15 @@ using Skip = KeyDecoder::Skip;
 // longer; wait for more.
 struct Step {
   std::size_t used = 0;
-  std::optional<std::string> key;
+  std::optional<Key> key;
   Skip skip = Skip::none;
 };
 constexpr Step kNeedMore{};
 Step drop(std::size_t used) { return {used, std::nullopt}; }
-Step give(std::size_t used, std::string key) { return {used, std::move(key)}; }
+Step give(std::size_t used, Key key) { return {used, key}; }
 
-std::string extended(int code) { return console::extended_key(static_cast<std::uint8_t>(code)); }
+Key extended(int code) { return Key::scan_code(static_cast<std::uint8_t>(code)); }
+Key character(char c) { return Key::character(static_cast<std::uint8_t>(c)); }
 
 enum : unsigned { kShift = 1, kAlt = 2, kCtrl = 4 };
 
@@ -56,53 +57,157 @@ int modifier_level(unsigned mods) {
   return 0;
 }
 
-std::optional<std::string> function_key(int n, unsigned mods) {
+// What a sequence stands for. A cursor-block key has a scan code plain (Shift too) and
+// maybe one with Ctrl, none with Alt; a function key has one with each modifier; a fixed
+// key or a text is given only without modifiers.
+struct Target {
+  enum class Kind : std::uint8_t { cursor, function, fixed, text };
+  Kind kind;
+  std::uint8_t code;      // cursor, fixed: the scan code; function: 1-12; text: the character
+  std::uint8_t ctrl = 0;  // cursor: the scan code with Ctrl, 0 for none
+};
+constexpr Target cursor(std::uint8_t plain, std::uint8_t ctrl = 0) {
+  return {Target::Kind::cursor, plain, ctrl};
+}
+constexpr Target fkey(int n) { return {Target::Kind::function, static_cast<std::uint8_t>(n)}; }
+constexpr Target fixed(std::uint8_t code) { return {Target::Kind::fixed, code}; }
+constexpr Target text(char c) { return {Target::Kind::text, static_cast<std::uint8_t>(c)}; }
+
+// A sequence by its form: the introducer ('[' for CSI, 'O' for SS3, "[[" for the Linux
+// console's F-keys), the key's number where the final byte is '~', and the final byte.
+// `mods`: what the form itself says of the modifiers.
+struct KeyRow {
+  std::string_view form;
+  Target target;
+  unsigned mods = 0;
+};
+
+constexpr KeyRow kKeyRows[] = {
+    // Cursor keys, in xterm's normal and application modes.
+    {"[A", cursor(scan::kUp)},
+    {"[B", cursor(scan::kDown)},
+    {"[C", cursor(scan::kRight, scan::kCtrlRight)},
+    {"[D", cursor(scan::kLeft, scan::kCtrlLeft)},
+    {"[H", cursor(scan::kHome, scan::kCtrlHome)},
+    {"[F", cursor(scan::kEnd, scan::kCtrlEnd)},
+    {"OA", cursor(scan::kUp)},
+    {"OB", cursor(scan::kDown)},
+    {"OC", cursor(scan::kRight, scan::kCtrlRight)},
+    {"OD", cursor(scan::kLeft, scan::kCtrlLeft)},
+    {"OH", cursor(scan::kHome, scan::kCtrlHome)},
+    {"OF", cursor(scan::kEnd, scan::kCtrlEnd)},
+    // rxvt: Shift+arrow as CSI a-d, Ctrl+arrow as SS3 a-d.
+    {"[a", cursor(scan::kUp), kShift},
+    {"[b", cursor(scan::kDown), kShift},
+    {"[c", cursor(scan::kRight, scan::kCtrlRight), kShift},
+    {"[d", cursor(scan::kLeft, scan::kCtrlLeft), kShift},
+    {"Oa", cursor(scan::kUp), kCtrl},
+    {"Ob", cursor(scan::kDown), kCtrl},
+    {"Oc", cursor(scan::kRight, scan::kCtrlRight), kCtrl},
+    {"Od", cursor(scan::kLeft, scan::kCtrlLeft), kCtrl},
+    {"[Z", fixed(scan::kShiftTab)},
+    // VT220, Linux console, xterm and rxvt editing keys.
+    {"[1~", cursor(scan::kHome, scan::kCtrlHome)},
+    {"[7~", cursor(scan::kHome, scan::kCtrlHome)},
+    {"[2~", cursor(scan::kInsert)},
+    {"[3~", cursor(scan::kDelete)},
+    {"[4~", cursor(scan::kEnd, scan::kCtrlEnd)},
+    {"[8~", cursor(scan::kEnd, scan::kCtrlEnd)},
+    {"[5~", cursor(scan::kPageUp, scan::kCtrlPageUp)},
+    {"[6~", cursor(scan::kPageDown, scan::kCtrlPageDown)},
+    // F1-F4 as SS3 and, with modifiers, as CSI; F1-F5 of the Linux console.
+    {"OP", fkey(1)},
+    {"OQ", fkey(2)},
+    {"OR", fkey(3)},
+    {"OS", fkey(4)},
+    {"[P", fkey(1)},
+    {"[Q", fkey(2)},
+    {"[R", fkey(3)},
+    {"[S", fkey(4)},
+    {"[[A", fkey(1)},
+    {"[[B", fkey(2)},
+    {"[[C", fkey(3)},
+    {"[[D", fkey(4)},
+    {"[[E", fkey(5)},
+    // F1-F12 as VT220 numbers.
+    {"[11~", fkey(1)},
+    {"[12~", fkey(2)},
+    {"[13~", fkey(3)},
+    {"[14~", fkey(4)},
+    {"[15~", fkey(5)},
+    {"[17~", fkey(6)},
+    {"[18~", fkey(7)},
+    {"[19~", fkey(8)},
+    {"[20~", fkey(9)},
+    {"[21~", fkey(10)},
+    {"[23~", fkey(11)},
+    {"[24~", fkey(12)},
+    // rxvt and the Linux console put Shift+F3 to Shift+F10 here.
+    {"[25~", fkey(3), kShift},
+    {"[26~", fkey(4), kShift},
+    {"[28~", fkey(5), kShift},
+    {"[29~", fkey(6), kShift},
+    {"[31~", fkey(7), kShift},
+    {"[32~", fkey(8), kShift},
+    {"[33~", fkey(9), kShift},
+    {"[34~", fkey(10), kShift},
+    // The numeric keypad in application mode gives what its keys are labelled with.
+    {"OM", text('\r')},
+    {"OX", text('=')},
+    {"Oj", text('*')},
+    {"Ok", text('+')},
+    {"Ol", text(',')},
+    {"Om", text('-')},
+    {"On", text('.')},
+    {"Oo", text('/')},
+    {"Op", text('0')},
+    {"Oq", text('1')},
+    {"Or", text('2')},
+    {"Os", text('3')},
+    {"Ot", text('4')},
+    {"Ou", text('5')},
+    {"Ov", text('6')},
+    {"Ow", text('7')},
+    {"Ox", text('8')},
+    {"Oy", text('9')},
+};
+
+std::optional<Key> key_of(Target target, unsigned mods) {
   const int level = modifier_level(mods);
-  if (n >= 1 && n <= 10) {
-    constexpr std::array<int, 4> kBase = {scan::kF1, scan::kShiftF1, scan::kCtrlF1, scan::kAltF1};
-    return extended(kBase[level] + n - 1);
+  switch (target.kind) {
+    case Target::Kind::cursor: {
+      const int code = level <= 1 ? target.code : level == 2 ? target.ctrl : 0;
+      if (code == 0) return std::nullopt;
+      return extended(code);
+    }
+    case Target::Kind::function: {
+      const int n = target.code;
+      if (n <= 10) {
+        constexpr std::array<int, 4> kBase = {scan::kF1, scan::kShiftF1, scan::kCtrlF1,
+                                              scan::kAltF1};
+        return extended(kBase[level] + n - 1);
+      }
+      // F11 and F12, then both with Shift, Ctrl and Alt.
+      return extended(scan::kF11 + 2 * level + n - 11);
+    }
+    case Target::Kind::fixed:
+      if (mods != 0) return std::nullopt;
+      return extended(target.code);
+    case Target::Kind::text:
+      if (mods != 0) return std::nullopt;
+      return Key::character(target.code);
   }
-  // F11 and F12, then both with Shift, Ctrl and Alt.
-  if (n == 11 || n == 12) return extended(scan::kF11 + 2 * level + n - 11);
   return std::nullopt;
 }
 
-enum class Nav { home, up, page_up, left, right, end, down, page_down, insert, del, begin };
-
-std::optional<std::string> nav_key(Nav nav, unsigned mods) {
-  // In the order of Nav; 0: no PC key.
-  constexpr std::array<int, 11> kPlain = {scan::kHome,
-                                          scan::kUp,
-                                          scan::kPageUp,
-                                          scan::kLeft,
-                                          scan::kRight,
-                                          scan::kEnd,
-                                          scan::kDown,
-                                          scan::kPageDown,
-                                          scan::kInsert,
-                                          scan::kDelete,
-                                          0};
-  constexpr std::array<int, 11> kCtrlCodes = {scan::kCtrlHome,
-                                              0,
-                                              scan::kCtrlPageUp,
-                                              scan::kCtrlLeft,
-                                              scan::kCtrlRight,
-                                              scan::kCtrlEnd,
-                                              0,
-                                              scan::kCtrlPageDown,
-                                              0,
-                                              0,
-                                              0};
-  const int level = modifier_level(mods);
-  const auto i = static_cast<std::size_t>(nav);
-  int code = 0;
-  if (level <= 1) code = kPlain[i];
-  if (level == 2) code = kCtrlCodes[i];
-  if (code == 0) return std::nullopt;
-  return extended(code);
+std::optional<Key> key_of_form(std::string_view form, unsigned mods) {
+  const auto row = std::find_if(std::begin(kKeyRows), std::end(kKeyRows),
+                                [form](const KeyRow& r) { return r.form == form; });
+  if (row == std::end(kKeyRows)) return std::nullopt;
+  return key_of(row->target, mods | row->mods);
 }
 
-std::optional<std::string> alt_key(char c) {
+std::optional<Key> alt_key(char c) {
   if (c >= 'a' && c <= 'z') return extended(scan::kAltLetter[static_cast<std::size_t>(c - 'a')]);
   if (c >= 'A' && c <= 'Z') return extended(scan::kAltLetter[static_cast<std::size_t>(c - 'A')]);
   if (c >= '1' && c <= '9') return extended(scan::kAlt1 + (c - '1'));
@@ -112,24 +217,25 @@ std::optional<std::string> alt_key(char c) {
   return std::nullopt;
 }
 
-// One UTF-8 character at the front of `s`; `ch` unset when it is malformed.
+// One UTF-8 character at the front of `s`; `ch` unset when it is malformed, used == 0 while
+// it is unfinished.
 struct Utf8Step {
   std::size_t used = 0;
   std::optional<char32_t> ch;
 };
 
-Utf8Step decode_utf8(std::string_view s, bool final) {
+Utf8Step decode_utf8(std::string_view s) {
   const base::Utf8Char c = base::decode_utf8(s);
-  if (c.cut_short && !final) return {0, std::nullopt};  // the rest may still come
+  if (c.cut_short) return {0, std::nullopt};  // the rest may still come, however late
   return {c.length, c.value};
 }
 
-std::optional<std::string> character_key(char32_t ch) {
+std::optional<Key> character_key(char32_t ch) {
   const std::optional<std::uint8_t> code = base::cp437_from_unicode(ch);
   // 253 is the PC's own "no key" code; 224 and 240 are the prefixes of the separate cursor
   // block, which the keyboard never delivers as characters.
   if (!code || *code == 253 || *code == 224 || *code == 240) return std::nullopt;
-  return std::string(1, static_cast<char>(*code));
+  return Key::character(*code);
 }
 
 // The numbers of a parameter string such as "1;5"; empty fields count as 0. Nothing for
@@ -150,139 +256,58 @@ std::optional<std::array<int, 2>> parse_params(std::string_view params) {
   return values;
 }
 
-std::optional<Nav> nav_of_final(char final) {
-  switch (final) {
-    case 'A':
-      return Nav::up;
-    case 'B':
-      return Nav::down;
-    case 'C':
-      return Nav::right;
-    case 'D':
-      return Nav::left;
-    case 'H':
-      return Nav::home;
-    case 'F':
-      return Nav::end;
-    case 'E':
-    case 'G':
-      return Nav::begin;
-    default:
-      return std::nullopt;
-  }
+// rxvt's CSI n ^ / $ / @ are CSI n ~ with Ctrl, Shift or both.
+unsigned numbered_final_mods(char final) {
+  if (final == '^') return kCtrl;
+  if (final == '$') return kShift;
+  if (final == '@') return kCtrl | kShift;
+  return 0;
 }
 
-// rxvt sends Shift+arrow as CSI a-d and Ctrl+arrow as SS3 a-d.
-std::optional<Nav> rxvt_arrow(char final) {
-  switch (final) {
-    case 'a':
-      return Nav::up;
-    case 'b':
-      return Nav::down;
-    case 'c':
-      return Nav::right;
-    case 'd':
-      return Nav::left;
-    default:
-      return std::nullopt;
-  }
-}
-
-// CSI n ~ (VT220, Linux console, xterm) and CSI n ^ / $ / @ (rxvt's Ctrl, Shift, both).
-std::optional<std::string> tilde_key(int n, unsigned mods) {
-  switch (n) {
-    case 1:
-    case 7:
-      return nav_key(Nav::home, mods);
-    case 2:
-      return nav_key(Nav::insert, mods);
-    case 3:
-      return nav_key(Nav::del, mods);
-    case 4:
-    case 8:
-      return nav_key(Nav::end, mods);
-    case 5:
-      return nav_key(Nav::page_up, mods);
-    case 6:
-      return nav_key(Nav::page_down, mods);
-    default:
-      break;
-  }
-  if (n >= 11 && n <= 15) return function_key(n - 10, mods);
-  if (n >= 17 && n <= 21) return function_key(n - 11, mods);
-  if (n == 23 || n == 24) return function_key(n - 12, mods);
-  // rxvt and the Linux console put Shift+F3 to Shift+F10 here.
-  constexpr std::array<int, 8> kShifted = {25, 26, 28, 29, 31, 32, 33, 34};
-  for (std::size_t i = 0; i < kShifted.size(); ++i) {
-    if (kShifted[i] == n) return function_key(static_cast<int>(i) + 3, mods | kShift);
-  }
-  return std::nullopt;
-}
-
-std::optional<std::string> csi_key(std::string_view params, char final, unsigned extra) {
+// The key of a whole control sequence, from its table row. `extra`: an ESC (Alt) came first.
+std::optional<Key> sequence_key(char intro, std::string_view params, char final, unsigned extra) {
   const auto values = parse_params(params);
   if (!values) return std::nullopt;
-  const unsigned mods = modifiers_from_param((*values)[1]) | extra;
-  if (const auto nav = nav_of_final(final)) return nav_key(*nav, mods);
-  if (const auto nav = rxvt_arrow(final)) return nav_key(*nav, mods | kShift);
-  if (final >= 'P' && final <= 'S') {
-    // F1-F4 carry 1 first, if anything; a larger number is a reply, such as a cursor report
-    // (CSI row ; column R).
+  std::string form(1, intro);
+  unsigned mods = extra;
+  if (intro == '[' && (final == '~' || numbered_final_mods(final) != 0)) {
+    form += std::to_string((*values)[0]);
+    form += '~';
+    mods |= modifiers_from_param((*values)[1]) | numbered_final_mods(final);
+  } else if (intro == '[') {
+    // Any number first is 1; a larger one is a reply, such as a cursor report (CSI r;c R).
     if ((*values)[0] > 1) return std::nullopt;
-    return function_key(final - 'P' + 1, mods);
+    form += final;
+    mods |= modifiers_from_param((*values)[1]);
+  } else {
+    // SS3 carries its modifier as the only parameter ("ESC O 5 P") or the second one.
+    form += final;
+    mods |= modifiers_from_param((*values)[1] != 0 ? (*values)[1] : (*values)[0]);
   }
-  if (final == 'Z')
-    return extra ? std::nullopt : std::optional<std::string>(extended(scan::kShiftTab));
-  switch (final) {
-    case '~':
-      return tilde_key((*values)[0], mods);
-    case '^':
-      return tilde_key((*values)[0], extra | kCtrl);
-    case '$':
-      return tilde_key((*values)[0], extra | kShift);
-    case '@':
-      return tilde_key((*values)[0], extra | kCtrl | kShift);
-    default:
-      return std::nullopt;
-  }
+  return key_of_form(form, mods);
 }
 
-std::optional<std::string> ss3_key(std::string_view params, char final, unsigned extra) {
-  const auto values = parse_params(params);
-  if (!values) return std::nullopt;
-  // SS3 carries its modifier as the only parameter ("ESC O 5 P") or the second one.
-  const int param = (*values)[1] != 0 ? (*values)[1] : (*values)[0];
-  const unsigned mods = modifiers_from_param(param) | extra;
-  if (const auto nav = nav_of_final(final)) return nav_key(*nav, mods);
-  if (const auto nav = rxvt_arrow(final)) return nav_key(*nav, mods | kCtrl);
-  if (final >= 'P' && final <= 'S') return function_key(final - 'P' + 1, mods);
-  if (mods != 0) return std::nullopt;
-  // The numeric keypad in application mode gives what its keys are labelled with.
-  if (final == 'M') return std::string("\r");
-  if (final == 'X') return std::string("=");
-  if (final >= 'j' && final <= 'y') return std::string(1, "*+,-./0123456789"[final - 'j']);
-  return std::nullopt;
-}
-
-// A control sequence that starts at s[0] = ESC, s[1] = '[' or 'O'. `extra`: the whole key
-// came with an ESC (Alt) in front.
-Step decode_sequence(std::string_view s, bool final, unsigned extra) {
-  const bool csi = s[1] == '[';
-  if (s.size() == 2) {
-    if (!final) return kNeedMore;
+// A control sequence whose introducer `intro` ('[' or 'O') ends before s[body]. `c1`: the
+// introducer was one C1 control, which no key gives alone. Begun (a C1 introducer, or a byte
+// after ESC [), it waits for its end whatever the pause. `extra`: an ESC (Alt) came first.
+Step decode_sequence(std::string_view s, std::size_t body, char intro, bool c1, bool final,
+                     unsigned extra) {
+  const bool csi = intro == '[';
+  if (s.size() == body) {
+    if (c1 || !final) return kNeedMore;
     // ESC O on its own is Alt+Shift+O; ESC [ is Alt+[, punctuation.
-    if (!csi && !extra) return give(2, *alt_key('O'));
-    return drop(2);
+    if (!csi && !extra) return give(body, *alt_key('O'));
+    return drop(body);
   }
-  if (csi && s[2] == '[') {  // Linux console F1-F5: ESC [ [ A-E.
-    if (s.size() == 3) return final ? drop(3) : kNeedMore;
-    const char c = s[3];
-    if (c >= 'A' && c <= 'E') return {4, function_key(c - 'A' + 1, extra)};
-    return drop(c >= 0x20 && c < 0x7F ? 4 : 3);
+  if (csi && s[body] == '[') {  // the Linux console's F1-F5: ESC [ [ A-E
+    if (s.size() == body + 1) return kNeedMore;
+    const char c = s[body + 1];
+    if (c < 0x20 || c >= 0x7F) return drop(body + 1);
+    return {body + 2, key_of_form(std::string("[[") + c, extra)};
   }
-  std::size_t j = 2;
+  std::size_t j = body;
   while (j < s.size() && s[j] >= 0x30 && s[j] <= 0x3F) ++j;
-  const std::string_view params = s.substr(2, j - 2);
+  const std::string_view params = s.substr(body, j - body);
   // rxvt ends Shift+key with '$' (CSI 2 $), after a plain number only; elsewhere '$' is an
   // intermediate byte, as in a mode report (CSI ? 7 ; 1 $ y).
   const auto rxvt_dollar = [csi, params](char c) {
@@ -296,78 +321,91 @@ Step decode_sequence(std::string_view s, bool final, unsigned extra) {
   }
   if (j >= s.size()) {
     if (j >= kMaxSequence) return {j, std::nullopt, Skip::control};
-    return final ? drop(j) : kNeedMore;
+    return kNeedMore;
   }
   const char c = s[j];
   const bool is_final = (c >= 0x40 && c <= 0x7E) || rxvt_dollar(c);
   if (!is_final) {
     // A sequence broken by a control byte: what came before is lost, the byte itself counts.
-    if (!csi && j == 2 && !extra) return give(2, *alt_key('O'));
+    if (!csi && !c1 && j == body && !extra) return give(body, *alt_key('O'));
     return drop(j);
   }
   if (intermediates != 0) return drop(j + 1);
   if (csi && c == 'M' && params.empty()) {
     // An X10 mouse report: CSI M and three bytes of button, column and row, any values.
     constexpr std::size_t kReport = 3;
-    if (s.size() < j + 1 + kReport) return final ? drop(s.size()) : kNeedMore;
+    if (s.size() < j + 1 + kReport) return kNeedMore;
     return drop(j + 1 + kReport);
   }
-  return {j + 1, csi ? csi_key(params, c, extra) : ss3_key(params, c, extra)};
+  return {j + 1, sequence_key(intro, params, c, extra)};
 }
 
 // The introducers of the strings a terminal sends: OSC, DCS, APC, PM and SOS.
 bool starts_string(char c) { return c == ']' || c == 'P' || c == '_' || c == '^' || c == 'X'; }
 
-// The end of a string from `from` on: just past BEL or ST (ESC \), or at an ESC that starts
-// something else. Nothing when the end has not arrived; `at_esc` then tells whether the
-// last byte is an ESC that may yet become ST.
+// The end of a string from `from` on: just past BEL or ST (ESC \, 0x9C where `st_8bit`, or
+// C2 9C in UTF-8), or at an ESC that starts something else. Unset while the end has not
+// arrived; `held` is then where the bytes start that may yet become ST.
 struct StringEnd {
   std::optional<std::size_t> end;
-  bool at_esc = false;
+  std::size_t held = 0;
 };
-StringEnd string_end(std::string_view s, std::size_t from) {
+StringEnd string_end(std::string_view s, std::size_t from, bool st_8bit, bool utf8) {
   for (std::size_t k = from; k < s.size(); ++k) {
-    if (s[k] == kBel) return {k + 1};
-    if (s[k] != kEsc) continue;
-    if (k + 1 == s.size()) return {std::nullopt, true};
+    const auto b = static_cast<unsigned char>(s[k]);
+    if (b == kBel || (st_8bit && b == kSt8)) return {k + 1};
+    if (utf8 && b == kC1Lead) {
+      if (k + 1 == s.size()) return {std::nullopt, k};
+      if (static_cast<unsigned char>(s[k + 1]) == kSt8) return {k + 2};
+      continue;
+    }
+    if (b != kEsc) continue;
+    if (k + 1 == s.size()) return {std::nullopt, k};
     return {s[k + 1] == '\\' ? k + 2 : k};
   }
-  return {};
+  return {std::nullopt, s.size()};
 }
 
-// A string that starts at s[0] = ESC, s[1] its introducer. Taken whole and dropped: no
-// reply becomes typed text. On its own and then quiet, ESC P and ESC X are Alt+P and Alt+X.
-Step decode_string(std::string_view s, bool final) {
-  if (s.size() == 2) {
-    if (!final) return kNeedMore;
-    return {2, alt_key(s[1])};
+// The C1 control `code`, ending before s[body], when it introduces a sequence or a string.
+// `eight_bit`: it came as one byte, and then so may its ST.
+std::optional<Step> decode_c1(std::string_view s, std::size_t body, unsigned char code,
+                              bool eight_bit, bool final) {
+  switch (code) {
+    case 0x9B:
+      return decode_sequence(s, body, '[', true, final, 0);
+    case 0x8F:
+      return decode_sequence(s, body, 'O', true, final, 0);
+    case 0x90:  // DCS
+    case 0x98:  // SOS
+    case 0x9D:  // OSC
+    case 0x9E:  // PM
+    case 0x9F:  // APC
+      return Step{body, std::nullopt, eight_bit ? Skip::string_8bit : Skip::string};
+    default:
+      return std::nullopt;
   }
-  const StringEnd end = string_end(s, 2);
-  if (end.end) return drop(*end.end);
-  if (final) return drop(s.size());
-  if (s.size() < kMaxString) return kNeedMore;
-  return {end.at_esc ? s.size() - 1 : s.size(), std::nullopt, Skip::string};
 }
 
 Step decode_escape(std::string_view s, bool final, bool utf8) {
-  if (s.size() == 1) return final ? give(1, std::string(1, kEsc)) : kNeedMore;
+  if (s.size() == 1) return final ? give(1, character(kEsc)) : kNeedMore;
   const char c = s[1];
-  if (c == '[' || c == 'O') return decode_sequence(s, final, 0);
-  if (starts_string(c)) return decode_string(s, final);
+  if (c == '[' || c == 'O') return decode_sequence(s, 2, c, false, final, 0);
+  if (starts_string(c)) {
+    // A string has begun once a byte follows its introducer; on their own and then quiet,
+    // ESC P and ESC X are Alt+P and Alt+X.
+    if (s.size() > 2) return {2, std::nullopt, Skip::string};
+    return final ? Step{2, alt_key(c)} : kNeedMore;
+  }
   if (c == kEsc) {
     // A sequence with ESC in front is the same key with Alt.
     if (s.size() == 2) return final ? drop(2) : kNeedMore;
-    if (s[2] == '[' || s[2] == 'O') {
-      Step step = decode_sequence(s.substr(1), final, kAlt);
-      if (step.used != 0) step.used += 1;
-      return step;
-    }
+    if (s[2] == '[' || s[2] == 'O') return decode_sequence(s, 3, s[2], false, final, kAlt);
     return drop(2);  // Alt+Esc
   }
   if (static_cast<unsigned char>(c) >= 0x80) {
     // Alt with a non-ASCII character: no PC key; drop the whole character.
     if (!utf8) return drop(2);
-    const Utf8Step ch = decode_utf8(s.substr(1), final);
+    const Utf8Step ch = decode_utf8(s.substr(1));
     if (ch.used == 0) return kNeedMore;
     return drop(1 + ch.used);
   }
@@ -378,10 +416,17 @@ Step decode_one(std::string_view s, bool final, bool utf8) {
   const auto b = static_cast<unsigned char>(s[0]);
   if (b == 0x1B) return decode_escape(s, final, utf8);
   if (b == 0x00) return give(1, extended(scan::kNullKey));  // Ctrl+2 / Ctrl+Space
-  if (b == 0x7F) return give(1, "\b");
-  if (b < 0x80) return give(1, std::string(1, static_cast<char>(b)));
+  if (b == 0x7F) return give(1, character('\b'));
+  if (b < 0x80) return give(1, Key::character(b));
+  // Typed text never holds a C1 control, as one byte or in UTF-8: it can only be a reply.
+  if (const auto step = decode_c1(s, 1, b, true, final)) return *step;
   if (!utf8) return {1, character_key(b)};
-  const Utf8Step ch = decode_utf8(s, final);
+  if (b == kC1Lead && s.size() >= 2) {
+    if (const auto step = decode_c1(s, 2, static_cast<unsigned char>(s[1]), false, final)) {
+      return *step;
+    }
+  }
+  const Utf8Step ch = decode_utf8(s);
   if (ch.used == 0) return kNeedMore;
   return {ch.used, ch.ch ? character_key(*ch.ch) : std::nullopt};
 }
@@ -393,24 +438,26 @@ void KeyDecoder::feed(std::string_view bytes) {
   decode(false);
 }
 
-std::optional<std::string> KeyDecoder::next() {
+std::optional<Key> KeyDecoder::next() {
   if (keys_.empty()) return std::nullopt;
-  std::string key = std::move(keys_.front());
+  const Key key = keys_.front();
   keys_.pop_front();
   return key;
 }
 
 void KeyDecoder::quiet_for(std::chrono::milliseconds quiet) {
-  if (quiet >= kEscapeDelay) decode(true);
+  if (quiet >= kEscapeDelay && quiet_decides_) decode(true);
 }
 
 void KeyDecoder::clear() {
   held_.clear();
   keys_.clear();
   skip_ = Skip::none;
+  quiet_decides_ = false;
 }
 
-// Past the end of what is being skipped, from `at`; held_.size() when it has not ended.
+// Past the end of what is being skipped, from `at`; where the bytes start that are held
+// when it has not ended.
 std::size_t KeyDecoder::skip_from(std::size_t at) {
   const std::string_view s(held_);
   if (skip_ == Skip::control) {
@@ -421,33 +468,26 @@ std::size_t KeyDecoder::skip_from(std::size_t at) {
     skip_ = Skip::none;
     return s[at] >= 0x40 && s[at] <= 0x7E ? at + 1 : at;
   }
-  const StringEnd end = string_end(s, at);
-  if (end.end) {
-    skip_ = Skip::none;
-    return *end.end;
-  }
-  return end.at_esc ? s.size() - 1 : s.size();
+  const StringEnd end = string_end(s, at, skip_ == Skip::string_8bit || !utf8_, utf8_);
+  if (!end.end) return end.held;
+  skip_ = Skip::none;
+  return *end.end;
 }
 
 void KeyDecoder::decode(bool final) {
-  std::size_t at = 0;
-  if (skip_ != Skip::none) {
-    at = skip_from(0);
-    if (final && skip_ != Skip::none) {
-      // The end never came; what is held belongs to it.
-      skip_ = Skip::none;
-      at = held_.size();
-    }
-  }
+  std::size_t at = skip_ != Skip::none ? skip_from(0) : 0;
   while (at < held_.size() && skip_ == Skip::none) {
     Step step = decode_one(std::string_view(held_).substr(at), final, utf8_);
     if (step.used == 0) break;
     at += step.used;
-    if (step.key) keys_.push_back(std::move(*step.key));
+    if (step.key) keys_.push_back(*step.key);
     skip_ = step.skip;
     if (skip_ != Skip::none) at = skip_from(at);
   }
   held_.erase(0, at);
+  // Whether the quiet would decide the held bytes: what it would make of them uses some.
+  quiet_decides_ =
+      skip_ == Skip::none && !held_.empty() && decode_one(held_, true, utf8_).used != 0;
 }
 
 }  // namespace terminal

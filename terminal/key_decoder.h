@@ -1,13 +1,14 @@
-// The key decoder: turns the bytes a terminal sends for key presses into key texts (one
-// character code, or code 0 and a PC scan code). xterm, VT220, rxvt and Linux-console forms
-// are understood; keys the PC keyboard has no code for, and sequences it cannot place, are
-// dropped and give nothing. What a terminal sends that is not a key is taken whole and
-// dropped: strings (OSC, DCS, APC, PM, SOS up to BEL or ST), mouse reports (X10, SGR,
-// urxvt), mode and cursor reports, bracketed-paste markers. Pure: it is fed bytes and told
-// how long the input has been quiet, so a lone Escape becomes Esc only once kEscapeDelay has
-// passed with nothing after it, and an unfinished sequence or string is dropped then. ESC P
-// and ESC X are Alt+P and Alt+X only on their own: with more bytes right behind them they
-// start a string (DCS, SOS).
+// The key decoder: turns the bytes a terminal sends for key presses into keys (a character
+// code, or a PC scan code). xterm, VT220, rxvt and Linux-console forms
+// are understood, each a row of one table; keys the PC keyboard has no code for, and
+// sequences it cannot place, are dropped and give nothing. What a terminal sends that is not
+// a key is taken whole and dropped: strings (OSC, DCS, APC, PM, SOS up to BEL or ST), mouse
+// reports (X10, SGR, urxvt), mode and cursor reports, bracketed-paste markers, with 7-bit,
+// 8-bit or UTF-8-encoded C1 introducers. Pure: it is fed bytes and told how long the input has
+// been quiet. Only what the quiet can decide waits for it: a lone Escape becomes Esc once
+// kEscapeDelay has passed with nothing after it, ESC O and ESC P alone become Alt+O and
+// Alt+P. Once a sequence, a string or a character has begun, it is taken to its end however
+// long the pause inside it; past a cap the rest is skipped rather than held.
 #pragma once
 
 #include <chrono>
@@ -16,6 +17,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "console/key.h"
 
 namespace terminal {
 
@@ -29,19 +32,20 @@ class KeyDecoder {
   explicit KeyDecoder(bool utf8 = true) : utf8_(utf8) {}
 
   void feed(std::string_view bytes);
-  // The oldest decoded key text, or nothing when no complete key has arrived.
-  std::optional<std::string> next();
-  // Bytes are held that may still grow into a longer sequence, or the rest of one is being
-  // skipped.
-  bool pending() const { return !held_.empty() || skip_ != Skip::none; }
+  // The oldest decoded key, or nothing when no complete key has arrived.
+  std::optional<console::Key> next();
+  // Bytes are held that kEscapeDelay of quiet would decide; the caller waits no longer than
+  // that for more input. Bytes of something begun wait for more, not for the quiet.
+  bool pending() const { return quiet_decides_; }
   // Nothing has arrived for `quiet` since the last feed. From kEscapeDelay on, the held bytes
-  // are taken as complete: a lone ESC is Esc, ESC O is Alt+O, anything else held is dropped.
+  // that the quiet decides are taken as complete.
   void quiet_for(std::chrono::milliseconds quiet);
-  // Forgets the held bytes and the decoded keys not yet taken.
+  // Forgets the held bytes, what is being skipped, and the decoded keys not yet taken.
   void clear();
 
-  // What is skipped, not held, once a sequence or string has grown past its cap.
-  enum class Skip { none, control, string };
+  // What is skipped, not held: the rest of an overlong control sequence, or a string (whose
+  // end is 0x9C alone when it began with an 8-bit introducer).
+  enum class Skip { none, control, string, string_8bit };
 
  private:
   void decode(bool final);
@@ -49,8 +53,9 @@ class KeyDecoder {
 
   bool utf8_;
   Skip skip_ = Skip::none;
+  bool quiet_decides_ = false;
   std::string held_;
-  std::deque<std::string> keys_;
+  std::deque<console::Key> keys_;
 };
 
 }  // namespace terminal

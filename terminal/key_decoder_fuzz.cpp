@@ -1,5 +1,5 @@
 // Arbitrary bytes in arbitrary pieces with arbitrary quiet times: the decoder must neither
-// crash nor hold bytes after a full delay, and every key text it gives is well formed. Half
+// crash nor wait for the quiet after a full delay. Half
 // the runs wrap the bytes in something a terminal sends that is not a key (a string, a
 // mouse report, a paste marker) between two keys: then exactly those two keys come out.
 #include <algorithm>
@@ -21,8 +21,8 @@ using terminal::KeyDecoder;
 std::string reply(std::uint8_t kind, std::string_view body) {
   std::string free;
   for (const char c : body) {
-    // What may stand inside: a string ends at BEL or ESC; report fields are digits.
-    if (kind < 5 && c != '\x07' && c != '\x1b') free += c;
+    // What may stand inside: a string ends at BEL, ESC or 0x9C; report fields are digits.
+    if (kind < 5 && c != '\x07' && c != '\x1b' && c != '\x9c') free += c;
     if (kind >= 6 && c >= '0' && c <= '9') free += c;
   }
   switch (kind % 9) {
@@ -50,10 +50,6 @@ std::string reply(std::uint8_t kind, std::string_view body) {
   }
 }
 
-bool well_formed(const std::string& key) {
-  return key.size() == 1 || (key.size() == 2 && key[0] == '\0');
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -74,13 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t at = 0; at < input.size(); at += piece) {
     decoder.feed(std::string_view(input).substr(at, piece));
     if (!wrapped) decoder.quiet_for(quiet);
-    while (auto key = decoder.next()) {
-      if (!well_formed(*key)) std::abort();
-      keys.push_back(*key);
-    }
+    while (auto key = decoder.next()) keys.push_back(key->text());
   }
   decoder.quiet_for(KeyDecoder::kEscapeDelay);
-  while (auto key = decoder.next()) keys.push_back(*key);
+  while (auto key = decoder.next()) keys.push_back(key->text());
   if (decoder.pending()) std::abort();
   if (wrapped && keys != std::vector<std::string>{"a", "b"}) std::abort();
   return 0;

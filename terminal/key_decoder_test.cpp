@@ -26,7 +26,7 @@ int alt_letter(char letter) { return scan::kAltLetter[static_cast<std::size_t>(l
 
 Keys take_all(KeyDecoder& decoder) {
   Keys keys;
-  while (auto key = decoder.next()) keys.push_back(*key);
+  while (auto key = decoder.next()) keys.push_back(key->text());
   return keys;
 }
 
@@ -194,7 +194,16 @@ const std::vector<Case>& key_cases() {
       {"keypad plus", ss3("k"), {"+"}},
       {"keypad minus", ss3("m"), {"-"}},
       {"keypad point", ss3("n"), {"."}},
+      {"keypad comma", ss3("l"), {","}},
       {"keypad 0", ss3("p"), {"0"}},
+      {"keypad 1", ss3("q"), {"1"}},
+      {"keypad 2", ss3("r"), {"2"}},
+      {"keypad 3", ss3("s"), {"3"}},
+      {"keypad 4", ss3("t"), {"4"}},
+      {"keypad 5", ss3("u"), {"5"}},
+      {"keypad 6", ss3("v"), {"6"}},
+      {"keypad 7", ss3("w"), {"7"}},
+      {"keypad 8", ss3("x"), {"8"}},
       {"keypad 9", ss3("y"), {"9"}},
       {"keypad equals", ss3("X"), {"="}},
       // Alt with letters and digits
@@ -334,8 +343,8 @@ TEST(KeyDecoder, EveryReplyWholeAndSplitAtEveryByteGivesNoKey) {
   }
 }
 
-// Past its cap a string or a control sequence is no longer held, but its end is still
-// found, so that none of it is typed; if the end never comes, the delay ends it.
+// Past its cap a control sequence is no longer held, nor is a string ever, but the end of
+// each is still found, so that none of it is typed.
 TEST(KeyDecoder, OverlongStringsAndSequencesAreSkippedToTheirEnd) {
   const Case cases[] = {
       {"string ended by BEL", esc("]2;" + std::string(10000, 'x') + "\x07") + "a", {"a"}},
@@ -378,7 +387,7 @@ TEST(KeyDecoder, LoneEscapeWaitsForTheDelay) {
   EXPECT_EQ(decoder.next(), std::nullopt);
   EXPECT_TRUE(decoder.pending());
   decoder.quiet_for(KeyDecoder::kEscapeDelay);
-  EXPECT_EQ(decoder.next(), "\x1b");
+  EXPECT_EQ(decoder.next(), console::Key::character('\x1b'));
   EXPECT_FALSE(decoder.pending());
   EXPECT_EQ(decoder.next(), std::nullopt);
 }
@@ -416,25 +425,93 @@ TEST(KeyDecoder, SequenceSplitAcrossReadsWithinTheDelayStillDecodes) {
   EXPECT_FALSE(decoder.pending());
 }
 
-TEST(KeyDecoder, HeldSequenceCutShortByTheDelayIsDroppedNotLeaked) {
-  KeyDecoder decoder;
-  decoder.feed(csi("1;5"));
-  decoder.quiet_for(KeyDecoder::kEscapeDelay);
-  decoder.feed("D");
-  // The late "D" is a plain letter now; the cut sequence itself gave nothing.
-  EXPECT_EQ(show(take_all(decoder)), show({"D"}));
+// Replies and keys split by a pause far longer than the delay, as ssh may split them: once
+// begun, each is taken to its end, and only the keys typed around it come out.
+TEST(KeyDecoder, WhatHasBegunWaitsOutAnyPause) {
+  const std::string long_title = esc("]2;" + std::string(5000, 't'));
+  struct SplitCase {
+    const char* name;
+    std::string before, after;
+    Keys expected;  // of "a" + before, the pause, after + "b"
+  };
+  const SplitCase cases[] = {
+      {"OSC colour", esc("]11;rgb:"), "ffff/ffff/dddd\x07", {"a", "b"}},
+      {"OSC after its first byte", esc("]1"), "1;rgb:ffff/ffff/dddd\x07", {"a", "b"}},
+      {"OSC between ESC and backslash", esc("]11;rgb:0/0/0\x1b"), "\\", {"a", "b"}},
+      {"DCS", esc("P1$r"), "0;1m\x1b\\", {"a", "b"}},
+      {"OSC past 4 KiB", long_title, "ttt\x07", {"a", "b"}},
+      {"OSC past 4 KiB before its ST", long_title + "\x1b", "\\", {"a", "b"}},
+      {"8-bit OSC",
+       "\x9d"
+       "11;rgb:",
+       "ffff/ffff/dddd\x9c",
+       {"a", "b"}},
+      {"8-bit OSC after its introducer", "\x9d", "2;x\x9c", {"a", "b"}},
+      {"UTF-8 C1 OSC",
+       "\xc2\x9d"
+       "11;rgb:",
+       "ffff/ffff/dddd\xc2\x9c",
+       {"a", "b"}},
+      {"UTF-8 C1 OSC inside its ST",
+       "\xc2\x9d"
+       "2;x\xc2",
+       "\x9c",
+       {"a", "b"}},
+      {"UTF-8 C1 OSC inside its introducer",
+       "\xc2",
+       "\x9d"
+       "2;x\xc2\x9c",
+       {"a", "b"}},
+      {"SGR mouse", csi("<0;10;"), "5M", {"a", "b"}},
+      {"X10 mouse", csi("M "), "!!", {"a", "b"}},
+      {"cursor report", csi("12;"), "40R", {"a", "b"}},
+      {"8-bit CSI report",
+       "\x9b"
+       "12;",
+       "40R",
+       {"a", "b"}},
+      {"overlong parameters", csi(std::string(100, '1')), "1A", {"a", "b"}},
+      {"key", csi("1;5"), "D", {"a", ext(scan::kCtrlLeft), "b"}},
+      {"linux F-key", csi("["), "A", {"a", ext(scan::kF1), "b"}},
+      {"UTF-8 character", "\xc3", "\xa9", {"a", "\x82", "b"}},
+  };
+  for (const SplitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyDecoder decoder;
+    decoder.feed("a" + c.before);
+    EXPECT_FALSE(decoder.pending()) << "nothing for the quiet to decide";
+    decoder.quiet_for(milliseconds(100));
+    Keys keys = take_all(decoder);
+    decoder.feed(c.after + "b");
+    for (auto& key : take_all(decoder)) keys.push_back(key);
+    EXPECT_EQ(show(keys), show(c.expected));
+    EXPECT_FALSE(decoder.pending());
+  }
 }
 
-TEST(KeyDecoder, EndlessRunEndsWithTheDelayAndTheNextKeysCount) {
-  for (const std::string& run : {csi(std::string(200, '1')), esc("]" + std::string(10000, '1'))}) {
+// An endless string or sequence is never held whole, and the keys after it count once it
+// ends: a string at BEL, ST or an ESC, a sequence at its final byte or a control byte.
+TEST(KeyDecoder, EndlessRunsAreSkippedUntilTheirEndHoweverLong) {
+  const struct {
+    std::string run, end;
+  } cases[] = {
+      {csi(std::string(200, '1')), "A"},
+      {csi(std::string(200, '1')), "\r"},
+      {esc("]" + std::string(100000, '1')), "\x07"},
+      {esc("]" + std::string(100000, '1')), "\x1b\\"},
+      {"\x9d" + std::string(100000, '1'), "\x9c"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(show({c.end}));
     KeyDecoder decoder;
-    decoder.feed(run);
-    EXPECT_TRUE(decoder.pending()) << "the delay must still end it";
-    EXPECT_EQ(show(take_all(decoder)), show({}));
+    decoder.feed(c.run);
     decoder.quiet_for(KeyDecoder::kEscapeDelay);
-    EXPECT_FALSE(decoder.pending());
     decoder.feed("12");
-    EXPECT_EQ(show(take_all(decoder)), show({"1", "2"}));
+    EXPECT_EQ(show(take_all(decoder)), show({}));
+    decoder.feed(c.end + "3");
+    Keys expected = {"3"};
+    if (c.end == "\r") expected.insert(expected.begin(), "\r");
+    EXPECT_EQ(show(take_all(decoder)), show(expected));
   }
 }
 

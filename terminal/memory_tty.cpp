@@ -23,11 +23,21 @@ std::string MemoryTty::output() const {
 
 std::size_t MemoryTty::unread() const {
   std::size_t n = 0;
-  for (const std::string& chunk : typed_) n += chunk.size();
+  for (const Typed& chunk : typed_) n += chunk.bytes.size();
   return n;
 }
 
 TtyRead MemoryTty::read(std::optional<std::chrono::milliseconds> timeout) {
+  while (!typed_.empty() && typed_.front().bytes.empty()) {
+    auto& pause = typed_.front().pause;
+    if (timeout && *timeout < pause) {
+      now_ += *timeout;
+      pause -= *timeout;
+      return {};
+    }
+    now_ += pause;
+    typed_.pop_front();
+  }
   if (typed_.empty()) {
     if (ended_) return {"", true};
     if (changes_.resized || changes_.resumed) return {};
@@ -35,10 +45,10 @@ TtyRead MemoryTty::read(std::optional<std::chrono::milliseconds> timeout) {
     now_ += *timeout;
     return {};
   }
-  std::string chunk = std::move(typed_.front());
+  std::string chunk = std::move(typed_.front().bytes);
   typed_.pop_front();
   if (redirected_ && chunk.size() > 1) {
-    typed_.emplace_front(chunk.substr(1));
+    typed_.push_front({chunk.substr(1), {}});
     chunk.resize(1);
   }
   return {std::move(chunk), false};

@@ -1,7 +1,7 @@
 // An in-memory tty for tests: bytes typed in chunks (each chunk one read, so a sequence can
-// be split wherever a test likes), every write kept, a window size and a clock that moves
-// only when told to or when a read waits out its timeout. A read with no timeout and nothing
-// typed is a test fault: it throws std::logic_error rather than hang.
+// be split wherever a test likes) with pauses between them if asked, every write kept, a window
+// size and a clock that moves only when told to or when a read waits out its timeout. A read with
+// no timeout and nothing typed is a test fault: it throws std::logic_error rather than hang.
 #pragma once
 
 #include <deque>
@@ -17,7 +17,10 @@ class MemoryTty : public Tty {
   explicit MemoryTty(TtySize size = {25, 80}) : size_(size) {}
 
   // Test side.
-  void type(std::string_view bytes) { typed_.emplace_back(bytes); }
+  void type(std::string_view bytes) { typed_.push_back({std::string(bytes), {}}); }
+  // Nothing arrives for `time` after what is typed so far: a read waits the pause out (as
+  // much of it as its timeout allows) before the next chunk.
+  void pause(std::chrono::milliseconds time) { typed_.push_back({"", time}); }
   void end_input() { ended_ = true; }
   void advance(std::chrono::milliseconds time) { now_ += time; }
   // The window changes size, as after SIGWINCH.
@@ -46,7 +49,11 @@ class MemoryTty : public Tty {
 
  private:
   TtySize size_;
-  std::deque<std::string> typed_;
+  struct Typed {
+    std::string bytes;
+    std::chrono::milliseconds pause;  // instead of bytes
+  };
+  std::deque<Typed> typed_;
   bool ended_ = false;
   TimePoint now_ = TimePoint{} + std::chrono::hours(1);  // any time but the clock's epoch
   TtyChanges changes_;

@@ -189,26 +189,29 @@ void PosixTty::raw_mode_off() {
   raw_on_ = false;
 }
 
+// One poll, and one read of what it found: a key costs the kernel no more than that.
 TtyRead PosixTty::read(std::optional<std::chrono::milliseconds> timeout) {
   const int in = input_redirected_ ? STDIN_FILENO : tty_fd_;
   if (in < 0 || input_ended_) return {"", true};
-  if (!timeout || timeout->count() > 0) {
-    pollfd fds[2] = {{in, POLLIN, 0}, {wake_read_, POLLIN, 0}};
-    ::poll(fds, 2, timeout ? static_cast<int>(timeout->count()) : -1);
+  pollfd fds[2] = {{in, POLLIN, 0}, {wake_read_, POLLIN, 0}};
+  const int waiting = timeout ? static_cast<int>(timeout->count()) : -1;
+  if (::poll(fds, wake_read_ >= 0 ? 2 : 1, waiting) <= 0) return {};
+  if ((fds[1].revents & POLLIN) != 0) {
+    // The signal handler noted what happened before it wrote here; one read takes the
+    // bytes of any number of signals that a later poll would otherwise still see.
+    char drain[256];
+    (void)!::read(wake_read_, drain, sizeof drain);
   }
+  if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) return {};
   TtyRead got;
   char bytes[256];
   // Redirected input one byte at a time: see the seam.
-  const std::size_t most = input_redirected_ ? 1 : sizeof bytes;
-  while (!input_ended_ && readable(in)) {
-    const ssize_t n = ::read(in, bytes, most);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) break;
-    if (n <= 0) {
-      input_ended_ = true;  // end of the input, or the terminal has gone away
-      break;
-    }
-    got.bytes.append(bytes, static_cast<std::size_t>(n));
-    if (input_redirected_) break;
+  const ssize_t n = ::read(in, bytes, input_redirected_ ? 1 : sizeof bytes);
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return {};
+  if (n <= 0) {
+    input_ended_ = true;  // end of the input, or the terminal has gone away
+  } else {
+    got.bytes.assign(bytes, static_cast<std::size_t>(n));
   }
   got.ended = input_ended_;
   return got;
@@ -224,10 +227,8 @@ std::optional<TtySize> PosixTty::size() {
   return TtySize{size.ws_row, size.ws_col};
 }
 
+// The handlers' flags alone: the self-pipe is emptied by the read its byte wakes.
 TtyChanges PosixTty::changes() {
-  char drain[64];
-  while (wake_read_ >= 0 && ::read(wake_read_, drain, sizeof drain) > 0) {
-  }
   TtyChanges changes;
   if (g_shared.resumed) {
     g_shared.resumed = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <functional>
 #include <string_view>
 #include <type_traits>
 
@@ -35,10 +36,6 @@ constexpr std::string_view kEraseToLineEnd = "\x1b[K";
 constexpr int kColumns = Screen::kColumns;
 
 constexpr std::uint8_t kBlankCode = ' ';
-// A look no blank takes from an attribute (a blank keeps at most its background, or under
-// no_color its reverse bit), as kDefaultLook is: it marks a cell the terminal is not known
-// to show.
-constexpr std::uint8_t kUnknownLook = 0x0F;
 // The look bits under no_color.
 constexpr std::uint8_t kBold = 0x01;
 constexpr std::uint8_t kReverse = 0x02;
@@ -64,29 +61,7 @@ int luminance(int colour) {
 }
 
 int index_of(int row, int column) { return (row - 1) * kColumns + (column - 1); }
-constexpr std::uint64_t kHashStart = 14695981039346656037u;
-constexpr std::uint64_t kHashFactor = 1099511628211u;
 
-// Of a row's 80 cells, four at a time.
-template <typename Cell2>
-std::uint64_t row_hash(const Cell2* cells) {
-  static_assert(sizeof(Cell2) == 2);
-  std::uint64_t hash = kHashStart;
-  for (int i = 0; i < kColumns; i += 4) {
-    std::uint64_t word;
-    std::memcpy(&word, cells + i, sizeof word);
-    hash = (hash ^ word) * kHashFactor;
-  }
-  return hash;
-}
-
-// Of a row of 80 `cell`s.
-template <typename Cell2>
-std::uint64_t uniform_row_hash(Cell2 cell) {
-  std::array<Cell2, kColumns> row;
-  row.fill(cell);
-  return row_hash(row.data());
-}
 int foreground_of(std::uint8_t look) { return look & 0x0F; }
 int background_of(std::uint8_t look) { return (look >> 4) & 0x07; }
 bool blink_of(std::uint8_t look) { return (look & kBlink) != 0; }
@@ -112,6 +87,27 @@ struct Sequence {
     out.append(bytes, static_cast<std::size_t>(end - bytes));
   }
 };
+
+}  // namespace
+
+// The parameters of one SGR, which starts at construction: next() separates them.
+class Renderer::SgrParameters {
+ public:
+  explicit SgrParameters(std::string& out) : out_(out) {
+    out_ += kCsi;
+    first_ = out_.size();
+  }
+  std::string& next() {
+    if (out_.size() != first_) out_ += ';';
+    return out_;
+  }
+
+ private:
+  std::string& out_;
+  std::size_t first_;
+};
+
+namespace {
 
 // CSI n <final>, with n left out where it is the default of 1.
 int csi_count_size(int n) { return n == 1 ? 3 : 3 + digits_of(n); }
@@ -169,107 +165,79 @@ constexpr int kClearCost = 5 + static_cast<int>(kClearWindow.size());
 // Below this many changed rows a clear never pays for redrawing the rest.
 constexpr int kRowsWorthAClear = 6;
 
-// Of four cells packed in a word: a bit for each cell that is not zero.
-std::uint64_t nonzero_cells(std::uint64_t x) {
-  constexpr std::uint64_t kLow15 = 0x7FFF7FFF7FFF7FFF;
-  constexpr std::uint64_t kTop = 0x8000800080008000;
-  const std::uint64_t top = ((((x & kLow15) + kLow15) | x) & kTop) >> 15;  // bits 0, 16, 32, 48
-  constexpr std::uint64_t kGather = (std::uint64_t{1} << 48) | (std::uint64_t{1} << 33) |
-                                    (std::uint64_t{1} << 18) | (std::uint64_t{1} << 3);
-  return (top * kGather) >> 48 & 0xF;  // to bits 48-51, where no other product lands
+// Rows are looked at four cells at a time where most of them are alike.
+template <typename Cell2>
+bool same_four(const Cell2* a, const Cell2* b) {
+  static_assert(sizeof(Cell2) == 2 && std::has_unique_object_representations_v<Cell2>);
+  return std::memcmp(a, b, 4 * sizeof(Cell2)) == 0;
 }
 
-std::uint64_t word_of(const void* cells) {
-  std::uint64_t word;
-  std::memcpy(&word, cells, sizeof word);
-  return word;
-}
-
-// A set of the 80 columns of a row, bit i for column i + 1.
-struct Columns {
-  std::uint64_t low = 0;   // columns 1-64
-  std::uint64_t high = 0;  // columns 65-80
-  Columns operator|(Columns o) const { return {low | o.low, high | o.high}; }
-  Columns operator&(Columns o) const { return {low & o.low, high & o.high}; }
-  Columns operator~() const { return {~low, ~high & 0xFFFF}; }
-  // Towards higher columns, and towards lower ones; 0 < k < 64.
-  Columns up(int k) const { return {low << k, ((high << k) | (low >> (64 - k))) & 0xFFFF}; }
-  Columns down(int k) const { return {(low >> k) | (high << (64 - k)), high >> k}; }
-  int count() const { return bits(low) + bits(high); }
-  // The first column from `column` on in the set; kColumns + 1 if none.
-  int next(int column) const {
-    const int i = column - 1;
-    if (i < 64) {
-      const std::uint64_t rest = low >> i;
-      if (rest != 0) return column + std::countr_zero(rest);
-      if (high != 0) return 65 + std::countr_zero(high);
-      return kColumns + 1;
-    }
-    if (i >= kColumns) return kColumns + 1;
-    const std::uint64_t rest = high >> (i - 64);
-    return rest != 0 ? column + std::countr_zero(rest) : kColumns + 1;
-  }
-  // The last column up to `column` in the set; 0 if none.
-  int last_to(int column) const {
-    const int i = column - 1;
-    if (i >= 64) {
-      const std::uint64_t upto = high & (~std::uint64_t{0} >> (63 - (i - 64)));
-      if (upto != 0) return 65 + 63 - std::countl_zero(upto);
-      return low != 0 ? 64 - std::countl_zero(low) : 0;
-    }
-    const std::uint64_t upto = low & (~std::uint64_t{0} >> (63 - i));
-    return upto != 0 ? 64 - std::countl_zero(upto) : 0;
-  }
-  // The set bits of a word, without relying on a population-count instruction.
-  static int bits(std::uint64_t x) {
-    x -= (x >> 1) & 0x5555555555555555;
-    x = (x & 0x3333333333333333) + ((x >> 2) & 0x3333333333333333);
-    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0F;
-    return static_cast<int>((x * 0x0101010101010101) >> 56);
-  }
-};
-
-// The columns where `row` differs from `like` (a row, or every cell `cell`).
+// Of a row of cells: the first column from `from` on where `want` and `has` differ, the
+// last up to `to`, and the last of the run of cells like the one at `column`.
 template <typename Shown>
-Columns columns_where(const Shown* row, const Shown* like, Shown cell) {
-  static_assert(sizeof(Shown) == 2 && std::endian::native == std::endian::little,
-                "cells are packed four to a word, the first lowest");
-  const Shown four_cells[4] = {cell, cell, cell, cell};
-  const std::uint64_t cell_word = word_of(four_cells);
-  const auto differing = [&](int i) -> std::uint64_t {
-    const std::uint64_t other = like != nullptr ? word_of(like + i) : cell_word;
-    const std::uint64_t diff = word_of(row + i) ^ other;
-    return diff == 0 ? 0 : nonzero_cells(diff) << (i & 63);  // most words are alike
-  };
-  // A loop for each half of the set, so that no step has to choose its half.
-  Columns set;
-  for (int i = 0; i < 64; i += 4) set.low |= differing(i);
-  for (int i = 64; i < kColumns; i += 4) set.high |= differing(i);
-  return set;
+int next_changed(const Shown* want, const Shown* has, int from) {
+  while (from + 3 <= kColumns && same_four(want + from - 1, has + from - 1)) from += 4;
+  while (from <= kColumns && want[from - 1] == has[from - 1]) ++from;
+  return from;
+}
+template <typename Shown>
+int last_changed_to(const Shown* want, const Shown* has, int to) {
+  while (to >= 1 && want[to - 1] == has[to - 1]) --to;
+  return to;
+}
+template <typename Shown>
+int run_end(const Shown* cells, int column) {
+  int last = column;
+  while (last < kColumns && cells[last] == cells[column - 1]) ++last;
+  return last;
+}
+
+// Roughly the bytes of drawing a row on a window cleared to `fill`: a move into each run of
+// cells drawn, and a byte for each, where a cell is drawn that has ink (a cell that is not
+// the fill) within three cells on both sides. So a gap of up to three cells between two
+// inks is written over; of four or five, only its middle is counted, as a run of its own.
+template <typename Shown>
+int cleared_row_cost(const Shown* want, Shown fill) {
+  const Shown fills[4] = {fill, fill, fill, fill};
+  int drawn = 0;
+  int runs = 0;
+  int last_ink = 0;
+  for (int i = 0; i < kColumns; i += 4) {
+    if (same_four(want + i, fills)) continue;
+    for (int column = i + 1; column <= i + 4; ++column) {
+      if (want[column - 1] == fill) continue;
+      const int gap = column - last_ink - 1;
+      if (last_ink == 0 || gap > 5) {
+        runs += 1;
+      } else if (gap <= 3) {
+        drawn += gap;
+      } else {
+        drawn += 6 - gap;
+        runs += 2;
+      }
+      drawn += 1;
+      last_ink = column;
+    }
+  }
+  return drawn + (runs > 0 ? kRunCost + (runs - 1) * kForwardCost : 0);
 }
 
 }  // namespace
 
-Renderer::Renderer(RenderOptions options) : options_(options) {
-  std::array<std::uint8_t, 128> first_of_ascii{};
-  first_of_ascii[' '] = kBlankCode;  // a blank is always code 32, whichever codes show one
-  std::array<bool, 128> seen{};
-  seen[' '] = true;
+Renderer::Renderer(RenderOptions options)
+    : options_(options), glyph_bytes_(glyph_table(options.utf8)) {
+  // Code page 437 gives every code from 128 on a glyph of its own; below that, codes that
+  // show alike become one, and a blank is always code 32.
+  std::array<int, 128> first_of_ascii;
+  first_of_ascii.fill(-1);
+  first_of_ascii[' '] = kBlankCode;
   for (int code = 0; code < 256; ++code) {
-    const auto c = static_cast<std::uint8_t>(code);
-    const char32_t glyph =
-        options_.utf8 ? base::cp437_glyph(c) : static_cast<char32_t>(base::cp437_ascii(c));
-    // Code page 437 gives every code from 128 on a glyph of its own; below that, codes that
-    // show alike become one.
-    first_code_[code] = c;
-    if (glyph < 0x80) {
-      if (!seen[glyph]) {
-        seen[glyph] = true;
-        first_of_ascii[glyph] = c;
-      }
-      first_code_[code] = first_of_ascii[glyph];
-    }
-    glyph_bytes_[code] = options_.utf8 ? base::cp437_utf8(c) : Glyph{{static_cast<char>(glyph)}, 1};
+    const Glyph& glyph = glyph_bytes_[code];
+    const auto ascii = static_cast<unsigned char>(glyph.bytes[0]);
+    first_code_[code] = static_cast<std::uint8_t>(code);
+    if (glyph.size != 1) continue;
+    if (first_of_ascii[ascii] < 0) first_of_ascii[ascii] = code;
+    first_code_[code] = static_cast<std::uint8_t>(first_of_ascii[ascii]);
   }
   for (int attribute = 0; attribute < 256; ++attribute) {
     const auto a = static_cast<std::uint8_t>(attribute);
@@ -286,79 +254,76 @@ Renderer::Renderer(RenderOptions options) : options_(options) {
   for (int code = 0; code < 256; ++code) {
     looks_of_code_[code] = first_code_[code] == kBlankCode ? blank_look_.data() : text_look_.data();
   }
-  black_row_hash_ = uniform_row_hash(Shown{kBlankCode, blank_look_[0x07]});
   invalidate();
+}
+
+// The glyph bytes of every cell code, as the terminal is sent them.
+std::array<Renderer::Glyph, 256> Renderer::glyph_table(bool utf8) {
+  std::array<Glyph, 256> table{};
+  for (int code = 0; code < 256; ++code) {
+    const auto c = static_cast<std::uint8_t>(code);
+    table[code] = utf8 ? base::cp437_utf8(c) : Glyph{{base::cp437_ascii(c)}, 1};
+  }
+  return table;
 }
 
 Renderer::Shown Renderer::shown_of(Cell cell) const {
   return {first_code_[cell.code], looks_of_code_[cell.code][cell.attribute]};
 }
 
-// The screen's cells are copied a row at a time; a row that did not change is not rebuilt.
+// A row whose cells are as they were is not made again.
 void Renderer::build_target(const Screen& screen) {
-  static_assert(sizeof(Cell) == 2 && std::has_unique_object_representations_v<Cell>);
-  static_assert(sizeof(Shown) == 2 && kColumns % 4 == 0);
+  static_assert(std::has_unique_object_representations_v<Cell>);
   const Cell last = screen.cell(kRows, kColumns);
   const Shown fill = fill_for(shown_of(last));
   fill_pen_ = fill == default_blank() ? fill : Shown{first_code_['x'], text_look_[last.attribute]};
   if (fill != fill_) {
     fill_ = fill;
-    fill_hash_ = uniform_row_hash(fill);
     clear_estimate_.fill(-1);
   }
-  bool all_black = !options_.no_color;
   for (int row = 1; row <= kRows; ++row) {
+    const auto cells = screen.row_cells(row);
     Cell* kept = &cells_[index_of(row, 1)];
-    const Cell* first = screen.row_cells(row).data();
-    const bool same = cells_known_ && std::memcmp(kept, first, sizeof(Cell) * kColumns) == 0;
+    const bool same = cells_known_ && std::memcmp(cells.data(), kept, sizeof(Cell) * kColumns) == 0;
     row_as_before_[row] = same;
-    if (!same) {
-      rebuild_row(row, first);
-      clear_estimate_[row] = -1;
+    if (same) continue;
+    Shown* shown = &target_[index_of(row, 1)];
+    for (int i = 0; i < kColumns; i += 4) {
+      if (cells_known_ && same_four(&cells[i], kept + i)) continue;
+      for (int k = i; k < i + 4; ++k) shown[k] = shown_of(kept[k] = cells[k]);
     }
-    all_black = all_black && target_hashes_[row] == black_row_hash_;
+    clear_estimate_[row] = -1;
   }
   cells_known_ = true;
-  if (!all_black) return;
-  Row black_row;
-  black_row.fill(Shown{kBlankCode, blank_look_[0x07]});
-  for (int row = 1; row <= kRows; ++row) {
-    if (std::memcmp(&target_[index_of(row, 1)], black_row.data(), sizeof black_row) != 0) return;
+  const Shown black{kBlankCode, blank_look_[0x07]};
+  if (options_.no_color ||
+      !std::all_of(target_.begin(), target_.end(), [black](Shown s) { return s == black; })) {
+    return;
   }
   // The screen left at the end: drawn in the terminal's colours, so that a light theme stays.
   target_.fill(default_blank());
-  target_hashes_.fill(uniform_row_hash(default_blank()));
   row_as_before_.fill(false);
   fill_ = fill_pen_ = default_blank();
-  fill_hash_ = target_hashes_[1];
   clear_estimate_.fill(-1);
   cells_known_ = false;  // target_ no longer follows the cells: the next frame rebuilds it
 }
 
-// Four cells at a time: where the four are as they were, target_ already shows them.
-void Renderer::rebuild_row(int row, const Cell* cells) {
-  Cell* kept = &cells_[index_of(row, 1)];
-  Shown* shown = &target_[index_of(row, 1)];
-  for (int i = 0; i < kColumns; i += 4) {
-    if (cells_known_ && word_of(kept + i) == word_of(cells + i)) continue;
-    std::memcpy(kept + i, cells + i, 4 * sizeof(Cell));
-    for (int k = i; k < i + 4; ++k) shown[k] = shown_of(kept[k]);
-  }
-  target_hashes_[row] = row_hash(shown);
+const Renderer::Shown* Renderer::target_row(int row) const { return &target_[index_of(row, 1)]; }
+
+bool Renderer::same_row(const Shown* a, const Shown* b) {
+  static_assert(std::has_unique_object_representations_v<Shown>);
+  return std::memcmp(a, b, sizeof(Shown) * kColumns) == 0;
 }
 
 // Whether the terminal shows row `row` of the frame being drawn.
 bool Renderer::row_shown(int row) const {
-  if (!state_.hashes_known) return false;
-  if (row_as_before_[row]) return true;
-  if (state_.hashes[row] != target_hashes_[row]) return false;
-  const auto begin = target_.begin() + index_of(row, 1);
-  return std::equal(begin, begin + kColumns, state_.shown.begin() + index_of(row, 1));
+  if (!state_.shown_known) return false;
+  return row_as_before_[row] || same_row(target_row(row), &state_.shown[index_of(row, 1)]);
 }
 
 void Renderer::forget() {
   state_ = State{};
-  state_.shown.fill(Shown{kBlankCode, kUnknownLook});
+  state_.shown.fill(kUnknownCell);
 }
 
 void Renderer::invalidate() {
@@ -399,8 +364,7 @@ void Renderer::clear(std::string& out, Shown blank) {
   set_pen(out, blank == fill_ ? fill_pen_ : blank);
   out += kClearWindow;
   state_.shown.fill(blank);
-  state_.hashes.fill(uniform_row_hash(blank));
-  state_.hashes_known = true;
+  state_.shown_known = true;
   row_as_before_.fill(false);
 }
 
@@ -411,7 +375,7 @@ int Renderer::redraw_cost(const Shown* want, const Shown* has) const {
   bool in_run = false;
   bool in_blanks = false;
   for (int i = 0; i < kColumns; ++i) {
-    if (i % 4 == 0 && has != nullptr && std::memcmp(want + i, has + i, 4 * sizeof(Shown)) == 0) {
+    if (i % 4 == 0 && has != nullptr && same_four(want + i, has + i)) {
       in_run = in_blanks = false;
       i += 3;
       continue;
@@ -436,21 +400,12 @@ void Renderer::draw_changed_rows(std::string& out, int first_changed) {
   }
 }
 
-// Roughly the bytes of drawing the frame on a window cleared to `fill_`: a byte for each cell
-// that is not the fill, and for gaps of up to three fill cells between them (written over,
-// not moved across), and a move into each run of such cells. Kept for each row while it and
-// the fill stay. Only whether it reaches `limit` matters beyond that, so it stops there.
+// Roughly the bytes of drawing the frame on a window cleared to `fill_`, kept for each row
+// while it and the fill stay. Only whether it reaches `limit` matters, so it stops there.
 int Renderer::clear_cost(int limit) {
   int total = kClearCost;
   for (int row = 1; row <= kRows && total < limit; ++row) {
-    if (clear_estimate_[row] < 0) {
-      const Shown* want = &target_[index_of(row, 1)];
-      const Columns ink = columns_where<Shown>(want, nullptr, fill_);
-      const Columns drawn = (ink | ink.up(1) | ink.up(2) | ink.up(3)) &
-                            (ink | ink.down(1) | ink.down(2) | ink.down(3));
-      const int runs = (drawn & ~drawn.up(1)).count();
-      clear_estimate_[row] = drawn.count() + (runs > 0 ? kRunCost + (runs - 1) * kForwardCost : 0);
-    }
+    if (clear_estimate_[row] < 0) clear_estimate_[row] = cleared_row_cost(target_row(row), fill_);
     total += clear_estimate_[row];
   }
   return total;
@@ -477,9 +432,12 @@ void Renderer::draw_or_clear(std::string& out, int first_changed, bool may_clear
 // Rows from `first_changed` on differ from what the terminal shows: they are drawn over it,
 // or after a scroll, or on a cleared window, whichever is cheapest.
 void Renderer::draw_changes(std::string& out, int first_changed) {
-  const bool all_fill = std::all_of(target_hashes_.begin() + 1, target_hashes_.end(),
-                                    [&](std::uint64_t hash) { return hash == fill_hash_; });
-  if (!state_.hashes_known || all_fill) {
+  for (int row = 1; row <= kRows; ++row) {
+    const Shown* want = target_row(row);
+    fill_rows_[row] = std::all_of(want, want + kColumns, [&](Shown s) { return s == fill_; });
+  }
+  if (!state_.shown_known ||
+      std::all_of(fill_rows_.begin() + 1, fill_rows_.end(), std::identity{})) {
     clear(out, fill_);
     draw_changed_rows(out, 1);
     return;
@@ -516,8 +474,7 @@ std::string Renderer::frame(const Screen& screen, int bells) {
       state_.autowrap = false;
     }
     draw_changes(out, first_changed);
-    state_.hashes = target_hashes_;
-    state_.hashes_known = true;
+    state_.shown_known = true;
   }
   move_to(out, screen.row(), std::min(screen.column(), kColumns));
   if (!hide) show_cursor(out, screen);
@@ -536,22 +493,31 @@ void Renderer::show_cursor(std::string& out, const Screen& screen) {
   }
 }
 
+// How many rows 1-24 of the frame, other than rows of the fill, the terminal shows `shift`
+// rows lower.
+int Renderer::rows_lined_up(int shift) const {
+  int count = 0;
+  for (int row = 1; row + shift <= kScrollRows; ++row) {
+    count += !fill_rows_[row] && same_row(target_row(row), &state_.shown[index_of(row + shift, 1)]);
+  }
+  return count;
+}
+
+// Roughly the bytes of drawing frame row `target_row` over the terminal's row `shown_row`
+// (0: a row that came in blank).
+int Renderer::row_cost(int target_row, int shown_row) const {
+  const Shown* want = this->target_row(target_row);
+  if (shown_row == 0) return redraw_cost(want, nullptr);
+  const Shown* has = &state_.shown[index_of(shown_row, 1)];
+  return same_row(want, has) ? 0 : redraw_cost(want, has);
+}
+
 // Rows 1-24 moved up by k (a new line at the bottom of the scroll area, k times) are cheaper
 // to move with the terminal's own scrolling, confined to rows 1-24 so row 25 stays, than to
-// redraw. The rows that come in at the bottom are drawn afterwards like any change. Row
-// hashes rule out most shifts before any cell is looked at.
+// redraw. The rows that come in at the bottom are drawn afterwards like any change. Only
+// shifts that line up more whole rows than no shift are costed; rows of the fill, which line
+// up anywhere, do not count.
 Renderer::Scroll Renderer::choose_scroll() const {
-  const RowHashes& wanted = target_hashes_;
-  const RowHashes& had = state_.hashes;
-  const auto rows_lined_up = [&](int shift) {
-    int count = 0;
-    for (int row = 1; row + shift <= kScrollRows; ++row) {
-      count += wanted[row] == had[row + shift] && wanted[row] != fill_hash_;
-    }
-    return count;
-  };
-  // Only shifts that line up more whole rows than no shift are worth costing; blank rows,
-  // which line up anywhere, do not count.
   const int unshifted = rows_lined_up(0);
   std::array<bool, kScrollRows> worth{};
   bool any_worth = false;
@@ -560,24 +526,15 @@ Renderer::Scroll Renderer::choose_scroll() const {
     any_worth = any_worth || worth[shift];
   }
   if (!any_worth) return {};
-
-  const auto row_cost = [&](int target_row, int shown_row) {
-    const Shown* want = &target_[index_of(target_row, 1)];
-    if (shown_row == 0) return redraw_cost(want, nullptr);
-    const Shown* has = &state_.shown[index_of(shown_row, 1)];
-    if (wanted[target_row] == had[shown_row] && std::equal(want, want + kColumns, has)) return 0;
-    return redraw_cost(want, has);
-  };
   std::array<int, kScrollRows + 1> incoming_cost;  // row_cost(row, 0), -1 until needed
   incoming_cost.fill(-1);
-  int best_shift = 0;
-  int best_cost = 0;
-  for (int row = 1; row <= kScrollRows; ++row) best_cost += row_cost(row, row);
-  if (best_cost == 0) return {};
+  Scroll best;
+  for (int row = 1; row <= kScrollRows; ++row) best.cost += row_cost(row, row);
+  if (best.cost == 0) return {};
   for (int shift = 1; shift < kScrollRows; ++shift) {
     if (!worth[shift]) continue;
     int cost = kScrollCost + shift;
-    for (int row = 1; row <= kScrollRows && cost < best_cost; ++row) {
+    for (int row = 1; row <= kScrollRows && cost < best.cost; ++row) {
       if (row + shift <= kScrollRows) {
         cost += row_cost(row, row + shift);
       } else {
@@ -585,12 +542,9 @@ Renderer::Scroll Renderer::choose_scroll() const {
         cost += incoming_cost[row];
       }
     }
-    if (cost < best_cost) {
-      best_cost = cost;
-      best_shift = shift;
-    }
+    if (cost < best.cost) best = {shift, cost};
   }
-  return {best_shift, best_cost};
+  return best;
 }
 
 void Renderer::apply_scroll(std::string& out, int shift) {
@@ -607,118 +561,113 @@ void Renderer::apply_scroll(std::string& out, int shift) {
   const auto shown = state_.shown.begin();
   std::copy(shown + index_of(1 + shift, 1), shown + index_of(kScrollRows + 1, 1), shown);
   std::fill(shown + index_of(kScrollRows + 1 - shift, 1), shown + index_of(kScrollRows + 1, 1),
-            Shown{kBlankCode, kUnknownLook});
-  for (int row = 1; row <= kScrollRows; ++row) {
-    // A row that came in differs from every frame row; its hash only has to say so.
-    state_.hashes[row] =
-        row + shift <= kScrollRows ? state_.hashes[row + shift] : ~target_hashes_[row];
-  }
+            kUnknownCell);
   row_as_before_.fill(false);
 }
 
+// The changed cells of a row, left to right: runs of blanks erased where that is shorter
+// than writing them, the rest written in runs.
 void Renderer::draw_row(std::string& out, int row) {
-  const Shown* want = &target_[index_of(row, 1)];
-  Shown* has = &state_.shown[index_of(row, 1)];
-  const Columns changed = columns_where<Shown>(want, has, Shown{});
-  // What the pen draws, kept here while nothing changes it.
-  int pen_text = state_.pen_text;
-  int pen_blank = state_.pen_blank;
-  const auto drawn_by_pen = [&](Shown cell) {
-    return cell.look == (cell.code == kBlankCode ? pen_blank : pen_text);
-  };
-  // The columns of the row's target that show one blank, made when first needed.
-  std::optional<Shown> blank_of_run;
-  Columns blank_run;
-  // Bytes of erasing columns `column` to `last` (to the end of the row if `to_end`), beyond
-  // the move it saves: erasing leaves the cursor at the start of the run, writing after it.
-  const auto erase_cost = [&](int column, int last, bool to_end) {
-    if (to_end) return static_cast<int>(kEraseToLineEnd.size());
-    const int next = changed.next(last + 1);
-    const int count = last - column + 1;
-    if (next > kColumns) return csi_count_size(count);
-    const int move_after_write = next == last + 1 ? 0 : csi_count_size(next - last - 1);
-    return csi_count_size(count) + csi_count_size(next - column) - move_after_write;
-  };
-  // No erase is shorter than writing three blanks, so shorter runs are not looked into; nor
-  // is the rest of a run not worth erasing from its start, as it is shorter still.
-  int not_erased_through = 0;
-  const auto may_erase = [&](int column) {
-    const Shown cell = want[column - 1];
-    return cell.code == kBlankCode && column > not_erased_through && column + 3 <= kColumns &&
-           erasable(cell) && want[column] == cell && want[column + 1] == cell &&
-           want[column + 2] == cell;
-  };
-  // The last column of the blank run from `column` if it is cheaper erased than written.
-  const auto erasable_run = [&](int column) -> std::optional<int> {
-    if (!may_erase(column)) return std::nullopt;
-    const Shown cell = want[column - 1];
-    if (blank_of_run != cell) {
-      blank_of_run = cell;
-      blank_run = ~columns_where<Shown>(want, nullptr, cell);
-    }
-    const int run_end = (~blank_run).next(column) - 1;
-    const bool to_end = run_end == kColumns && rows_fit_;
-    const int last = changed.last_to(run_end);
-    // Four changed cells are dearer to write than the erase to the end of the row.
-    if (to_end && last >= column + 3) return kColumns;
-    if (erase_cost(column, last, to_end) >= last - column + 1) {
-      not_erased_through = run_end;
-      return std::nullopt;
-    }
-    return to_end ? kColumns : last;
-  };
-  const Columns unchanged = ~changed;
-  int column = changed.next(1);
+  RowWork work{row, target_row(row), &state_.shown[index_of(row, 1)]};
+  int column = next_changed(work.want, work.has, 1);
   while (column <= kColumns) {
-    if (const auto last = erasable_run(column)) {
-      erase(out, row, column, *last == kColumns && rows_fit_, *last - column + 1, want[column - 1]);
-      pen_text = state_.pen_text;
-      pen_blank = state_.pen_blank;
-      column = changed.next(*last + 1);
+    if (const auto last = erasable_run(work, column)) {
+      erase(out, row, column, *last == kColumns && rows_fit_, *last - column + 1,
+            work.want[column - 1]);
+      column = *last + 1;
+    } else {
+      column = write_run(out, work, column);
+    }
+    column = next_changed(work.want, work.has, column);
+  }
+}
+
+// No erase is shorter than writing three blanks, so shorter runs are not looked into; nor
+// is the rest of a run not worth erasing from its start, as it is shorter still.
+bool Renderer::may_erase(const RowWork& work, int column) const {
+  const Shown* want = work.want;
+  const Shown cell = want[column - 1];
+  return cell.code == kBlankCode && column > work.not_erased_through && column + 3 <= kColumns &&
+         erasable(cell) && want[column] == cell && want[column + 1] == cell &&
+         want[column + 2] == cell;
+}
+
+// The last column of the blank run from `column` if it is cheaper erased than written.
+std::optional<int> Renderer::erasable_run(RowWork& work, int column) const {
+  if (!may_erase(work, column)) return std::nullopt;
+  const int blanks_end = run_end(work.want, column);
+  const bool to_end = blanks_end == kColumns && rows_fit_;
+  const int last = last_changed_to(work.want, work.has, blanks_end);
+  // Four changed cells are dearer to write than the erase to the end of the row.
+  if (to_end && last >= column + 3) return kColumns;
+  if (erase_cost(work, column, last, to_end) >= last - column + 1) {
+    work.not_erased_through = blanks_end;
+    return std::nullopt;
+  }
+  return to_end ? kColumns : last;
+}
+
+// Bytes of erasing columns `column` to `last` (to the end of the row if `to_end`), beyond
+// the move it saves: erasing leaves the cursor at the start of the run, writing after it.
+int Renderer::erase_cost(const RowWork& work, int column, int last, bool to_end) const {
+  if (to_end) return static_cast<int>(kEraseToLineEnd.size());
+  const int next = next_changed(work.want, work.has, last + 1);
+  const int count = last - column + 1;
+  if (next > kColumns) return csi_count_size(count);
+  const int move_after_write = next == last + 1 ? 0 : csi_count_size(next - last - 1);
+  return csi_count_size(count) + csi_count_size(next - column) - move_after_write;
+}
+
+// Writes the run of cells from `column`, a changed one, up to a blank run better erased or
+// a gap too long to write over; returns the column after it. Glyphs gather here between
+// changes of pen.
+int Renderer::write_run(std::string& out, RowWork& work, int column) {
+  move_to(out, work.row, column);
+  const int start = column;
+  char glyphs[kColumns * sizeof(Glyph::bytes)];
+  std::size_t size = 0;
+  for (;;) {
+    const Shown cell = work.want[column - 1];
+    if (!pen_draws(cell)) {
+      out.append(glyphs, size);
+      size = 0;
+      set_pen(out, cell);
+    }
+    const Glyph& glyph = glyph_bytes_[cell.code];
+    std::memcpy(glyphs + size, glyph.bytes, sizeof glyph.bytes);
+    size += glyph.size;
+    // A changed glyph goes on the run at once; only a blank may start a run to erase.
+    if (++column <= kColumns && work.want[column - 1] != work.has[column - 1] &&
+        work.want[column - 1].code != kBlankCode) {
       continue;
     }
-    // A run of changed cells, up to a blank run better erased. Gaps of up to three unchanged
-    // cells that the pen draws as they are are written over: no move is that short. Glyphs
-    // gather here between changes of pen.
-    move_to(out, row, column);
-    char glyphs[kColumns * sizeof(Glyph::bytes)];
-    std::size_t size = 0;
-    const int run_start = column;
-    int changed_end = unchanged.next(column);  // columns before it, from `column`, changed
-    for (;;) {
-      const Shown cell = want[column - 1];
-      if (!drawn_by_pen(cell)) {
-        out.append(glyphs, size);
-        size = 0;
-        set_pen(out, cell);
-        pen_text = state_.pen_text;
-        pen_blank = state_.pen_blank;
-      }
-      const Glyph& glyph = glyph_bytes_[cell.code];
-      std::memcpy(glyphs + size, glyph.bytes, sizeof glyph.bytes);
-      size += glyph.size;
-      ++column;
-      if (column < changed_end) {
-        if (may_erase(column) && erasable_run(column)) break;
-        continue;
-      }
-      if (column > kColumns) break;
-      const int next = changed.next(column);
-      if (next > kColumns || next - column >= 4 || (may_erase(next) && erasable_run(next))) break;
-      bool rewritable = true;
-      for (int k = column; k < next && rewritable; ++k) {
-        rewritable = glyph_bytes_[want[k - 1].code].size == 1 && drawn_by_pen(want[k - 1]);
-      }
-      if (!rewritable) break;
-      for (; column < next; ++column) glyphs[size++] = glyph_bytes_[want[column - 1].code].bytes[0];
-      changed_end = unchanged.next(column);
-    }
-    out.append(glyphs, size);
-    std::copy(want + run_start - 1, want + column - 1, has + run_start - 1);
-    // With autowrap off, terminals differ on where the cursor stands after the last column.
-    state_.column = column <= kColumns ? column : 0;
-    column = changed.next(column);
+    const int next = run_goes_on(work, column);
+    if (next == 0) break;
+    for (; column < next; ++column)
+      glyphs[size++] = glyph_bytes_[work.want[column - 1].code].bytes[0];
   }
+  out.append(glyphs, size);
+  std::copy(work.want + start - 1, work.want + column - 1, work.has + start - 1);
+  // With autowrap off, terminals differ on where the cursor stands after the last column.
+  state_.column = column <= kColumns ? column : 0;
+  return column;
+}
+
+// Where a run being written goes on after `column`: there, if it is changed and not the
+// start of a blank run better erased; past a gap of up to three unchanged cells that the pen
+// draws as they are, as no move is that short; 0 where the run ends.
+int Renderer::run_goes_on(RowWork& work, int column) const {
+  if (column > kColumns) return 0;
+  if (work.want[column - 1] != work.has[column - 1]) {
+    return erasable_run(work, column) ? 0 : column;
+  }
+  const int next = next_changed(work.want, work.has, column);
+  if (next > kColumns || next - column >= 4 || erasable_run(work, next)) return 0;
+  for (int k = column; k < next; ++k) {
+    const Shown cell = work.want[k - 1];
+    if (glyph_bytes_[cell.code].size != 1 || !pen_draws(cell)) return 0;
+  }
+  return next;
 }
 
 void Renderer::erase(std::string& out, int row, int column, bool to_end, int count, Shown blank) {
@@ -741,47 +690,49 @@ void Renderer::append_glyph(std::string& out, std::uint8_t code) const {
   }
 }
 
-void Renderer::move_to(std::string& out, int row, int column) {
-  if (state_.row == row && state_.column == column) return;
-  enum class Way { position, along, vertical, line_feeds };
-  Way way = Way::position;
-  int best = cursor_position_size(row, column);
-  Horizontal along{};
-  const int down = row - state_.row;
+// The shortest way from the cursor to (`row`, `column`): a position, a move along the row,
+// one up or down and along, or line feeds down from the row's start.
+Renderer::Move Renderer::choose_move(int row, int column) const {
+  Move best{Move::Way::position, {}, cursor_position_size(row, column)};
   if (state_.row == row) {
-    along = horizontal_move(row, state_.column, column);
-    if (along.size < best) way = Way::along;
-  } else if (state_.row != 0) {
-    along = horizontal_move(row, state_.column, column);
-    const int vertical = csi_count_size(down > 0 ? down : -down) + along.size;
-    if (vertical < best) {
-      way = Way::vertical;
-      best = vertical;
-    }
-    // Never from row 25, so a line feed cannot scroll.
-    if (down > 0) {
-      const Horizontal from_start = horizontal_move(row, 1, column);
-      if (1 + down + from_start.size < best) {
-        way = Way::line_feeds;
-        along = from_start;
-      }
+    const Horizontal along = horizontal_move(row, state_.column, column);
+    if (along.size < best.size) best = {Move::Way::along, along, along.size};
+    return best;
+  }
+  if (state_.row == 0) return best;
+  const int down = row - state_.row;
+  const Horizontal along = horizontal_move(row, state_.column, column);
+  const int vertical = csi_count_size(down > 0 ? down : -down) + along.size;
+  if (vertical < best.size) best = {Move::Way::vertical, along, vertical};
+  // Never from row 25, so a line feed cannot scroll.
+  if (down > 0) {
+    const Horizontal from_start = horizontal_move(row, 1, column);
+    if (1 + down + from_start.size < best.size) {
+      best = {Move::Way::line_feeds, from_start, 1 + down + from_start.size};
     }
   }
-  switch (way) {
-    case Way::position:
+  return best;
+}
+
+void Renderer::move_to(std::string& out, int row, int column) {
+  if (state_.row == row && state_.column == column) return;
+  const Move move = choose_move(row, column);
+  const int down = row - state_.row;
+  switch (move.way) {
+    case Move::Way::position:
       append_cursor_position(out, row, column);
       break;
-    case Way::along:
-      append_horizontal(out, along, row, state_.column, column);
+    case Move::Way::along:
+      append_horizontal(out, move.along, row, state_.column, column);
       break;
-    case Way::vertical:
+    case Move::Way::vertical:
       append_csi_count(out, down > 0 ? down : -down, down > 0 ? 'B' : 'A');
-      append_horizontal(out, along, row, state_.column, column);
+      append_horizontal(out, move.along, row, state_.column, column);
       break;
-    case Way::line_feeds:
+    case Move::Way::line_feeds:
       out += '\r';
       out.append(static_cast<std::size_t>(down), '\n');
-      append_horizontal(out, along, row, 1, column);
+      append_horizontal(out, move.along, row, 1, column);
       break;
   }
   state_.row = row;
@@ -801,8 +752,7 @@ Renderer::Horizontal Renderer::horizontal_move(int row, int from, int to) const 
     if (to - from >= best.size) return best;
     for (int column = from; column < to; ++column) {
       const Shown cell = state_.shown[index_of(row, column)];
-      if (cell == Shown{kBlankCode, kUnknownLook} || glyph_bytes_[cell.code].size != 1 ||
-          !pen_draws(cell)) {
+      if (cell == kUnknownCell || glyph_bytes_[cell.code].size != 1 || !pen_draws(cell)) {
         return best;
       }
     }
@@ -866,52 +816,55 @@ void Renderer::note_pen() {
 void Renderer::set_pen(std::string& out, Shown cell) {
   if (pen_draws(cell)) return;
   Pen& pen = state_.pen;
-  out += kCsi;
-  const std::size_t first = out.size();
-  const auto next = [&] {
-    if (out.size() != first) out += ';';
-  };
+  SgrParameters sgr(out);
   const bool blank = cell.code == kBlankCode;
   const bool known = pen.foreground && pen.background && pen.blink && pen.bold && pen.reverse;
   const bool to_default = options_.no_color ? cell.look == 0 : blank && cell.look == kDefaultLook;
   if (!known || to_default) {
-    out += '0';
+    sgr.next() += '0';
     pen = Pen{kDefaultColour, kDefaultColour, false, false, false};
   }
   if (options_.no_color) {
-    const bool bold = (cell.look & kBold) != 0;
-    const bool reverse = (cell.look & kReverse) != 0;
-    if (!blank && pen.bold != bold) {
-      next();
-      out += bold ? "1" : "22";
-      pen.bold = bold;
-    }
-    if (pen.reverse != reverse) {
-      next();
-      out += reverse ? "7" : "27";
-      pen.reverse = reverse;
-    }
+    set_emphasis(sgr, cell);
   } else if (!to_default) {
-    const int foreground = foreground_of(cell.look);
-    const int background = background_of(cell.look);
-    if (!blank && pen.foreground != foreground) {
-      next();
-      append_colour(out, options_.truecolor, true, foreground);
-      pen.foreground = foreground;
-    }
-    if (pen.background != background) {
-      next();
-      append_colour(out, options_.truecolor, false, background);
-      pen.background = background;
-    }
+    set_colours(sgr, cell);
   }
   if (!blank && pen.blink != blink_of(cell.look)) {
-    next();
-    out += blink_of(cell.look) ? "5" : "25";
+    sgr.next() += blink_of(cell.look) ? "5" : "25";
     pen.blink = blink_of(cell.look);
   }
   out += 'm';
   note_pen();
+}
+
+// Under no_color: bold for a bright foreground, reverse video for a bright background.
+void Renderer::set_emphasis(SgrParameters& sgr, Shown cell) {
+  Pen& pen = state_.pen;
+  const bool bold = (cell.look & kBold) != 0;
+  const bool reverse = (cell.look & kReverse) != 0;
+  if (cell.code != kBlankCode && pen.bold != bold) {
+    sgr.next() += bold ? "1" : "22";
+    pen.bold = bold;
+  }
+  if (pen.reverse != reverse) {
+    sgr.next() += reverse ? "7" : "27";
+    pen.reverse = reverse;
+  }
+}
+
+// A blank shows no foreground, so it keeps the one the pen has.
+void Renderer::set_colours(SgrParameters& sgr, Shown cell) {
+  Pen& pen = state_.pen;
+  const int foreground = foreground_of(cell.look);
+  const int background = background_of(cell.look);
+  if (cell.code != kBlankCode && pen.foreground != foreground) {
+    append_colour(sgr.next(), options_.truecolor, true, foreground);
+    pen.foreground = foreground;
+  }
+  if (pen.background != background) {
+    append_colour(sgr.next(), options_.truecolor, false, background);
+    pen.background = background;
+  }
 }
 
 std::string Renderer::too_small(int rows, int columns) {

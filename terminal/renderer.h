@@ -60,6 +60,10 @@ class Renderer {
   static constexpr int kCells = kRows * kColumns;
   static constexpr int kNoLook = 0x100;               // no look byte is this
   static constexpr std::uint8_t kDefaultLook = 0x08;  // a blank in the terminal's own colours
+  // A look no blank takes from an attribute (a blank keeps at most its background, or under
+  // no_color its reverse bit), as kDefaultLook is: it marks a cell the terminal is not known
+  // to show.
+  static constexpr std::uint8_t kUnknownLook = 0x0F;
 
   // What one terminal cell shows, reduced to what the eye can tell apart: the first code of
   // its glyph, and its look (the PC attribute, or under no_color the attribute bits; a blank
@@ -67,14 +71,13 @@ class Renderer {
   struct Shown {
     std::uint8_t code;
     std::uint8_t look;
+    // As one 16-bit word: the loops over rows compare cells more than they do anything else.
     friend bool operator==(Shown a, Shown b) {
       return std::bit_cast<std::uint16_t>(a) == std::bit_cast<std::uint16_t>(b);
     }
   };
+  static constexpr Shown kUnknownCell{' ', kUnknownLook};
   using Frame = std::array<Shown, kCells>;
-  using Row = std::array<Shown, kColumns>;
-  // One hash per row, index 0 unused; equal rows hash alike, so differing hashes prove a change.
-  using RowHashes = std::array<std::uint64_t, kRows + 1>;
 
   // The terminal's SGR state; nullopt where it is not known. Colours are PC numbers, or
   // kDefaultColour for the terminal's own.
@@ -89,11 +92,9 @@ class Renderer {
   // Everything known about the terminal; nullopt (or 0 for a row or column) is "not known":
   // the next use sets it outright.
   struct State {
+    // Between frames the last frame drawn when `shown_known`, and wholly unknown otherwise.
     Frame shown;  // filled by forget() before any use
-    // The hashes of `shown`'s rows. Between frames `shown` is the last frame drawn when this
-    // is true, and wholly unknown when it is false.
-    RowHashes hashes;
-    bool hashes_known = false;
+    bool shown_known = false;
     Pen pen;
     // What `pen` draws, of a text and of a blank: a look, or kNoLook (see note_pen).
     int pen_text = kNoLook;
@@ -113,9 +114,13 @@ class Renderer {
     int size = 0;
   };
 
+  using Glyph = base::Utf8Glyph;
+  static std::array<Glyph, 256> glyph_table(bool utf8);
+
   Shown shown_of(console::Cell cell) const;
   void build_target(const console::Screen& screen);
-  void rebuild_row(int row, const console::Cell* cells);
+  const Shown* target_row(int row) const;
+  static bool same_row(const Shown* a, const Shown* b);
   bool row_shown(int row) const;
   void forget();
   void take_over(std::string& out);
@@ -133,8 +138,23 @@ class Renderer {
     int cost = 0;
   };
   Scroll choose_scroll() const;
+  int rows_lined_up(int shift) const;
+  int row_cost(int target_row, int shown_row) const;
   void apply_scroll(std::string& out, int shift);
+
+  // A row being drawn: the frame's cells and the terminal's, which drawing brings up to them.
+  struct RowWork {
+    int row;
+    const Shown* want;
+    Shown* has;
+    int not_erased_through = 0;  // a blank run not worth erasing ends here
+  };
   void draw_row(std::string& out, int row);
+  bool may_erase(const RowWork& work, int column) const;
+  std::optional<int> erasable_run(RowWork& work, int column) const;
+  int erase_cost(const RowWork& work, int column, int last, bool to_end) const;
+  int write_run(std::string& out, RowWork& work, int column);
+  int run_goes_on(RowWork& work, int column) const;
   // Whether a blank can be erased to rather than written: with its background colour where
   // the terminal erases with it, always where it is the terminal's own blank.
   bool erasable(Shown cell) const {
@@ -142,6 +162,13 @@ class Renderer {
     return options_.erase_with_background || cell.look == kDefaultLook;
   }
   void erase(std::string& out, int row, int column, bool to_end, int count, Shown blank);
+  struct Move {
+    enum class Way { position, along, vertical, line_feeds };
+    Way way;
+    Horizontal along;
+    int size;
+  };
+  Move choose_move(int row, int column) const;
   void move_to(std::string& out, int row, int column);
   Horizontal horizontal_move(int row, int from, int to) const;
   void append_horizontal(std::string& out, Horizontal move, int row, int from, int to) const;
@@ -150,25 +177,25 @@ class Renderer {
     return cell.look == (cell.code == ' ' ? state_.pen_blank : state_.pen_text);
   }
   void note_pen();
+  class SgrParameters;
   void set_pen(std::string& out, Shown cell);
+  void set_emphasis(SgrParameters& sgr, Shown cell);
+  void set_colours(SgrParameters& sgr, Shown cell);
   void show_cursor(std::string& out, const console::Screen& screen);
 
   RenderOptions options_;
-  // Of each cell code: the first code showing the same glyph, and that glyph's bytes.
+  std::array<Glyph, 256> glyph_bytes_;  // of each cell code
+  // Of each cell code, the first code showing the same glyph.
   std::array<std::uint8_t, 256> first_code_{};
-  using Glyph = base::Utf8Glyph;
-  std::array<Glyph, 256> glyph_bytes_{};
   // The look of each attribute on a glyph and on a blank.
   std::array<std::uint8_t, 256> text_look_{};
   std::array<std::uint8_t, 256> blank_look_{};
   std::array<const std::uint8_t*, 256> looks_of_code_{};  // of each code: one of the two
-  std::uint64_t black_row_hash_ = 0;                      // of a row of blanks in black
   State state_;
-  // The frame being drawn and its row hashes, kept from frame to frame: a row whose cells are
-  // as they were is not made again.
+  // The frame being drawn, kept from frame to frame with the screen's cells it was made
+  // from: a row whose cells are as they were is not made again.
   Frame target_;
-  RowHashes target_hashes_{};
-  std::array<console::Cell, kCells> cells_{};  // the screen's cells that target_ was made from
+  std::array<console::Cell, kCells> cells_{};
   bool cells_known_ = false;
   // Rows of target_ equal to the last frame's, which the terminal shows if it shows that frame
   // and nothing has scrolled since.
@@ -176,8 +203,8 @@ class Renderer {
   // The blank a clear would fill the window with, and what drawing each target row over a
   // window cleared to it costs, roughly; -1 until needed.
   Shown fill_{};
-  Shown fill_pen_{};             // the pen a clear to `fill_` is made with
-  std::uint64_t fill_hash_ = 0;  // of a row of `fill_`
+  Shown fill_pen_{};                         // the pen a clear to `fill_` is made with
+  std::array<bool, kRows + 1> fill_rows_{};  // of the frame being drawn: rows of `fill_` alone
   bool window_fits_ = false;
   bool rows_fit_ = false;
   std::array<int, kRows + 1> clear_estimate_{};

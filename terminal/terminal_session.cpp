@@ -76,31 +76,40 @@ void TerminalSession::take_input(TtyRead input) {
   if (input.ended) input_ended_ = true;
   if (input.bytes.empty()) return;
   if (tty_.input_redirected()) {
-    for (const char byte : input.bytes) keys_.emplace_back(1, byte);
+    for (const char byte : input.bytes) {
+      keys_.push_back(console::Key::character(static_cast<std::uint8_t>(byte)));
+    }
     return;
   }
   decoder_.feed(input.bytes);
   last_input_ = tty_.now();
 }
 
-KeyPoll TerminalSession::poll() {
-  catch_up();
-  // Redirected input is read only as far as the keys taken, so that a script shared with
-  // whatever runs next loses nothing to us.
-  const bool read = !input_ended_ && (!tty_.input_redirected() || keys_.empty());
-  if (read) take_input(tty_.read(milliseconds(0)));
+void TerminalSession::take_decoded() {
   if (decoder_.pending()) {
     decoder_.quiet_for(std::chrono::duration_cast<milliseconds>(tty_.now() - last_input_));
   }
-  while (auto key = decoder_.next()) keys_.push_back(std::move(*key));
-  if (keys_.empty()) return {"", input_ended_};
-  KeyPoll key{std::move(keys_.front()), false};
+  while (const auto key = decoder_.next()) keys_.push_back(*key);
+}
+
+KeyPoll TerminalSession::poll() {
+  catch_up();
+  take_decoded();
+  // The tty is asked only when no key is waiting. So redirected input is read only as far as
+  // the keys taken, and a script shared with whatever runs next loses nothing to us.
+  if (keys_.empty() && !input_ended_) {
+    take_input(tty_.read(milliseconds(0)));
+    take_decoded();
+  }
+  if (keys_.empty()) return {std::nullopt, input_ended_};
+  KeyPoll key{keys_.front(), false};
   keys_.pop_front();
   return key;
 }
 
 void TerminalSession::wait() {
   catch_up();
+  take_decoded();
   if (!keys_.empty() || input_ended_) return;
   std::optional<milliseconds> timeout;
   if (decoder_.pending()) {

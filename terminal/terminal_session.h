@@ -1,7 +1,7 @@
 // The terminal session: the policy between the console and a tty. It draws the cell screen
 // through the renderer, sending each frame in one write (the first takes the window over),
 // shows a notice instead while the window is below 80x25, redraws in full after a
-// resize or a resume, and decodes keyboard bytes into key texts, a lone Escape becoming Esc
+// resize or a resume, and decodes keyboard bytes into keys, a lone Escape becoming Esc
 // once the input has been quiet for the decoder's delay. Redirected input gives one key per
 // byte. Raw mode is taken at construction and given back at destruction. Pure: the tty
 // brings the bytes, the size and the time.
@@ -44,6 +44,9 @@ class TerminalSession : public console::Display, public console::Keyboard {
   // Takes the window size from the tty and tells the renderer.
   void take_size();
   void take_input(TtyRead input);
+  // Moves the keys decoded so far to keys_, the quiet since the last input deciding what it
+  // may.
+  void take_decoded();
   bool too_small() const;
 
   Tty& tty_;
@@ -55,7 +58,7 @@ class TerminalSession : public console::Display, public console::Keyboard {
   bool reporting_ = false;  // plain text is over the screen now: never redraw again
 
   KeyDecoder decoder_;
-  std::deque<std::string> keys_;
+  std::deque<console::Key> keys_;
   Tty::TimePoint last_input_{};
   bool input_ended_ = false;
 };

@@ -158,7 +158,7 @@ TEST(TerminalSessionTest, ResizeAndResumeRedrawTheWholeScreen) {
 
     c.change(tty);
     const std::size_t after_change = tty.writes().size();
-    EXPECT_TRUE(session.poll().text.empty());
+    EXPECT_TRUE(session.poll().text().empty());
     EXPECT_TRUE(tty.raw());
     const std::string redrawn = shown_since(tty, after_change);
     EXPECT_TRUE(shows_sample(redrawn)) << redrawn;
@@ -166,7 +166,7 @@ TEST(TerminalSessionTest, ResizeAndResumeRedrawTheWholeScreen) {
     session.prepare_for_report(screen);
     const std::size_t reported = tty.writes().size();
     c.change(tty);
-    EXPECT_TRUE(session.poll().text.empty());
+    EXPECT_TRUE(session.poll().text().empty());
     EXPECT_TRUE(tty.raw());
     EXPECT_FALSE(shows_sample(shown_since(tty, reported)));
   }
@@ -213,8 +213,8 @@ TEST(TerminalSessionTest, EscapeBecomesEscOnlyAfterTheInputWasQuietForTheDelay) 
     TerminalSession session(tty, {});
     std::vector<std::string> keys;
     const auto take = [&] {
-      for (auto key = session.poll(); !key.text.empty(); key = session.poll()) {
-        keys.push_back(key.text);
+      for (auto key = session.poll(); !key.text().empty(); key = session.poll()) {
+        keys.push_back(key.text());
       }
     };
     for (const Step& step : c.steps) {
@@ -233,11 +233,11 @@ TEST(TerminalSessionTest, WaitReturnsWhenALoneEscapeIsDue) {
   MemoryTty tty;
   TerminalSession session(tty, {});
   tty.type("\x1b");
-  EXPECT_TRUE(session.poll().text.empty());
+  EXPECT_TRUE(session.poll().text().empty());
   const auto start = tty.now();
   session.wait();  // with nothing more typed this would throw if it waited without limit
   EXPECT_EQ(tty.now() - start, KeyDecoder::kEscapeDelay);
-  EXPECT_EQ(session.poll().text, "\x1b");
+  EXPECT_EQ(session.poll().text(), "\x1b");
 }
 
 TEST(TerminalSessionTest, RedirectedInputIsOneKeyPerByteReadNoFurtherThanTaken) {
@@ -248,12 +248,12 @@ TEST(TerminalSessionTest, RedirectedInputIsOneKeyPerByteReadNoFurtherThanTaken) 
   tty.type("\x1b[A\r");
   tty.end_input();
   session.wait();
-  EXPECT_EQ(session.poll().text, "\x1b");
+  EXPECT_EQ(session.poll().text(), "\x1b");
   EXPECT_EQ(tty.unread(), 3u);
   session.discard_typeahead();  // a script is not typeahead
-  for (const std::string key : {"[", "A", "\r"}) EXPECT_EQ(session.poll().text, key);
+  for (const std::string key : {"[", "A", "\r"}) EXPECT_EQ(session.poll().text(), key);
   const auto end = session.poll();
-  EXPECT_TRUE(end.text.empty());
+  EXPECT_TRUE(end.text().empty());
   EXPECT_TRUE(end.end_of_input);
 }
 
@@ -261,12 +261,12 @@ TEST(TerminalSessionTest, DiscardDropsTypedKeysAndHalfASequence) {
   MemoryTty tty;
   TerminalSession session(tty, {});
   tty.type("12\x1b[");
-  EXPECT_EQ(session.poll().text, "1");
+  EXPECT_EQ(session.poll().text(), "1");
   session.discard_typeahead();
   tty.type("A3");
-  EXPECT_EQ(session.poll().text, "A");
-  EXPECT_EQ(session.poll().text, "3");
-  EXPECT_TRUE(session.poll().text.empty());
+  EXPECT_EQ(session.poll().text(), "A");
+  EXPECT_EQ(session.poll().text(), "3");
+  EXPECT_TRUE(session.poll().text().empty());
 }
 
 TEST(TerminalSessionTest, KeyboardThatGoesAwayEndsTheInput) {
@@ -274,7 +274,7 @@ TEST(TerminalSessionTest, KeyboardThatGoesAwayEndsTheInput) {
   TerminalSession session(tty, {});
   tty.type("1");
   tty.end_input();
-  EXPECT_EQ(session.poll().text, "1");
+  EXPECT_EQ(session.poll().text(), "1");
   EXPECT_TRUE(session.poll().end_of_input);
   session.wait();  // returns at once
 }

@@ -19,6 +19,18 @@ inline const std::vector<TerminalReply>& terminal_replies() {
       {"OSC colour ended by ST", "\x1b]10;rgb:0000/0000/0000\x1b\\"},
       {"OSC title with UTF-8", "\x1b]2;caf\xc3\xa9 1\x07"},
       {"OSC palette entry", "\x1b]4;1;rgb:cdcd/0000/0000\x1b\\"},
+      {"8-bit OSC",
+       "\x9d"
+       "11;rgb:ffff/ffff/dddd\x9c"},
+      {"UTF-8 C1 OSC",
+       "\xc2\x9d"
+       "11;rgb:ffff/ffff/dddd\xc2\x9c"},
+      {"UTF-8 C1 OSC ended by BEL",
+       "\xc2\x9d"
+       "2;caf\xc3\xa9\x07"},
+      {"8-bit DCS",
+       "\x90"
+       "1$r0;1m\x9c"},
       {"DCS setting report", "\x1bP1$r0;1m\x1b\\"},
       {"DCS version", "\x1bP>|xterm(390)\x1b\\"},
       {"DCS capability", "\x1bP1+r636f6c6f7273=323536\x1b\\"},
@@ -38,6 +50,12 @@ inline const std::vector<TerminalReply>& terminal_replies() {
       {"focus out", "\x1b[O"},
       {"cursor position report", "\x1b[12;40R"},
       {"cursor position report at the end", "\x1b[25;80R"},
+      {"8-bit cursor position report",
+       "\x9b"
+       "12;40R"},
+      {"UTF-8 C1 cursor position report",
+       "\xc2\x9b"
+       "12;40R"},
       {"primary attributes, long", "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c"},
       {"secondary attributes", "\x1b[>41;390;0c"},
       {"private mode report", "\x1b[?7;1$y"},
