@@ -13,9 +13,9 @@
 #include "interchange/export.h"
 #include "interchange/import.h"
 #include "interchange/merge.h"
+#include "testing/records.h"
 
 namespace {
-
 
 using bench_inputs::event_file;
 using bench_inputs::vcards;
@@ -56,7 +56,7 @@ void export_bench(benchmark::State& state, Export run) {
   const std::vector<std::uint8_t> file = event_file(100'000);
   for (auto _ : state) {
     std::ostringstream out;
-    run(interchange::events_of(file), out);
+    run(test_support::events_in(file), out);
     benchmark::DoNotOptimize(out.str().size());
   }
 }

@@ -2,12 +2,7 @@
 # ships them) in share/man/man1/, the file-format notes, the copyright and the changelog in
 # share/doc/kalendro/, and a Debian package whose dependencies are computed from what the
 # binary links and which passes lintian.
-# The version that --version shows is the project's, so the two never drift apart.
 include(GNUInstallDirs)
-
-if(TARGET commands)
-  target_compile_definitions(commands PRIVATE KALENDRO_VERSION="${PROJECT_VERSION}")
-endif()
 
 find_program(KALENDRO_GZIP gzip REQUIRED)
 set(kalendro_man_gz ${PROJECT_BINARY_DIR}/man/kalendro.1.gz)

@@ -252,30 +252,39 @@ std::optional<Found> matching_event(Environment& env, eventfile::Files& files,
 
 int remove(const Invocation& invocation, Environment& env, eventfile::Files& files) {
   const std::string file(eventfile::kEventFileName);
+  const std::string no_event =
+      file + ": no event has the number " + std::to_string(invocation.number);
+  // With --yes and a number, the removal itself finds the event: the file is read once.
   std::optional<Found> chosen;
   if (!invocation.match.empty()) {
     chosen = matching_event(env, files, invocation.match);
     if (!chosen) return kFailed;
-  } else if (const auto record = find_event(files, invocation.number)) {
+  } else if (!invocation.yes) {
+    const auto record = find_event(files, invocation.number);
+    if (!record) return complain(env, no_event, kFailed);
     chosen = Found{invocation.number, *record};
-  } else {
-    return complain(env, file + ": no event has the number " + std::to_string(invocation.number),
-                    kFailed);
   }
-  const std::int64_t number = chosen->number;
-  const eventfile::EventRecord& record = chosen->record;
+  const std::int64_t number = chosen ? chosen->number : invocation.number;
   if (!invocation.yes) {
     if (!env.interactive) {
       complain(env, "delete: not deleting without --yes when not asked on a terminal", kUsage);
       say(env.error, usage_hint("delete"));
       return kUsage;
     }
-    if (!confirmed(env, number, record)) return write_text(env, "not deleted\n");
+    if (!confirmed(env, number, chosen->record)) return write_text(env, "not deleted\n");
   }
-  if (!delete_event(files, number, record)) {
-    return complain(env, file + ": the events changed meanwhile; nothing was deleted", kFailed);
+  eventfile::EventRecord removed;
+  const std::optional<eventfile::EventRecord> confirmed_record =
+      chosen ? std::optional(chosen->record) : std::nullopt;
+  switch (delete_event(files, number, confirmed_record, removed)) {
+    case eventfile::Removal::removed:
+      return write_text(env, std::string("deleted ").append(event_line(number, removed)));
+    case eventfile::Removal::no_event:
+      return complain(env, no_event, kFailed);
+    case eventfile::Removal::events_changed:
+      break;
   }
-  return write_text(env, std::string("deleted ").append(event_line(number, record)));
+  return complain(env, file + ": the events changed meanwhile; nothing was deleted", kFailed);
 }
 
 // A failure after the file was made still leaves the file, and the user is told where.

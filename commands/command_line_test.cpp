@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "commands/command_test_support.h"
+#include "screens/delete_screen.h"
 #include "testing/fault_file_system.h"
 
 namespace commands {
@@ -290,47 +291,56 @@ TEST_F(CommandTest, AddPutsTheEventAtItsPlaceAndConvertsTheDescription) {
                   event_bytes(3, 2, 1999, "same date, added last"), event_bytes(3, 2, 0, "Mar")}));
 }
 
-TEST_F(CommandTest, DeleteRemovesAndCompactsAsTheDeleteScreenWould) {
-  // Twenty events and the zero record that a compaction leaves: a compaction is seen as
-  // one zero record fewer at the end.
+// The file the delete screen leaves when, over `image`, Enter passes `pages` pauses and then
+// `number` is typed and confirmed.
+Bytes after_the_delete_screen(const Bytes& image, int pages, int number) {
+  Workspace ws;
+  write_file(ws.event_path(), image);
+  console::FakeConsole fake;
+  fake.keyboard.push_bytes(std::string(static_cast<std::size_t>(pages), '\r') +
+                           std::to_string(number) + "\ry\r\r");
+  screens::delete_events(fake.console, ws.files);
+  EXPECT_EQ(fake.keyboard.waiting(), 0u) << "the screen did not take every key";
+  return read_file_bytes(ws.event_path()).value_or(Bytes{});
+}
+
+TEST_F(CommandTest, DeleteLeavesTheFileTheDeleteScreenLeaves) {
   std::vector<Bytes> twenty;
   for (int day = 1; day <= 20; ++day) {
     twenty.push_back(event_bytes(5, day, 0, "May " + std::to_string(day)));
   }
-  const auto after_removing = [&](int number, int zero_records) {
-    std::vector<Bytes> records = {reserved_record_bytes()};
-    for (int i = 0; i < 20; ++i) {
-      if (i != number - 1) records.push_back(twenty[i]);
-    }
-    records.insert(records.end(), zero_records, kEmpty);
-    return join(records);
+  std::vector<Bytes> fifteen(twenty.begin(), twenty.begin() + 15);
+  std::vector<Bytes> ended = twenty;
+  ended.push_back(kEmpty);  // as a compaction leaves it
+  const std::vector<Bytes> gap = {event_bytes(1, 1, 0, "A"), event_bytes(1, 2, 0, "B"),
+                                  month0(0, "old"), event_bytes(2, 2, 0, "after")};
+  std::vector<Bytes> gap_then_twenty = {event_bytes(1, 1, 0, "A"), month0(0, "old")};
+  gap_then_twenty.insert(gap_then_twenty.end(), twenty.begin(), twenty.end());
+  struct Case {
+    const char* name;
+    std::vector<Bytes> events;
+    int pages;  // pauses passed before the one that shows the event
+    int number;
   };
-  std::vector<Bytes> stored = twenty;
-  stored.push_back(kEmpty);
-  {
-    SCOPED_TRACE("event 3, typed at the first page's pause, more events follow: not compacted");
-    write_events(stored);
-    EXPECT_EQ(run({"delete", "3", "--yes"}).status, 0);
-    EXPECT_EQ(file(), after_removing(3, 2));
-  }
-  {
-    SCOPED_TRACE("event 17, typed at the last pause: compacted");
-    write_events(stored);
-    EXPECT_EQ(run({"delete", "17", "--yes"}).status, 0);
-    EXPECT_EQ(file(), after_removing(17, 1));
-  }
-  {
-    SCOPED_TRACE("event 15 is shown at the first pause: not compacted");
-    write_events(stored);
-    EXPECT_EQ(run({"delete", "15", "--yes"}).status, 0);
-    EXPECT_EQ(file(), after_removing(15, 2));
-  }
-  {
-    SCOPED_TRACE("compaction drops what follows a month-0 record, as the screen's does");
-    write_events({event_bytes(1, 1, 0, "A"), event_bytes(1, 2, 0, "B"), month0(0, "old"),
-                  event_bytes(2, 2, 0, "after")});
-    EXPECT_EQ(run({"delete", "1", "--yes"}).status, 0);
-    EXPECT_EQ(file(), join({reserved_record_bytes(), event_bytes(1, 2, 0, "B"), month0(0, "old")}));
+  const std::vector<Case> cases = {
+      {"on the first page, more events follow: not compacted", ended, 0, 3},
+      {"the last of a full page with more to come", ended, 0, 15},
+      {"the first of the last page", ended, 1, 16},
+      {"on the last page: compacted", ended, 1, 17},
+      {"the last event", ended, 1, 20},
+      {"a full page that ends the file", fifteen, 0, 15},
+      {"before a month-0 record: the compaction drops what follows it", gap, 0, 1},
+      {"just before the month-0 record", gap, 0, 2},
+      {"after the month-0 record", gap, 1, 4},
+      {"after a month-0 record, on a full page with more to come", gap_then_twenty, 1, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_events(c.events);
+    const Bytes expected = after_the_delete_screen(*file(), c.pages, c.number);
+    ASSERT_NE(expected, *file()) << "the screen deleted nothing";
+    EXPECT_EQ(run({"delete", std::to_string(c.number), "--yes"}).status, 0);
+    EXPECT_EQ(file(), expected);
   }
 }
 

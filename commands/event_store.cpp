@@ -5,19 +5,15 @@
 #include <cerrno>
 #include <vector>
 
-#include "eventfile/deletion.h"
 #include "eventfile/file_errors.h"
 #include "eventfile/insertion.h"
+#include "eventfile/pager.h"
 
 namespace commands {
 
 namespace {
 
 using eventfile::kRecordSize;
-
-constexpr int kEventsPerPage = 15;
-// The screens count records in single precision, which holds every whole number up to here.
-constexpr std::int64_t kLastReachableRecord = 16777215;
 
 eventfile::EventRecord record_at(eventfile::RecordFile& file, std::int64_t record) {
   std::array<std::uint8_t, kRecordSize> bytes{};
@@ -58,23 +54,6 @@ void read_blocks(eventfile::RecordFile& file, std::int64_t first, std::int64_t l
 
 }  // namespace
 
-bool DeleteScreenWalk::next_month(std::int16_t month) {
-  // `month` is the look-ahead: it decides the pause after the event in `record_`.
-  if (month_ != 0) {
-    ++page_count_;
-    if (page_count_ == kEventsPerPage || month == 0) {
-      if (record_ >= target_) {
-        compacts_ = month == 0;
-        return true;
-      }
-      page_count_ = 0;
-    }
-  }
-  month_ = month;
-  ++record_;
-  return false;
-}
-
 void for_each_block(eventfile::Files& files, const EachBlock& each) {
   std::optional<eventfile::RecordFile> file = open_existing(files);
   if (!file) return;
@@ -103,7 +82,7 @@ std::optional<eventfile::EventRecord> find_event(eventfile::Files& files, std::i
   if (!file) return std::nullopt;
   std::optional<eventfile::EventRecord> found;
   if (number >= 1 && number + 1 <= std::min<std::int64_t>(eventfile::last_whole_record(*file),
-                                                          kLastReachableRecord)) {
+                                                          eventfile::kLastVisitedRecord)) {
     const eventfile::EventRecord record = record_at(*file, number + 1);
     if (record.month != 0) found = record;
   }
@@ -126,39 +105,16 @@ bool event_file_opens(eventfile::FileSystem& file_system) {
 
 std::int64_t add_event(eventfile::Files& files, int month, int day, int year,
                        std::string_view description) {
-  return eventfile::insert_sorted(files, static_cast<float>(month), static_cast<float>(day),
-                                  static_cast<float>(year), description) -
+  return eventfile::insert_sorted(files, static_cast<std::int16_t>(month),
+                                  static_cast<std::int16_t>(day), static_cast<std::int16_t>(year),
+                                  description) -
          1;
 }
 
-bool delete_event(eventfile::Files& files, std::int64_t number,
-                  const eventfile::EventRecord& confirmed) {
-  const std::int64_t target = number + 1;
-  // Whether the screen would compact is read without the lock, as the screen's own listing
-  // reads; the removal checks the confirmed record again under the lock.
-  DeleteScreenWalk walk(target);
-  {
-    eventfile::RecordFile file = eventfile::open_record_file(files, eventfile::kEventFileName);
-    const std::int64_t last = eventfile::last_whole_record(file);
-    if (target > last) {
-      eventfile::close_record_file(file);
-      return false;
-    }
-    bool known = false;
-    // One record past the last: its zeros end the listing as the screen's look-ahead does.
-    read_blocks(file, 2, last + 1, [&](std::int64_t, std::span<const std::uint8_t> block) {
-      for (std::size_t i = 0; !known && i < block.size() / kRecordSize; ++i) {
-        known = walk.next_month(eventfile::record_month(eventfile::record_at(block, i)));
-      }
-    });
-    eventfile::close_record_file(file);
-  }
-  if (eventfile::remove_record(files, static_cast<float>(target), confirmed) !=
-      eventfile::Removal::removed) {
-    return false;
-  }
-  if (walk.compacts()) eventfile::compact_file(files);
-  return true;
+eventfile::Removal delete_event(eventfile::Files& files, std::int64_t number,
+                                const std::optional<eventfile::EventRecord>& confirmed,
+                                eventfile::EventRecord& removed) {
+  return eventfile::remove_as_delete_screen(files, number + 1, confirmed, &removed);
 }
 
 }  // namespace commands

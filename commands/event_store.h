@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "eventfile/deletion.h"
 #include "eventfile/event_record.h"
 #include "eventfile/record_file.h"
 
@@ -55,28 +56,11 @@ bool event_file_opens(eventfile::FileSystem& file_system);
 std::int64_t add_event(eventfile::Files& files, int month, int day, int year,
                        std::string_view description);
 
-// Removes event `number` if its record still holds `confirmed`, then compacts the file when
-// the delete screen would: when the record after the last event on the screen at the pause
-// where that event is shown has month 0. False when the events changed meanwhile.
-bool delete_event(eventfile::Files& files, std::int64_t number,
-                  const eventfile::EventRecord& confirmed);
-
-// The delete screen's listing followed record by record, to tell whether a number typed at
-// the pause that first shows record `target` leaves the screen ending on a month-0 record.
-class DeleteScreenWalk {
- public:
-  explicit DeleteScreenWalk(std::int64_t target) : target_(target) {}
-  // Takes the month of the next record (records 2, 3, ... and zeros past the end); true once
-  // the pause is reached and compacts() is known.
-  bool next_month(std::int16_t month);
-  bool compacts() const { return compacts_; }
-
- private:
-  std::int64_t target_;
-  std::int64_t record_ = 1;  // the record whose month is `month_`
-  std::int16_t month_ = 0;
-  int page_count_ = 0;
-  bool compacts_ = false;
-};
+// Removes event `number` if its record still holds `confirmed` (without it, whatever event
+// it holds), and compacts the file when the delete screen would, as one change. The caller
+// has made sure there is an event file. `removed` receives the event removed.
+eventfile::Removal delete_event(eventfile::Files& files, std::int64_t number,
+                                const std::optional<eventfile::EventRecord>& confirmed,
+                                eventfile::EventRecord& removed);
 
 }  // namespace commands

@@ -56,7 +56,7 @@ void put_glyphs(LineWriter& line, std::string_view bytes) {
     if (end == bytes.size()) break;
     const auto code = static_cast<unsigned char>(bytes[end]);
     const base::Utf8Glyph& glyph = base::cp437_utf8(code);
-    line.put_fixed<4>(glyph.bytes, glyph.size);
+    line.put_fixed(std::span(glyph.bytes), glyph.size);
     at = end + 1;
   }
 }
@@ -78,7 +78,7 @@ void put_cp437_as_utf8(LineWriter& line, std::string_view bytes) {
     if (bytes.size() <= eventfile::kDescriptionSize) {
       std::array<char, eventfile::kDescriptionSize> field;
       std::memcpy(field.data(), bytes.data(), bytes.size());
-      line.put_fixed<eventfile::kDescriptionSize>(field.data(), bytes.size());
+      line.put_fixed(std::span<const char, eventfile::kDescriptionSize>(field), bytes.size());
     } else {
       line.put(bytes);
     }
@@ -109,6 +109,16 @@ std::string_view trimmed_description(const eventfile::EventRecord& record) {
   return {bytes, length};
 }
 
+namespace {
+
+std::span<const char, eventfile::kDescriptionSize> description_field_chars(
+    const eventfile::EventRecord& record) {
+  return std::span<const char, eventfile::kDescriptionSize>(
+      reinterpret_cast<const char*>(record.description.data()), eventfile::kDescriptionSize);
+}
+
+}  // namespace
+
 void put_description(LineWriter& line, const eventfile::EventRecord& record) {
   const std::string_view trimmed = trimmed_description(record);
   // A field of printable ASCII alone, the usual one, is its own UTF-8: all 50 bytes are
@@ -120,7 +130,7 @@ void put_description(LineWriter& line, const eventfile::EventRecord& record) {
     highest = std::max(highest, static_cast<std::uint8_t>(byte - 0x20));
   }
   if (highest < 0x5F) {
-    line.put_fixed<eventfile::kDescriptionSize>(trimmed.data(), trimmed.size());
+    line.put_fixed(description_field_chars(record), trimmed.size());
   } else {
     put_cp437_as_utf8(line, trimmed);
   }
@@ -179,11 +189,11 @@ void put_list_date(LineWriter& line, const eventfile::EventRecord& record) {
       return table;
     }();
     const std::size_t at = static_cast<std::size_t>((record.month - 1) * 32 + record.day);
-    line.put_fixed<16>(month_days.text[at].data(), month_days.length[at]);
+    line.put_fixed(std::span(month_days.text[at]), month_days.length[at]);
   } else {
     if (named) {
       const std::size_t m = static_cast<std::size_t>(record.month - 1);
-      line.put_fixed<16>(kMonthSlots[m].data(), base::kMonthNames[m].size());
+      line.put_fixed(std::span(kMonthSlots[m]), base::kMonthNames[m].size());
     }
     number(record.day, !named);
   }

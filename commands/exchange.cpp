@@ -356,7 +356,7 @@ bool list_additions(Environment& env, const std::vector<Input>& inputs) {
   Output out(env.output);
   for (const EventRecord* event : added) {
     LineWriter line = out.line();
-    const char* start = line.end();
+    const std::size_t start = line.size();
     put_list_date(line, *event);
     line.put(' ');
     line.pad(start, 18);

@@ -24,7 +24,7 @@ void put_list_line(LineWriter& line, ListFormat format, std::int64_t number,
       if (number < 1000) line.put(number < 10 ? "   " : number < 100 ? "  " : " ");
       line.put_number(number);
       line.put("  ");
-      const char* start = line.end();
+      const std::size_t start = line.size();
       put_list_date(line, record);
       line.pad(start, 18);
       line.put("  ");
@@ -75,7 +75,7 @@ void put_upcoming_line(LineWriter& line, const base::Date& date, std::int64_t da
   line.put(' ');
   line.put(iso_text(date));
   line.put("  ");
-  const char* start = line.end();
+  const std::size_t start = line.size();
   if (days_away == 0) {
     line.put("today");
   } else if (days_away == 1) {

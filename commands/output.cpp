@@ -8,14 +8,13 @@
 namespace commands {
 
 Output::Output(int descriptor)
-    : descriptor_(descriptor),
-      buffer_(std::make_unique_for_overwrite<char[]>(kFlushSize + LineWriter::kCapacity)) {}
+    : descriptor_(descriptor), buffer_(kFlushSize + LineWriter::kCapacity) {}
 
 void Output::write(std::string_view text) {
   while (!text.empty()) {
     if (size_ > kFlushSize) flush();
-    const std::size_t n = std::min(text.size(), kFlushSize + LineWriter::kCapacity - size_);
-    std::memcpy(buffer_.get() + size_, text.data(), n);
+    const std::size_t n = std::min(text.size(), buffer_.size() - size_);
+    std::memcpy(buffer_.data() + size_, text.data(), n);
     size_ += n;
     text.remove_prefix(n);
   }
@@ -24,7 +23,7 @@ void Output::write(std::string_view text) {
 bool Output::flush() {
   std::size_t done = 0;
   while (!failed_ && done < size_) {
-    const ssize_t put = ::write(descriptor_, buffer_.get() + done, size_ - done);
+    const ssize_t put = ::write(descriptor_, buffer_.data() + done, size_ - done);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) {
       failed_ = true;

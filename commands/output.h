@@ -3,8 +3,8 @@
 // remembered, so that the command can end with a failure status instead of success.
 #pragma once
 
-#include <memory>
 #include <string_view>
+#include <vector>
 
 #include "commands/line_writer.h"
 
@@ -20,11 +20,9 @@ class Output {
   // Room for one line, to be handed back through commit with the line's end.
   LineWriter line() {
     if (size_ > kFlushSize) flush();
-    return LineWriter(buffer_.get() + size_);
+    return LineWriter(buffer_, size_);
   }
-  void commit(const LineWriter& line) {
-    size_ = static_cast<std::size_t>(line.end() - buffer_.get());
-  }
+  void commit(const LineWriter& line) { size_ = line.end_offset(); }
   void write(std::string_view text);
   // Writes what is buffered; false when any write so far has failed.
   bool flush();
@@ -37,7 +35,7 @@ class Output {
  private:
   static constexpr std::size_t kFlushSize = std::size_t{256} * 1024;
   int descriptor_;
-  std::unique_ptr<char[]> buffer_;
+  std::vector<char> buffer_;  // its size is room; size_ bytes of it are content
   std::size_t size_ = 0;
   bool failed_ = false;
   int error_ = 0;

@@ -36,10 +36,4 @@ std::int32_t to_record_number(float value, base::CodePlace where) {
       checked(round_half_even(value), -2147483648.0, 2147483647.0, where));
 }
 
-std::int32_t whole_records(float count, base::CodePlace where) {
-  if (!std::isfinite(count)) base::raise_error(base::error::kOverflow, where);
-  return static_cast<std::int32_t>(
-      checked(std::trunc(static_cast<double>(count)), -2147483648.0, 2147483647.0, where));
-}
-
 }  // namespace eventfile

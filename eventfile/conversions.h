@@ -13,7 +13,5 @@ namespace eventfile {
 // "Overflow" is raised at `where`, the caller's conversion unless given.
 std::int16_t to_int16(float value, base::CodePlace where = base::CodePlace::current());
 std::int32_t to_record_number(float value, base::CodePlace where = base::CodePlace::current());
-// The whole part (towards zero) of a record count: the number of the last whole record.
-std::int32_t whole_records(float count, base::CodePlace where = base::CodePlace::current());
 
 }  // namespace eventfile

@@ -82,20 +82,6 @@ TEST(ConversionsTest, ToRecordNumberCoversThe32BitRange) {
   }
 }
 
-TEST(ConversionsTest, WholeRecordsTakesTheWholePart) {
-  const Case cases[] = {
-      {"2.68 (a 150-byte file)", 150.0f / 56.0f, 2},
-      {"2.999", 2.999f, 2},
-      {"3", 3.0f, 3},
-      {"0", 0.0f, 0},
-      {"2^31", 2147483648.0f, {}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(result_of([](float v) { return whole_records(v); }, c.value), c.expected);
-  }
-}
-
 // The report names the conversion that failed, not the helper that found out.
 TEST(ConversionsTest, OverflowIsRaisedAtTheCallersPlace) {
   struct Where {
@@ -108,7 +94,6 @@ TEST(ConversionsTest, OverflowIsRaisedAtTheCallersPlace) {
       {"to_int16 out of range", __LINE__, [] { to_int16(40000.0f); }},
       {"to_int16 of NaN", __LINE__, [] { to_int16(kNaN); }},
       {"to_record_number", __LINE__, [] { to_record_number(3e9f); }},
-      {"whole_records", __LINE__, [] { whole_records(kInf); }},
   };
   // clang-format on
   for (const Where& c : cases) {

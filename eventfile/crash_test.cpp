@@ -42,8 +42,8 @@ struct Scenario {
   std::string name;
   Op op;
   Records before;
-  float month = 0, day = 0;  // the event to insert
-  float remove_at = 0;       // the record number to remove
+  std::int16_t month = 0, day = 0;  // the event to insert
+  std::int64_t remove_at = 0;       // the record number to remove
   Records after = {};
 };
 
@@ -64,7 +64,8 @@ EventRecord decoded(const Bytes& record) {
   return decode(std::span<const std::uint8_t, kRecordSize>(record.data(), kRecordSize));
 }
 
-Scenario insertion(int n, const char* where, std::size_t place, float month, float day) {
+Scenario insertion(int n, const char* where, std::size_t place, std::int16_t month,
+                   std::int16_t day) {
   Scenario s{std::to_string(n) + " events, insert " + where, Op::insert, events(n)};
   s.month = month;
   s.day = day;
@@ -76,7 +77,7 @@ Scenario insertion(int n, const char* where, std::size_t place, float month, flo
 
 Scenario removal(int n, const char* where, std::size_t place) {
   Scenario s{std::to_string(n) + " events, remove " + where, Op::remove, events(n)};
-  s.remove_at = static_cast<float>(place + 1);
+  s.remove_at = static_cast<std::int64_t>(place + 1);
   const std::size_t last = s.before.size() - 1;
   s.after = s.before;
   s.after.erase(s.after.begin() + static_cast<long>(place));
@@ -143,7 +144,7 @@ std::multiset<std::string> listed_events(const Bytes& image) {
   std::multiset<std::string> listed;
   EventRecord record;
   for (int n = 2; n <= last_whole_record(file); ++n) {
-    read_record(file, static_cast<float>(n), record);
+    read_record(file, n, record);
     if (record.month != 0) {
       const auto bytes = encode(record);
       listed.insert(std::string(bytes.begin(), bytes.end()));

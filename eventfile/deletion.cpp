@@ -1,37 +1,110 @@
 #include "eventfile/deletion.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "base/runtime_error.h"
-#include "eventfile/conversions.h"
 #include "eventfile/file_change.h"
+#include "eventfile/pager.h"
 
 namespace eventfile {
 
-Removal remove_record(Files& files, float record_number, const EventRecord& confirmed) {
-  const std::int64_t removed = to_record_number(record_number);
+namespace {
+
+using Record = std::array<std::uint8_t, kRecordSize>;
+
+// The last record after a removal done in place: the old last one with month 0, or all
+// zeros when nothing moved.
+Record end_of_removal(RecordFile& old, std::int64_t removed, std::int64_t last) {
+  Record end{};
+  if (removed < last) {
+    old.read(last, end);
+    end[0] = end[1] = 0;
+  }
+  return end;
+}
+
+// The rest of a removal done in place, from old record `from` on: the records after the
+// removed one move one down, the first first, then the new last record; a part record
+// after it stays.
+void write_removal_from(FileChange& change, std::int64_t from, std::int64_t removed,
+                        std::int64_t last) {
+  if (from < removed) change.copy((from - 1) * kRecordSize, (removed - 1) * kRecordSize);
+  change.copy((std::max(from, removed + 1) - 1) * kRecordSize, last * kRecordSize);
+  change.append(end_of_removal(change.old_file(), removed, last));
+  change.copy(last * kRecordSize, change.old_length());
+}
+
+}  // namespace
+
+Removal remove_record(Files& files, std::int64_t removed, const EventRecord& confirmed) {
   if (removed <= 0) base::raise_error(base::error::kBadRecordNumber);
 
   FileChange change(files, kEventFileName);
   RecordFile& file = change.old_file();
   const std::int64_t last = last_whole_record(file);
-  std::array<std::uint8_t, kRecordSize> bytes;
+  Record bytes;
   if (removed > last) return Removal::events_changed;
   file.read(removed, bytes);
   if (decode(bytes) != confirmed) return Removal::events_changed;
+  write_removal_from(change, 1, removed, last);
+  change.commit();
+  return Removal::removed;
+}
 
-  // Moved in place, the first first, every later record goes one down and the last
-  // keeps its old bytes but month 0, or is all zeros when nothing moved.
-  std::array<std::uint8_t, kRecordSize> end{};
-  if (removed < last) {
-    file.read(last, end);
-    end[0] = end[1] = 0;
+// One pass over the old file, record by record through its block cache, so that each block
+// is read once: the screen's walk decides on the compaction while the records are written.
+// The compacted file ends with the first month-0 record after the removal; when that comes
+// before the walk has decided (a month-0 record before the removed one), the writing waits
+// there, and goes on from there if the screen turns out not to compact.
+Removal remove_as_delete_screen(Files& files, std::int64_t removed,
+                                const std::optional<EventRecord>& confirmed,
+                                EventRecord* removed_record) {
+  if (removed <= 0) base::raise_error(base::error::kBadRecordNumber);
+
+  FileChange change(files, kEventFileName);
+  RecordFile& old = change.old_file();
+  const std::int64_t last = last_whole_record(old);
+  const Removal refused = confirmed ? Removal::events_changed : Removal::no_event;
+  const bool listed = removed >= 2 && removed <= std::min(last, kLastVisitedRecord);
+  if (confirmed ? removed > last : !listed) return refused;
+
+  DeleteScreenEnd screen_end(removed, last);
+  std::optional<bool> compacts;
+  bool ended = false;     // the first month-0 record after the removal is written
+  std::int64_t from = 2;  // the first old record not yet written
+  Record record;
+  Record end{};  // the removal's last record: the old last one with month 0, or zeros
+  old.read(1, record);
+  change.append(record);
+  old.read(2, record);
+  for (std::int64_t n = 2; n <= last && !(compacts && (ended || !*compacts)); ++n) {
+    // Only the scratch copy is written before the check: given up, the change leaves no trace.
+    if (n == removed && (confirmed ? decode(record) != *confirmed : record_month(record) == 0)) {
+      return refused;
+    }
+    if (n == removed && removed_record) *removed_record = decode(record);
+    if (n == last && removed < last) {
+      end = record;
+      end[0] = end[1] = 0;
+    }
+    Record next;
+    old.read(n + 1, next);
+    if (!compacts) compacts = screen_end.next(record_month(record), record_month(next));
+    if (n != removed && !ended) {
+      change.append(record);
+      from = n + 1;
+      ended = record_month(record) == 0;
+    }
+    record = next;
   }
-  change.copy(0, (removed - 1) * kRecordSize);
-  change.copy(removed * kRecordSize, last * kRecordSize);
-  change.append(end);
-  change.copy(last * kRecordSize, change.old_length());  // a partial record stays
+  if (!compacts.value_or(true)) {
+    write_removal_from(change, from, removed, last);
+  } else if (!ended) {
+    change.append(end);  // the removal's own month-0 record ends the compacted file
+  }
   change.commit();
   return Removal::removed;
 }

@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "base/runtime_error.h"
+#include "eventfile/pager.h"
 #include "testing/expect_error.h"
 #include "testing/fault_file_system.h"
 #include "testing/workspace.h"
@@ -30,12 +32,12 @@ Bytes with_month0(Bytes record) {
 struct RemoveCase {
   std::string name;
   Bytes before;
-  float record_number;
+  std::int64_t record_number;
   Bytes after;
 };
 
 // The record `number` of an image, as the confirmation screen shows it.
-EventRecord record_of(const Bytes& image, float number) {
+EventRecord record_of(const Bytes& image, std::int64_t number) {
   const auto at = static_cast<std::size_t>(number - 1) * kRecordSize;
   return decode(std::span<const std::uint8_t, kRecordSize>(image.data() + at, kRecordSize));
 }
@@ -80,7 +82,7 @@ TEST(RemoveRecordTest, EveryPlaceInALongFileMatchesAListRemoval) {
     after.erase(after.begin() + static_cast<std::ptrdiff_t>(place));
     after.push_back(place == 20 ? kZero : with_month0(records.back()));
     cases.push_back({"record " + std::to_string(place + 1), join(records),
-                     static_cast<float>(place + 1), join(after)});
+                     static_cast<std::int64_t>(place + 1), join(after)});
   }
   run_removals(cases);
 }
@@ -92,14 +94,13 @@ TEST(RemoveRecordTest, ARecordThatIsNotTheConfirmedOneIsLeftAlone) {
   const EventRecord shown_b = record_of(image, 3);
   struct Case {
     const char* name;
-    float number;
+    std::int64_t number;
     EventRecord confirmed;
     std::optional<int> error;  // nothing: refused with events_changed
   };
   const Case cases[] = {
       {"record 0", 0, shown_b, base::error::kBadRecordNumber},
       {"record -1", -1, shown_b, base::error::kBadRecordNumber},
-      {"3e9", 3e9f, shown_b, base::error::kOverflow},
       {"another event in its place", 2, shown_b, std::nullopt},
       {"past the end (the file shrank)", 4, EventRecord{}, std::nullopt},
       {"one byte of the description differs", 3,
@@ -110,19 +111,80 @@ TEST(RemoveRecordTest, ARecordThatIsNotTheConfirmedOneIsLeftAlone) {
        }(),
        std::nullopt},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Workspace ws;
-    write_file(ws.event_path(), image);
-    std::optional<Removal> result;
-    EXPECT_EQ(error_number_of([&] { result = remove_record(ws.files, c.number, c.confirmed); }),
-              c.error);
-    if (!c.error) {
-      EXPECT_EQ(result, Removal::events_changed);
+  // The screen's removal, and the one that compacts as the screen would in the same change.
+  const std::function<Removal(Files&, std::int64_t, const EventRecord&)> removals[] = {
+      remove_record, [](Files& f, std::int64_t n, const EventRecord& r) {
+        return remove_as_delete_screen(f, n, r);
+      }};
+  for (const auto& remove : removals) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      Workspace ws;
+      write_file(ws.event_path(), image);
+      std::optional<Removal> result;
+      EXPECT_EQ(error_number_of([&] { result = remove(ws.files, c.number, c.confirmed); }),
+                c.error);
+      if (!c.error) {
+        EXPECT_EQ(result, Removal::events_changed);
+      }
+      EXPECT_EQ(read_file_bytes(ws.event_path()), image);
+      EXPECT_EQ(ws.scratch_files(), std::vector<std::string>{});
+      EXPECT_TRUE(ws.open_files.empty());
     }
-    EXPECT_EQ(read_file_bytes(ws.event_path()), image);
-    EXPECT_EQ(ws.scratch_files(), std::vector<std::string>{});
-    EXPECT_TRUE(ws.open_files.empty());
+  }
+}
+
+// In one change, what the delete screen's two make: the removal, then the compaction when
+// the screen ends on a month-0 record. Every event of every file, at every block size; the
+// old file read once, but for the block where copying takes over from the walk and the last
+// records again (a month-0 record before the event may make the walk read ahead: not
+// counted). Two passes would read every block twice.
+TEST(RemoveAsDeleteScreenTest, GivesTheRemovalThenTheScreensCompactionReadingEachBlockOnce) {
+  std::vector<Bytes> twenty = {reserved_record_bytes()};
+  for (int i = 1; i <= 20; ++i) twenty.push_back(event_bytes(5, i, 0, "May"));
+  std::vector<Bytes> holed = twenty;
+  holed[3] = with_month0(holed[3]);  // a month-0 record before most events
+  struct File {
+    std::string name;
+    Bytes image;
+    bool read_once;
+  };
+  const File files[] = {
+      {"twenty events", join(twenty), true},
+      {"twenty and the record a compaction leaves", join({join(twenty), kZero}), true},
+      {"a month-0 record among them", join(holed), false},
+      {"a part record at the end", join({join(twenty), Bytes(30, 0x41)}), true},
+  };
+  for (const int block : kBlockSizes) {
+    for (const auto& [name, image, read_once] : files) {
+      const auto last = static_cast<std::int64_t>(image.size() / kRecordSize);
+      // As the screen reads them: a part record with zeros after it, nothing past the end.
+      Bytes padded = image;
+      padded.resize((static_cast<std::size_t>(last) + 2) * kRecordSize, 0);
+      const auto month = [&](std::int64_t n) -> std::int16_t {
+        return n <= last + 1 ? record_of(padded, n).month : 0;
+      };
+      for (std::int64_t r = 2; r <= last; ++r) {
+        if (month(r) == 0) continue;
+        SCOPED_TRACE(name + ", record " + std::to_string(r) + ", block " + std::to_string(block));
+        Workspace two_steps(block);
+        write_file(two_steps.event_path(), image);
+        ASSERT_EQ(remove_record(two_steps.files, r, record_of(image, r)), Removal::removed);
+        if (delete_screen_compacts(r, last, month)) compact_file(two_steps.files);
+
+        Workspace ws(block);
+        write_file(ws.event_path(), image);
+        FaultFileSystem counting(ws.fs);
+        Files files(counting, ws.open_files, block);
+        EXPECT_EQ(remove_as_delete_screen(files, r, record_of(image, r)), Removal::removed);
+        EXPECT_EQ(read_file_bytes(ws.event_path()), read_file_bytes(two_steps.event_path()));
+        const std::int64_t blocks = (last + 1 + block - 1) / block;
+        if (read_once) {
+          EXPECT_LE(counting.calls_of(FaultFileSystem::Call::read), blocks + 4);
+        }
+        EXPECT_TRUE(ws.open_files.empty());
+      }
+    }
   }
 }
 

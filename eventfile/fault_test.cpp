@@ -243,9 +243,9 @@ std::vector<Case> cases() {
            RecordFile file = open_record_file(ws.files, kEventFileName);
            EventRecord record;
            read_record(file, 2, record);
-           listed = "count " + std::to_string(static_cast<int>(record_count(file))) + ", month " +
+           listed = "count " + std::to_string(last_whole_record(file)) + ", month " +
                     std::to_string(record.month) + ", ";
-           write_record(file, 2, record);
+           file.write(2, encode(record));
          });
          return listed + result;
        },
@@ -399,7 +399,7 @@ TEST(RefusedWriteAccessTest, TheOpensRefusalIsTheErrorOfWritesAndOfCompaction) {
                 read_record(file, 3, record);
                 listed = std::to_string(last_whole_record(file)) + " records, month " +
                          std::to_string(record.month);
-                write_record(file, 3, record);
+                file.write(3, encode(record));
               }),
               expected);
     EXPECT_EQ(listed, "5 records, month 2");

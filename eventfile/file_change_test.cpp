@@ -137,7 +137,8 @@ TEST(TwoKalendrosTest, AddingWhileAnotherCompactsLosesAndDoublesNothing) {
   });
   start.give();
   for (int i = 0; i < kChanges; ++i) {
-    insert_sorted(ws.files, static_cast<float>(1 + i % 12), 15, 0, "added " + std::to_string(i));
+    insert_sorted(ws.files, static_cast<std::int16_t>(1 + i % 12), 15, 0,
+                  "added " + std::to_string(i));
   }
   EXPECT_EQ(compacting.wait(), 0);
 

@@ -1,35 +1,39 @@
 #include "eventfile/insertion.h"
 
+#include <optional>
 #include <vector>
 
 #include "eventfile/conversions.h"
 #include "eventfile/file_change.h"
+#include "eventfile/order.h"
 
 namespace eventfile {
 
-namespace {
-
-// True when the event belongs before `record`: a later month, the same month with a day at
-// least as large (the typed day, unrounded), or the first month-0 record.
-bool goes_before(const EventRecord& record, std::int16_t month, float day) {
-  if (month == record.month) return static_cast<float>(record.day) >= day;
-  return month < record.month || record.month == 0;
+NewEvent typed_event(float month, float day, float year, std::string_view description) {
+  NewEvent event;
+  event.record.month = to_int16(month);
+  event.record.day = to_int16(day);
+  event.record.year = to_int16(year);
+  event.record.description = description_field(description);
+  // A stored day is at least the typed one exactly when it is at least that rounded up:
+  // the rounded day, or the next when the typed one was rounded down.
+  event.least_day = event.record.day + (day > static_cast<float>(event.record.day) ? 1 : 0);
+  return event;
 }
 
-}  // namespace
+std::int64_t insert_sorted(Files& files, std::int16_t month, std::int16_t day, std::int16_t year,
+                           std::string_view description) {
+  return insert_sorted(files, [&] {
+    return NewEvent{{month, day, year, description_field(description)}, day};
+  });
+}
 
 // One pass: the records before the place are copied as they are scanned, then the event,
 // then the rest of the records moved one place on. The file written is what moving the
 // records in place, the last first, would leave, to the byte.
-std::int64_t insert_sorted(Files& files, float month, float day, float year,
-                           std::string_view description) {
-  // A missing file is created even when a number does not fit: the change opens it first.
+std::int64_t insert_sorted(Files& files, const std::function<NewEvent()>& new_event) {
   FileChange change(files, kEventFileName);
-  EventRecord event;
-  event.month = to_int16(month);
-  event.day = to_int16(day);
-  event.year = to_int16(year);
-  event.description = description_field(description);
+  const NewEvent event = new_event();
   RecordFile& file = change.old_file();
   const std::int64_t length = change.old_length();
   change.copy(0, kRecordSize);
@@ -37,27 +41,25 @@ std::int64_t insert_sorted(Files& files, float month, float day, float year,
   std::vector<std::uint8_t> block(per_block * kRecordSize);
   for (std::int64_t first = 2;; first += static_cast<std::int64_t>(per_block)) {
     const std::size_t present = file.read(first, block);
-    for (std::size_t i = 0; i < per_block; ++i) {
-      const std::int64_t n = first + static_cast<std::int64_t>(i);
-      const EventRecord record = decode(record_at(block, i));
-      // Past the end every record reads as zeros, so only a new event of month 0 (which the
-      // caller never passes) with a positive day could go on past it: it goes right after
-      // the last record rather than scan forever.
-      const bool place = goes_before(record, event.month, day) || i * kRecordSize >= present;
-      if (!place) continue;
-      change.append(std::span(block).first(i * kRecordSize));
-      change.append(encode(event));
-      if (n == 2 && record.month == 0) {
-        // An empty list: the event takes record 2 and nothing moves.
-        change.copy(2 * kRecordSize, length);
-      } else {
-        // Records n to the last whole one move up; a partial record after them is covered.
-        change.copy((n - 1) * kRecordSize, std::int64_t{last_whole_record(file)} * kRecordSize);
-      }
-      change.commit();
-      return n;
+    // Past the end every record reads as zeros, so only a new event of month 0 (which the
+    // caller never passes) with a positive day could go on past it: it goes right after
+    // the last record rather than scan forever.
+    const auto whole = (present + kRecordSize - 1) / kRecordSize * kRecordSize;
+    std::optional<std::int64_t> place =
+        place_in(std::span(block).first(whole), first, event.record.month, event.least_day);
+    if (!place && whole < block.size())
+      place = first + static_cast<std::int64_t>(whole / kRecordSize);
+    if (!place) {
+      change.append(block);
+      continue;
     }
-    change.append(block);
+    const auto before = static_cast<std::size_t>(*place - first) * kRecordSize;
+    const Insertion insertion = insertion_at(*place, record_month(record_at(block, 0)), length);
+    change.append(std::span(block).first(before));
+    change.append(encode(event.record));
+    change.copy(insertion.rest_from, insertion.rest_to);
+    change.commit();
+    return *place;
   }
 }
 

@@ -6,16 +6,31 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
+#include "eventfile/event_record.h"
 #include "eventfile/record_file.h"
 
 namespace eventfile {
 
-// month is a whole number from 1 to 12 (the caller checks); day and year are as typed.
-// A day or year out of the 16-bit range raises "Overflow" before anything is written.
-// The result is the record number the event took.
-std::int64_t insert_sorted(Files& files, float month, float day, float year,
+struct NewEvent {
+  EventRecord record;
+  // It goes before the events of its month from this day on.
+  std::int32_t least_day = 0;
+};
+
+// The event as the add screen has it typed: the month a whole number from 1 to 12 (the
+// caller checks), the day and year as typed, stored rounded half to even; a day or year out
+// of 16 bits raises "Overflow". Its place goes by the typed day, so 4.5 follows the 4s.
+NewEvent typed_event(float month, float day, float year, std::string_view description);
+
+// `new_event` is made once the file is open (a missing one then exists, empty) and before
+// anything is written, so a number that does not fit leaves the file as it was. The result
+// is the record number the event took.
+std::int64_t insert_sorted(Files& files, const std::function<NewEvent()>& new_event);
+// An event of whole numbers, month 1 to 12: before the events of its date.
+std::int64_t insert_sorted(Files& files, std::int16_t month, std::int16_t day, std::int16_t year,
                            std::string_view description);
 
 }  // namespace eventfile

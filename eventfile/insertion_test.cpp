@@ -37,7 +37,7 @@ void run(const std::vector<Case>& cases) {
       if (c.before) write_file(ws.event_path(), *c.before);
       std::optional<int> error;
       try {
-        insert_sorted(ws.files, c.month, c.day, c.year, c.description);
+        insert_sorted(ws.files, [&] { return typed_event(c.month, c.day, c.year, c.description); });
       } catch (const base::RuntimeError& e) {
         error = e.number();
       }

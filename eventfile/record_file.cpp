@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "base/runtime_error.h"
-#include "eventfile/conversions.h"
 #include "eventfile/file_errors.h"
 #include "eventfile/links.h"
 
@@ -61,12 +60,6 @@ bool is_access_refusal(int errno_value) {
 
 std::int64_t offset_of(std::int64_t record_number) {
   return (record_number - 1) * static_cast<std::int64_t>(kRecordSize);
-}
-
-std::int32_t checked_record_number(float value, base::CodePlace where) {
-  const std::int32_t number = to_record_number(value, where);
-  if (number <= 0) base::raise_error(base::error::kBadRecordNumber, where);
-  return number;
 }
 
 }  // namespace
@@ -216,11 +209,7 @@ FileStatus RecordFile::status() const {
   return status;
 }
 
-float RecordFile::count() const {
-  return static_cast<float>(static_cast<double>(status().size) / kRecordSize);
-}
-
-std::int32_t last_whole_record(const RecordFile& file) { return whole_records(file.count()); }
+std::int64_t last_whole_record(const RecordFile& file) { return file.status().size / kRecordSize; }
 
 namespace {
 
@@ -311,30 +300,10 @@ void RecordFile::close() {
   if (!closed.ok()) raise_file_error(FileOperation::close, closed.error, handle_->reported);
 }
 
-void read_record(RecordFile& file, float record_number, EventRecord& record) {
-  const std::int32_t n = checked_record_number(record_number, base::CodePlace::current());
+void read_record(RecordFile& file, std::int64_t record_number, EventRecord& record) {
   std::array<std::uint8_t, kRecordSize> bytes;
-  file.read(n, bytes);
+  file.read(record_number, bytes);
   record = decode(bytes);
-}
-
-void write_record(RecordFile& file, float record_number, const EventRecord& record) {
-  const std::int32_t n = checked_record_number(record_number, base::CodePlace::current());
-  file.write(n, encode(record));
-}
-
-void delete_file(Files& files, std::string_view name) {
-  if (files.open_files().holds(name)) base::raise_error(base::error::kFileAlreadyOpen);
-  const SysResult removed = files.file_system().remove(name);
-  if (!removed.ok()) raise_file_error(FileOperation::remove, removed.error, name);
-}
-
-void rename_file(Files& files, std::string_view old_name, std::string_view new_name) {
-  if (files.open_files().holds(old_name) || files.open_files().holds(new_name)) {
-    base::raise_error(base::error::kFileAlreadyOpen);
-  }
-  const SysResult renamed = files.file_system().rename(old_name, new_name, false);
-  if (!renamed.ok()) raise_file_error(FileOperation::rename, renamed.error, old_name);
 }
 
 }  // namespace eventfile

@@ -75,8 +75,6 @@ class RecordFile {
   int write_refusal() const;
   // The file as it is now (its length, its identity, its names).
   FileStatus status() const;
-  // The length in bytes divided by 56, not rounded.
-  float count() const;
   // Block access. `first` is a record number (1 or more). A read is zero-filled past the
   // end and gives the number of bytes that the file itself supplied; a write of fewer bytes
   // than asked is "Disk full".
@@ -103,17 +101,13 @@ class RecordFile {
 };
 
 // The operations of the record-access layer, as the screens and the changes use them.
+// Record numbers are whole numbers from 1; 0 and below are "Bad record number".
 inline RecordFile open_record_file(Files& files, std::string_view name) {
   return RecordFile::open(files, name);
 }
-inline float record_count(const RecordFile& file) { return file.count(); }
-void read_record(RecordFile& file, float record_number, EventRecord& record);
-void write_record(RecordFile& file, float record_number, const EventRecord& record);
+void read_record(RecordFile& file, std::int64_t record_number, EventRecord& record);
 inline void close_record_file(RecordFile& file) { file.close(); }
-void delete_file(Files& files, std::string_view name);
-// Refuses to replace an existing `new_name` ("File already exists").
-void rename_file(Files& files, std::string_view old_name, std::string_view new_name);
-// The number of the last whole record: the whole part of record_count.
-std::int32_t last_whole_record(const RecordFile& file);
+// The number of the last whole record: the length divided by 56, rounded down.
+std::int64_t last_whole_record(const RecordFile& file);
 
 }  // namespace eventfile

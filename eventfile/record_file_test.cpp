@@ -33,7 +33,7 @@ class RecordFileTest : public ::testing::Test {
 
 TEST_F(RecordFileTest, OpeningAMissingFileCreatesItEmpty) {
   RecordFile file = open_record_file(ws.files, kEventFileName);
-  EXPECT_EQ(record_count(file), 0.0f);
+  EXPECT_EQ(file.status().size, 0);
   EventRecord record;
   record.month = 9;  // must be overwritten by the zeros past the end
   read_record(file, 2, record);
@@ -46,7 +46,7 @@ TEST_F(RecordFileTest, OpeningNeverTruncates) {
   const Bytes image = join({reserved_record_bytes(), event_bytes(1, 2, 3, "kept")});
   write_file(ws.event_path(), image);
   RecordFile file = open_record_file(ws.files, kEventFileName);
-  EXPECT_EQ(record_count(file), 2.0f);
+  EXPECT_EQ(last_whole_record(file), 2);
   close_record_file(file);
   EXPECT_EQ(read_file_bytes(ws.event_path()), image);
 }
@@ -56,12 +56,12 @@ TEST_F(RecordFileTest, ReadsOfAPartialFileAreZeroFilledAndChangeNothing) {
   for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i + 1);
   write_file(ws.event_path(), image);
   RecordFile file = open_record_file(ws.files, kEventFileName);
-  EXPECT_FLOAT_EQ(record_count(file), 150.0f / 56.0f);
+  EXPECT_EQ(file.status().size, 150);
   EXPECT_EQ(last_whole_record(file), 2);
 
   struct Case {
     const char* name;
-    float number;
+    std::int64_t number;
     Bytes expected;
   };
   Bytes third(image.begin() + 112, image.end());
@@ -78,7 +78,7 @@ TEST_F(RecordFileTest, ReadsOfAPartialFileAreZeroFilledAndChangeNothing) {
     EventRecord record;
     read_record(file, c.number, record);
     EXPECT_EQ(record_bytes(record), c.expected);
-    EXPECT_FLOAT_EQ(record_count(file), 150.0f / 56.0f);
+    EXPECT_EQ(file.status().size, 150);
   }
   close_record_file(file);
   EXPECT_EQ(read_file_bytes(ws.event_path()), image);
@@ -88,7 +88,7 @@ TEST_F(RecordFileTest, WritesLandAtTheirRecordAndExtendTheFile) {
   struct Case {
     const char* name;
     Bytes before;
-    float number;
+    std::int64_t number;
     Bytes after;
   };
   const Bytes a = event_bytes(1, 5, 0, "A");
@@ -106,12 +106,12 @@ TEST_F(RecordFileTest, WritesLandAtTheirRecordAndExtendTheFile) {
     SCOPED_TRACE(c.name);
     write_file(ws.event_path(), c.before);
     RecordFile file = open_record_file(ws.files, kEventFileName);
-    write_record(file, c.number, decode(std::span<const std::uint8_t, kRecordSize>(a.data(), 56)));
+    file.write(c.number, a);
     // The next read and count see the write at once.
     EventRecord back;
     read_record(file, c.number, back);
     EXPECT_EQ(record_bytes(back), a);
-    EXPECT_FLOAT_EQ(record_count(file), static_cast<float>(c.after.size()) / 56.0f);
+    EXPECT_EQ(file.status().size, static_cast<std::int64_t>(c.after.size()));
     close_record_file(file);
     EXPECT_EQ(read_file_bytes(ws.event_path()), c.after);
   }
@@ -122,16 +122,12 @@ TEST_F(RecordFileTest, RecordNumbersOutOfRangeAreRefusedAndChangeNothing) {
   write_file(ws.event_path(), image);
   struct Case {
     const char* name;
-    float number;
+    std::int64_t number;
     int expected;
   };
   const Case cases[] = {
-      {"record 0", 0.0f, e::kBadRecordNumber},
-      {"record -1", -1.0f, e::kBadRecordNumber},
-      {"0.5 rounds to 0", 0.5f, e::kBadRecordNumber},
-      {"-0.4 rounds to 0", -0.4f, e::kBadRecordNumber},
-      {"3e9 does not fit 32 bits", 3e9f, e::kOverflow},
-      {"-3e9", -3e9f, e::kOverflow},
+      {"record 0", 0, e::kBadRecordNumber},
+      {"record -1", -1, e::kBadRecordNumber},
   };
   RecordFile file = open_record_file(ws.files, kEventFileName);
   for (const Case& c : cases) {
@@ -139,7 +135,7 @@ TEST_F(RecordFileTest, RecordNumbersOutOfRangeAreRefusedAndChangeNothing) {
     EventRecord record;
     record.month = 7;
     EXPECT_EQ(error_number_of([&] { read_record(file, c.number, record); }), c.expected);
-    EXPECT_EQ(error_number_of([&] { write_record(file, c.number, record); }), c.expected);
+    EXPECT_EQ(error_number_of([&] { file.write(c.number, encode(record)); }), c.expected);
   }
   close_record_file(file);
   EXPECT_EQ(read_file_bytes(ws.event_path()), image);
@@ -163,55 +159,6 @@ TEST_F(RecordFileTest, OpenRefusalsMapToTheirErrors) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(error_number_of([&] { open_record_file(ws.files, c.file_name); }), c.expected);
     EXPECT_TRUE(ws.open_files.empty());
-  }
-}
-
-TEST_F(RecordFileTest, DeleteAndRenameFollowTheirRules) {
-  struct Case {
-    const char* name;
-    std::function<void(Files&)> action;
-    std::optional<int> expected;
-    bool old_left;  // does "old.dat" still exist afterwards
-  };
-  const Case cases[] = {
-      {"delete", [](Files& f) { delete_file(f, "old.dat"); }, {}, false},
-      {"delete a missing file", [](Files& f) { delete_file(f, "none.dat"); }, e::kFileNotFound,
-       true},
-      {"delete an open file",
-       [](Files& f) {
-         RecordFile open = open_record_file(f, "old.dat");
-         delete_file(f, "old.dat");
-       },
-       e::kFileAlreadyOpen, true},
-      {"rename", [](Files& f) { rename_file(f, "old.dat", "fresh.dat"); }, {}, false},
-      {"rename a missing file", [](Files& f) { rename_file(f, "none.dat", "fresh.dat"); },
-       e::kFileNotFound, true},
-      {"rename onto an existing file", [](Files& f) { rename_file(f, "old.dat", "new.dat"); },
-       e::kFileAlreadyExists, true},
-      {"rename an open file",
-       [](Files& f) {
-         RecordFile open = open_record_file(f, "old.dat");
-         rename_file(f, "old.dat", "fresh.dat");
-       },
-       e::kFileAlreadyOpen, true},
-      {"rename onto an open file",
-       [](Files& f) {
-         RecordFile open = open_record_file(f, "fresh.dat");
-         rename_file(f, "old.dat", "fresh.dat");
-       },
-       e::kFileAlreadyOpen, true},
-  };
-  const Bytes old_bytes = join({event_bytes(1, 1, 0, "old")});
-  const Bytes new_bytes = join({event_bytes(2, 2, 0, "new")});
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Workspace w;
-    write_file(w.dir.file("old.dat"), old_bytes);
-    write_file(w.dir.file("new.dat"), new_bytes);
-    EXPECT_EQ(error_number_of([&] { c.action(w.files); }), c.expected);
-    EXPECT_EQ(read_file_bytes(w.dir.file("old.dat")).has_value(), c.old_left);
-    EXPECT_EQ(read_file_bytes(w.dir.file("new.dat")), new_bytes);
-    EXPECT_TRUE(w.open_files.empty());
   }
 }
 
@@ -242,22 +189,22 @@ TEST_F(RecordFileTest, SingleRecordsAreReadABlockAtATimeAndAWriteDropsTheBlock) 
   EventRecord record;
   for (int n = 1; n <= 12; ++n) {
     SCOPED_TRACE("record " + std::to_string(n));
-    read_record(file, static_cast<float>(n), record);
+    read_record(file, n, record);
     EXPECT_EQ(record_bytes(record), n <= 10 ? records[n - 1] : Bytes(56, 0));
-    read_record(file, static_cast<float>(n), record);  // the list screen's second read
+    read_record(file, n, record);  // the list screen's second read
   }
   // Blocks 1-3, 4-6, 7-9 and 10-12, the last one read up to the end of the file.
   EXPECT_EQ(counting.calls_of(FaultFileSystem::Call::read), 5);
 
   const Bytes changed = event_bytes(12, 31, 0, "changed");
   read_record(file, 5, record);
-  write_record(file, 5, decode(std::span<const std::uint8_t, 56>(changed.data(), 56)));
+  file.write(5, changed);
   read_record(file, 5, record);
   EXPECT_EQ(record_bytes(record), changed);
   // A block that ended at the end of the file: a write past it is seen too.
   read_record(file, 11, record);
   EXPECT_EQ(record_bytes(record), Bytes(56, 0));
-  write_record(file, 11, decode(std::span<const std::uint8_t, 56>(changed.data(), 56)));
+  file.write(11, changed);
   read_record(file, 11, record);
   EXPECT_EQ(record_bytes(record), changed);
   close_record_file(file);
@@ -292,7 +239,7 @@ TEST_F(SyncTest, AWrittenFileIsSyncedOnEveryWayOfClosing) {
     RecordFile file = open_record_file(files, kEventFileName);
     EventRecord record;
     read_record(file, 2, record);
-    if (c.write) write_record(file, 2, record);
+    if (c.write) file.write(2, encode(record));
     c.finish(file);
     EXPECT_EQ(fault.calls_of(FaultFileSystem::Call::sync) - syncs_before, c.syncs);
     EXPECT_EQ(fault.open_descriptors(), 0);
@@ -315,7 +262,7 @@ TEST_F(SyncTest, AFailedSyncClosesTheFileOnEveryWayOfClosing) {
     fault.fail_at(FaultFileSystem::Call::sync, fault.calls_of(FaultFileSystem::Call::sync) + 1,
                   EIO);
     RecordFile file = open_record_file(files, kEventFileName);
-    write_record(file, 2, EventRecord{});
+    file.write(2, encode(EventRecord{}));
     EXPECT_EQ(error_number_of([&] { c.finish(file); }), c.raised);
     EXPECT_FALSE(file.is_open());
     EXPECT_EQ(fault.open_descriptors(), 0);

@@ -119,15 +119,6 @@ std::string csv_field(const std::string& text) {
 
 }  // namespace
 
-std::vector<EventRecord> events_of(std::span<const std::uint8_t> file_bytes) {
-  std::vector<EventRecord> records;
-  const std::size_t whole = file_bytes.size() / eventfile::kRecordSize;
-  for (std::size_t i = 1; i < whole; ++i) {
-    records.push_back(eventfile::decode(eventfile::record_at(file_bytes, i)));
-  }
-  return records;
-}
-
 std::string event_uid(const EventRecord& record, int occurrence) {
   const auto bytes = eventfile::encode(record);
   char uid[64];

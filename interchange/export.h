@@ -1,7 +1,8 @@
 // Kalendro's events written for other programs: iCalendar (through libical), CSV and JSON.
-// The input is the records from record 2 on, as events_of reads them; a month-0 record is
-// no event and is passed over, and an event on a day no month has (April 31, day 0, day 45,
-// month 13) is left out with a warning naming it. A year of 0 or below is no year.
+// The input is the records from record 2 on, in file order (records[i] is event i + 1, as
+// the delete screen numbers it); a month-0 record is no event and is passed over, and an
+// event on a day no month has (April 31, day 0, day 45, month 13) is left out with a
+// warning naming it. A year of 0 or below is no year.
 // Descriptions are written as UTF-8 without their trailing blanks. Nothing here reads a
 // clock: the export time is an input.
 #pragma once
@@ -24,10 +25,6 @@ namespace interchange {
 // alive was born then, so no reader shows it as a birth year. Years that readers might
 // take for one (1900, 1970) or refuse (0, 1) were the alternatives.
 inline constexpr int kNoYearPlaceholder = 1604;
-
-// The records from record 2 to the last whole record of an event file's bytes. The event
-// number of records[i], as the delete screen shows it, is i + 1.
-std::vector<eventfile::EventRecord> events_of(std::span<const std::uint8_t> file_bytes);
 
 struct ExportReport {
   int written = 0;

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "eventfile/order.h"
+
 namespace interchange {
 
 using eventfile::EventRecord;
@@ -27,19 +29,6 @@ EventRecord read_at(const std::vector<std::uint8_t>& file, std::size_t n) {
   return eventfile::decode(bytes);
 }
 
-void write_at(std::vector<std::uint8_t>& file, std::size_t n, const EventRecord& event) {
-  if (file.size() < n * kSize) file.resize(n * kSize);  // a hole reads as zeros
-  const Record bytes = eventfile::encode(event);
-  std::copy(bytes.begin(), bytes.end(),
-            file.begin() + static_cast<std::ptrdiff_t>((n - 1) * kSize));
-}
-
-// The insertion's test: the new event goes before this record.
-bool goes_before(const EventRecord& stored, const EventRecord& event) {
-  if (event.month == stored.month) return stored.day >= event.day;
-  return event.month < stored.month || stored.month == 0;
-}
-
 struct RecordHash {
   std::size_t operator()(const Record& r) const {
     return std::hash<std::string_view>()(
@@ -47,8 +36,9 @@ struct RecordHash {
   }
 };
 
+// For records of the list, whose months are not 0.
 bool key_less(const EventRecord& a, const EventRecord& b) {
-  return a.month != b.month ? a.month < b.month : a.day < b.day;
+  return !eventfile::goes_before(a, b.month, b.day);
 }
 
 // After one insertion into such a file, every later one is an insertion into the list of
@@ -82,8 +72,9 @@ std::vector<EventRecord> insert_in_order(std::vector<EventRecord> list,
   // An unsorted list (edited by some other program): each insertion scans it, as the add
   // screen's would.
   for (const EventRecord& e : events) {
-    const auto at = std::find_if(list.begin(), list.end(),
-                                 [&](const EventRecord& r) { return goes_before(r, e); });
+    const auto at = std::find_if(list.begin(), list.end(), [&](const EventRecord& r) {
+      return eventfile::goes_before(r, e.month, e.day);
+    });
     list.insert(at, e);
   }
   return list;
@@ -92,18 +83,21 @@ std::vector<EventRecord> insert_in_order(std::vector<EventRecord> list,
 }  // namespace
 
 void insert_one(std::vector<std::uint8_t>& file, const EventRecord& event) {
-  if (read_at(file, 2).month == 0) {
-    write_at(file, 2, event);
-    return;
-  }
-  std::size_t place = 2;
-  while (!goes_before(read_at(file, place), event)) ++place;
-  const std::size_t last = file.size() / kSize;
-  if (last >= place) {
-    file.resize((last + 1) * kSize);
-    std::memmove(&file[place * kSize], &file[(place - 1) * kSize], (last - place + 1) * kSize);
-  }
-  write_at(file, place, event);
+  // Past the end every record reads as zeros, and a month-0 record is a place.
+  const std::size_t whole = (file.size() + kSize - 1) / kSize * kSize;
+  std::vector<std::uint8_t> records(file.begin(), file.end());
+  records.resize(std::max(whole, 2 * kSize) + kSize);
+  const std::int64_t place =
+      *eventfile::place_in(std::span(records).subspan(kSize), 2, event.month, event.day);
+  const eventfile::Insertion insertion =
+      eventfile::insertion_at(place, eventfile::record_month(eventfile::record_at(records, 1)),
+                              static_cast<std::int64_t>(file.size()));
+  records.resize(static_cast<std::size_t>(place - 1) * kSize);
+  const Record bytes = eventfile::encode(event);
+  records.insert(records.end(), bytes.begin(), bytes.end());
+  records.insert(records.end(), file.begin() + insertion.rest_from,
+                 file.begin() + insertion.rest_to);
+  file = std::move(records);
 }
 
 MergeResult merge_sorted(std::span<const std::uint8_t> existing,

@@ -60,7 +60,7 @@ TEST(RoundTripTest, ExportThenImportIntoAnEmptyFileGivesTheSameBytes) {
       SCOPED_TRACE(std::string(format) + ": " + c.name);
       const Bytes file = typed_in(c.typed);
       std::ostringstream out;
-      const ExportReport report = exporter(events_of(file), out);
+      const ExportReport report = exporter(test_support::events_in(file), out);
       EXPECT_EQ(report.written, static_cast<int>(c.typed.size()));
       const ImportResult back = imported("x", out.str());
       EXPECT_EQ(back.changed, 0);
@@ -83,7 +83,7 @@ TEST(ExportTest, LeavesOutDaysNoMonthHasAndSaysWhich) {
     file.insert(file.end(), bytes.begin(), bytes.end());
   }
   std::ostringstream csv;
-  const ExportReport report = export_csv(events_of(file), csv);
+  const ExportReport report = export_csv(test_support::events_in(file), csv);
   EXPECT_EQ(csv.str(), "month,day,year,description\r\n1,1,,kept\r\n");
   EXPECT_EQ(report.written, 1);
   EXPECT_EQ(report.left_out, 4);

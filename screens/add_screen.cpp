@@ -95,7 +95,8 @@ void add_event(console::Console& con, eventfile::Files& files) {
       con.tab_to(32);
       con.print_text("CANNOT ADD EVENT", PrintEnding::line);
     } else {
-      eventfile::insert_sorted(files, month, day, year, description);
+      eventfile::insert_sorted(
+          files, [&] { return eventfile::typed_event(month, day, year, description); });
       con.tab_to(34);
       con.print_text("EVENT ADDED", PrintEnding::line);
     }

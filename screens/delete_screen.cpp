@@ -8,8 +8,10 @@
 #include "console/prompt_input.h"
 #include "eventfile/deletion.h"
 #include "eventfile/event_record.h"
+#include "eventfile/pager.h"
 #include "screens/menu.h"
 #include "screens/month_names.h"
+#include "screens/record_access.h"
 
 namespace screens {
 
@@ -17,7 +19,6 @@ namespace {
 
 using console::PrintEnding;
 
-constexpr float kEventsPerPage = 15;
 constexpr std::string_view kNumberPrompt =
     "(If you do not wish to delete an event, just hit enter)  ";
 
@@ -65,40 +66,32 @@ float ask_record_number(console::Console& con, float count) {
 
 void delete_events(console::Console& con, eventfile::Files& files) {
   eventfile::EventRecord record;
-  float page_count = 0;
   float typed_number = 0;
   std::int16_t end_month = 0;
 
   show_delete_heading(con);
   {
     eventfile::RecordFile file = eventfile::open_record_file(files, eventfile::kEventFileName);
-    const float count = eventfile::record_count(file);
-    for (float number = 2; number <= count && number <= kLastCountedRecord; number += 1) {
-      eventfile::read_record(file, number, record);
-      if (record.month != 0) {
-        print_numbered_line(con, number, record);
-        page_count += 1;
-        eventfile::read_record(file, number + 1, record);
-        if (page_count == kEventsPerPage && record.month != 0) {
-          print_empty_lines(con, 1);
-          con.tab_to(24);
-          con.print_text("(more events, hit enter to view)", PrintEnding::line);
-        }
+    EventWalk walk(file, eventfile::Pager::delete_screen());
+    while (walk.next(record)) {
+      if (record.month != 0) print_numbered_line(con, walk.number(), record);
+      const eventfile::Pause pause = walk.after(record);
+      if (pause == eventfile::Pause::new_page) {
+        print_empty_lines(con, 1);
+        con.tab_to(24);
+        con.print_text("(more events, hit enter to view)", PrintEnding::line);
       }
-      const bool page_full = page_count == kEventsPerPage;
-      const bool list_ended = record.month == 0 && page_count >= 1 && page_count < kEventsPerPage;
-      if (!page_full && !list_ended) continue;
+      if (pause == eventfile::Pause::none) continue;
       con.locate(23, 10);
       con.print_text("Type the record number of an event to delete, then hit enter",
                      PrintEnding::line);
       con.tab_to(13);
-      typed_number = ask_record_number(con, count);
+      typed_number = ask_record_number(con, walk.count());
       if (typed_number > 0) {
         confirm_delete(con, files, file, typed_number);
         break;
       }
-      if (page_full && record.month != 0) show_delete_heading(con);
-      page_count = 0;
+      if (pause == eventfile::Pause::new_page) show_delete_heading(con);
     }
     end_month = record.month;
     eventfile::close_record_file(file);
@@ -121,7 +114,7 @@ void confirm_delete(console::Console& con, eventfile::Files& files,
   print_empty_lines(con, 3);
   con.print_text(kRuleLine, PrintEnding::line);
   print_empty_lines(con, 1);
-  eventfile::read_record(event_file, typed_number + 1, record);
+  read_record(event_file, typed_number + 1, record);
   name = month_name(static_cast<float>(record.month));
   con.tab_to(30);
   con.print_text(name, PrintEnding::stay);
@@ -139,7 +132,8 @@ void confirm_delete(console::Console& con, eventfile::Files& files,
   print_empty_lines(con, 1);
 
   if (answer == "Y" || answer == "y") {
-    if (eventfile::remove_record(files, typed_number + 1, record) == eventfile::Removal::removed) {
+    if (eventfile::remove_record(files, record_number(typed_number + 1), record) ==
+        eventfile::Removal::removed) {
       con.tab_to(33);
       con.print_text("EVENT DELETED", PrintEnding::line);
     } else {

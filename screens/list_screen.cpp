@@ -5,16 +5,16 @@
 
 #include "console/prompt_input.h"
 #include "eventfile/event_record.h"
+#include "eventfile/pager.h"
 #include "screens/menu.h"
 #include "screens/month_names.h"
+#include "screens/record_access.h"
 
 namespace screens {
 
 namespace {
 
 using console::PrintEnding;
-
-constexpr float kEventsPerPage = 19;
 
 void show_list_header(console::Console& con) {
   con.clear_screen();
@@ -38,28 +38,21 @@ void print_list_line(console::Console& con, const eventfile::EventRecord& record
 
 void list_events(console::Console& con, eventfile::Files& files) {
   eventfile::EventRecord record;
-  float page_count = 0;
   std::string answer;
 
   show_list_header(con);
   eventfile::RecordFile file = eventfile::open_record_file(files, eventfile::kEventFileName);
-  const float count = eventfile::record_count(file);
-  for (float number = 2; number <= count && number <= kLastCountedRecord; number += 1) {
-    eventfile::read_record(file, number, record);
-    if (number == 2 && record.month == 0) {
+  EventWalk walk(file, eventfile::Pager::list_screen());
+  while (walk.next(record)) {
+    if (walk.number() == 2 && record.month == 0) {
       con.tab_to(30);
       con.print_text("< No events in file >", PrintEnding::line);
     }
-    if (record.month == 0) continue;
-    print_list_line(con, record);
-    page_count += 1;
-    // Look ahead only to decide on the pause; the next pass reads that record again.
-    eventfile::read_record(file, number + 1, record);
-    if (page_count == kEventsPerPage && record.month != 0) {
+    if (record.month != 0) print_list_line(con, record);
+    if (walk.after(record) == eventfile::Pause::new_page) {
       con.locate(25, 22);
       console::prompt_input(con, "(more events, press enter to display)", false, {&answer});
       show_list_header(con);
-      page_count = 0;
     }
   }
   eventfile::close_record_file(file);

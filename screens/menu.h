@@ -17,10 +17,6 @@ inline constexpr std::string_view kTitleText = "Kalendro   --    Add and delete 
 // The rule above and below the event on the add and delete confirmation forms.
 inline constexpr std::string_view kRuleLine =
     "   -----------------------------------------------------------------------";
-// The last record the list and delete screens visit. Their record numbers are floats, which
-// step by 1 exactly only up to 2^24; stopping one short keeps the look-ahead exact too, and
-// keeps a loop over a larger file from stalling on a counter that no longer grows.
-inline constexpr float kLastCountedRecord = 16777215;
 
 void main_menu(console::Console& con, eventfile::Files& files);
 // Expects the screen just cleared, cursor at row 1, column 1.

@@ -30,6 +30,14 @@ Bytes join(const std::vector<Bytes>& records) {
   return all;
 }
 
+std::vector<eventfile::EventRecord> events_in(const Bytes& image) {
+  std::vector<eventfile::EventRecord> records;
+  for (std::size_t i = 1; i < image.size() / eventfile::kRecordSize; ++i) {
+    records.push_back(eventfile::decode(eventfile::record_at(image, i)));
+  }
+  return records;
+}
+
 eventfile::EventRecord event_record(int month, int day, int year, std::string_view description) {
   eventfile::EventRecord r;
   r.month = static_cast<std::int16_t>(month);

@@ -35,6 +35,10 @@ Bytes join(const std::vector<Bytes>& records);
 // The same event as the record layer holds it, for code that takes records.
 eventfile::EventRecord event_record(int month, int day, int year, std::string_view description);
 
+// The records from record 2 to the last whole record of a file image, decoded by the record
+// layer: the input of the exporters, as the export command hands it to them.
+std::vector<eventfile::EventRecord> events_in(const Bytes& image);
+
 // Event i (from 1) of a generated list: month/day rising, year 1990 + i, "Event i".
 std::string numbered_event(int i);
 // The reserved record followed by events 1 to n.

@@ -3,20 +3,17 @@
 // emulator shows into SVG images. --write DIR stores them; --check DIR compares them with
 // the stored ones and fails on any difference, writing the current images to --out. The
 // date on screen is replaced by a fixed text, so a stored image stays valid from day to day.
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "testing/pty_harness.h"
 #include "testing/records.h"
+#include "testing/temp_directory.h"
 #include "tools/svg_screen.h"
 
 namespace {
@@ -70,39 +67,6 @@ std::string sample_file() {
          test_support::record_bytes(12, 24, 0, "Lights in the square");
 }
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "kalendro-shot.XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-void write_file(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-  if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 tools::ScreenGrid capture(const test_support::PtySession& session) {
   tools::ScreenGrid grid;
   for (int row = 1; row <= grid.rows; ++row) {
@@ -123,11 +87,11 @@ tools::ScreenGrid capture(const test_support::PtySession& session) {
 // The screen the shot leads to, its date masked; throws with the screen when a step's
 // text does not appear.
 tools::ScreenGrid take(const std::string& binary, const Shot& shot) {
-  TempDir dir;
-  write_file(dir.path() / "reminder.dat", sample_file());
+  test_support::TempDirectory dir;
+  test_support::write_file(dir.file("reminder.dat"), sample_file());
   test_support::PtySession session;
   test_support::RunOptions options;
-  options.cwd = dir.path().string();
+  options.cwd = dir.path();
   if (!session.start(binary, options)) throw std::runtime_error(session.error());
   for (const Step& step : shot.steps) {
     if (!step.keys.empty()) session.send(step.keys);
@@ -186,11 +150,11 @@ int main(int argc, char** argv) {
       const std::string file = shot.name + ".svg";
       if (!write_dir.empty()) {
         fs::create_directories(write_dir);
-        write_file(fs::path(write_dir) / file, svg);
+        test_support::write_file((fs::path(write_dir) / file).string(), svg);
         std::cout << "wrote " << (fs::path(write_dir) / file).string() << "\n";
         continue;
       }
-      if (read_file(fs::path(check_dir) / file) == svg) {
+      if (test_support::read_file((fs::path(check_dir) / file).string()) == svg) {
         std::cout << file << ": matches the program\n";
         continue;
       }
@@ -198,7 +162,7 @@ int main(int argc, char** argv) {
       std::cout << file << ": differs from what the program draws now:\n" << dump(grid);
       if (!out_dir.empty()) {
         fs::create_directories(out_dir);
-        write_file(fs::path(out_dir) / file, svg);
+        test_support::write_file((fs::path(out_dir) / file).string(), svg);
         std::cout << "the current image is in " << (fs::path(out_dir) / file).string() << "\n";
       }
     }

@@ -16,6 +16,7 @@
 #include "interchange/import.h"
 #include "interchange/merge.h"
 #include "interchange/text.h"
+#include "testing/records.h"
 
 namespace {
 
@@ -30,8 +31,7 @@ std::string read_all(const char* path) {
 
 int export_file(const std::string& format, const char* path) {
   const std::string text = read_all(path);
-  const auto records = interchange::events_of(
-      std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  const auto records = test_support::events_in(test_support::to_bytes(text));
   interchange::ExportReport report;
   if (format == "ics") {
     report = interchange::export_ics(records, std::time(nullptr), std::cout);
@@ -55,7 +55,7 @@ int import_file(const char* path) {
   }
   const auto& result = std::get<interchange::ImportResult>(outcome);
   const interchange::MergeResult merged = interchange::merge_sorted({}, result.events);
-  for (const auto& e : interchange::events_of(merged.bytes)) {
+  for (const auto& e : test_support::events_in(merged.bytes)) {
     std::cout << e.month << '/' << e.day << '/' << e.year << ' '
               << interchange::description_utf8(eventfile::description_text(e)) << '\n';
   }
