@@ -1,4 +1,5 @@
-# Installing and packaging: the program in bin/, its manual page (gzipped, as Debian
+# Installing and packaging: the program in bin/, its iCalendar module in lib/kalendro/modules/
+# (where the program looks for it from its own folder), its manual page (gzipped, as Debian
 # ships them) in share/man/man1/, the file-format notes, the copyright and the changelog in
 # share/doc/kalendro/, and a Debian package whose dependencies are computed from what the
 # binary links and which passes lintian.
@@ -32,6 +33,9 @@ add_custom_target(kalendro_changelog ALL DEPENDS ${kalendro_changelog_gz})
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 install(FILES ${kalendro_man_gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# A private module, not a library for others: no soname, no link, and not executable. One
+# folder below lib/kalendro/, so that cpack adds no ldconfig calls for it.
+install(FILES $<TARGET_FILE:kalendro_ical> DESTINATION lib/kalendro/modules)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/file-format.md
               ${PROJECT_SOURCE_DIR}/packaging/debian/copyright ${kalendro_changelog_gz}
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -41,7 +45,11 @@ install(CODE [[
   if(CMAKE_INSTALL_DO_STRIP)
     execute_process(COMMAND "${kalendro_strip}" --remove-section=.comment --remove-section=.note
                             "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/bin/kalendro"
-                    COMMAND_ERROR_IS_FATAL ANY)
+                            COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(COMMAND "${kalendro_strip}" --strip-unneeded --remove-section=.comment
+                            --remove-section=.note
+                            "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/lib/kalendro/modules/kalendro-ical.so"
+                            COMMAND_ERROR_IS_FATAL ANY)
   endif()
 ]])
 # Where bash-completion looks for a command's completion when it is first completed.
@@ -63,8 +71,7 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# dpkg-shlibdeps (from dpkg-dev) turns the libraries the binary really needs into Depends.
+# dpkg-shlibdeps (from dpkg-dev) turns the libraries the program and its module really need
+# into Depends: libical and ICU are the module's.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Loaded at run time for iCalendar, so the binary does not name it and shlibdeps cannot see it.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libical3")
 include(CPack)

@@ -44,6 +44,23 @@ std::optional<std::int64_t> whole_number(std::string_view text) {
   return value;
 }
 
+// An alarm's offset from the start of the event's day: a sign, a whole number and a unit of
+// minutes, hours, days or weeks ("9h", "-15h", "-1d"), at most a year either way.
+std::optional<long> alarm_offset(std::string_view text) {
+  const bool before = text.starts_with('-');
+  if (before || text.starts_with('+')) text.remove_prefix(1);
+  if (text.size() < 2 || text.front() == '+' || text.front() == '-') return std::nullopt;
+  static constexpr std::pair<char, long> kUnits[] = {
+      {'m', 60}, {'h', 3600}, {'d', 86400}, {'w', 7 * 86400}};
+  const auto unit = std::find_if(std::begin(kUnits), std::end(kUnits),
+                                 [&](const auto& u) { return u.first == text.back(); });
+  if (unit == std::end(kUnits)) return std::nullopt;
+  const auto count = whole_number(text.substr(0, text.size() - 1));
+  if (!count || *count > 366L * 86400 / unit->second) return std::nullopt;
+  const long seconds = static_cast<long>(*count) * unit->second;
+  return before ? -seconds : seconds;
+}
+
 struct Option {
   const char* name;
   int has_arg;
@@ -100,6 +117,8 @@ Invocation parse_command(Invocation invocation, int argc, char** argv) {
     kDays = 'd',
     kDate = 256,
     kYearAsIs = 257,
+    kAlarm = 258,
+    kNearest = 259,
     kMatch = 'm',
     kFormat = 'f',
     kYes = 'y',
@@ -148,11 +167,13 @@ Invocation parse_command(Invocation invocation, int argc, char** argv) {
       stop = usage_error(name, operand_count_error(operands.size(), 0));
   } else if (name == "add") {
     invocation.command = Command::add;
-    stop = command_options(name, argc, argv, {{"year-as-is", no_argument, kYearAsIs}}, operands,
-                           [&](int, std::string_view) {
-                             invocation.year_as_is = true;
-                             return std::string();
-                           });
+    stop = command_options(
+        name, argc, argv,
+        {{"year-as-is", no_argument, kYearAsIs}, {"nearest", no_argument, kNearest}}, operands,
+        [&](int key, std::string_view) {
+          (key == kNearest ? invocation.nearest : invocation.year_as_is) = true;
+          return std::string();
+        });
     const std::size_t date_words = date_word_count(operands);
     if (!stop && operands.size() < date_words + 1)
       stop = usage_error(name, operand_count_error(operands.size(), date_words + 1));
@@ -191,11 +212,20 @@ Invocation parse_command(Invocation invocation, int argc, char** argv) {
     invocation.command = Command::export_events;
     stop = command_options(
         name, argc, argv,
-        {{"format", required_argument, kFormat}, {"output", required_argument, kOutput}}, operands,
-        [&](int key, std::string_view value) -> std::string {
+        {{"format", required_argument, kFormat},
+         {"output", required_argument, kOutput},
+         {"alarm", required_argument, kAlarm}},
+        operands, [&](int key, std::string_view value) -> std::string {
           if (key == kOutput) {
             if (value.empty()) return "--output takes a file name";
             invocation.output = value;
+          } else if (key == kAlarm) {
+            invocation.alarm_seconds = alarm_offset(value);
+            if (!invocation.alarm_seconds) {
+              return std::string("--alarm takes an offset such as 9h, -15h or -1d, not '")
+                  .append(base::quoted(value))
+                  .append("'");
+            }
           } else if (value == "ics") {
             invocation.export_format = ExportFormat::ics;
           } else if (value == "csv") {
@@ -215,6 +245,9 @@ Invocation parse_command(Invocation invocation, int argc, char** argv) {
       stop = usage_error(name, operand_count_error(operands.size(), 0));
     if (!stop && invocation.export_format == ExportFormat::vdir && invocation.output.empty())
       stop = usage_error(name, "--format vdir needs --output DIR");
+    if (!stop && invocation.alarm_seconds && invocation.export_format != ExportFormat::ics &&
+        invocation.export_format != ExportFormat::vdir)
+      stop = usage_error(name, "--alarm is for the iCalendar exports (--format ics or vdir)");
   } else if (name == "import") {
     invocation.command = Command::import_events;
     stop = command_options(name, argc, argv, {{"dry-run", no_argument, kDryRun}}, operands,

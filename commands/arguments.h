@@ -42,11 +42,13 @@ struct Invocation {
   std::string date;                                // add DATE, its words joined by blanks
   std::string description;                         // add DESCRIPTION..., words joined by blanks
   bool year_as_is = false;                         // add --year-as-is
+  bool nearest = false;                            // add --nearest
   std::int64_t number = 0;                         // delete NUMBER
   bool yes = false;                                // delete --yes
   std::string match;                               // delete --match: empty for NUMBER
   ExportFormat export_format = ExportFormat::ics;  // export --format
   std::string output;                              // export --output, vdir's folder too
+  std::optional<long> alarm_seconds;               // export --alarm, from the day's start
   std::vector<std::string> files;                  // import FILE..., "-" for stdin
   bool dry_run = false;                            // import --dry-run
 };

@@ -66,6 +66,23 @@ TEST(ParseArguments, ReadsTheCommandsAndTheirOptions) {
   EXPECT_EQ(parse({"import", "--", "--odd.vcf"}).files, std::vector<std::string>{"--odd.vcf"});
 }
 
+TEST(ParseArguments, AnAlarmIsAnOffsetFromTheStartOfTheDay) {
+  struct Case {
+    std::string offset;
+    long seconds;
+  };
+  const Case cases[] = {
+      {"9h", 9 * 3600}, {"-15h", -15 * 3600}, {"-1d", -86400},          {"+30m", 1800},
+      {"0m", 0},        {"-2w", -14 * 86400}, {"-366d", -366L * 86400}, {"8784h", 8784L * 3600}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.offset);
+    const Invocation got = parse({"export", "--alarm", c.offset});
+    ASSERT_EQ(got.command, Command::export_events) << got.error;
+    EXPECT_EQ(got.alarm_seconds, c.seconds);
+  }
+  EXPECT_EQ(parse({"export"}).alarm_seconds, std::nullopt);
+}
+
 TEST(ParseArguments, HelpAndVersionInEveryForm) {
   struct Case {
     std::vector<std::string> args;
@@ -140,6 +157,27 @@ TEST(ParseArguments, MistakesAreUsageErrorsThatNameWhatIsWrong) {
       {{"export", "dates.ics"}, "export", "too many arguments"},
       {{"export", "--output"}, "export", "option '--output' needs a value"},
       {{"export", "--output="}, "export", "--output takes a file name"},
+      {{"export", "--alarm", "9"},
+       "export",
+       "--alarm takes an offset such as 9h, -15h or -1d, not '9'"},
+      {{"export", "--alarm=h"},
+       "export",
+       "--alarm takes an offset such as 9h, -15h or -1d, not 'h'"},
+      {{"export", "--alarm=--1d"},
+       "export",
+       "--alarm takes an offset such as 9h, -15h or -1d, not '--1d'"},
+      {{"export", "--alarm=1y"},
+       "export",
+       "--alarm takes an offset such as 9h, -15h or -1d, not '1y'"},
+      {{"export", "--alarm=367d"},
+       "export",
+       "--alarm takes an offset such as 9h, -15h or -1d, not '367d'"},
+      {{"export", "--alarm=99999999999999999999m"},
+       "export",
+       "--alarm takes an offset such as 9h, -15h or -1d, not '99999999999999999999m'"},
+      {{"export", "--alarm", "9h", "--format", "csv"},
+       "export",
+       "--alarm is for the iCalendar exports (--format ics or vdir)"},
       {{"import"}, "import", "too few arguments"},
       {{"import", "--dry-run"}, "import", "too few arguments"},
       {{"import", "--force", "a.vcf"}, "import", "unknown option '--force'"},

@@ -9,15 +9,19 @@
 #include <new>
 #include <vector>
 
+#include "base/cp437.h"
+#include "base/cp437_text.h"
 #include "base/open_files.h"
 #include "base/quote.h"
 #include "base/runtime_error.h"
+#include "base/utf8.h"
 #include "commands/calendar.h"
 #include "commands/event_store.h"
 #include "commands/event_text.h"
 #include "commands/exchange.h"
 #include "commands/output.h"
 #include "commands/usage.h"
+#include "interchange/transliteration.h"
 
 namespace commands {
 
@@ -159,7 +163,19 @@ int add(const Invocation& invocation, Environment& env, eventfile::Files& files)
   const TypedDate date = parse_event_date(invocation.date, invocation.year_as_is);
   if (!date.error.empty()) return complain(env, "add: " + date.error, kFailed);
   std::string why;
-  const std::optional<std::string> description = utf8_to_cp437(invocation.description, why);
+  std::optional<std::string> description = utf8_to_cp437(invocation.description, why);
+  // A text the file cannot hold is stored only when asked for, as the refusal shows it: the
+  // user sees what would be kept before anything is.
+  std::string stored_as;
+  if (!description && !base::utf8_error(invocation.description)) {
+    const base::Cp437Text nearest = interchange::transliterated_cp437(invocation.description);
+    stored_as = "'" + base::quoted(base::cp437_to_utf8(nearest.bytes)) + "'";
+    if (!invocation.nearest) {
+      return complain(env, "add: the description " + why + "; --nearest stores it as " + stored_as,
+                      kFailed);
+    }
+    description = nearest.bytes;
+  }
   if (!description) return complain(env, "add: the description " + why, kFailed);
   if (description->empty() || description->size() > kMaxDescription) {
     return complain(env,
@@ -173,6 +189,8 @@ int add(const Invocation& invocation, Environment& env, eventfile::Files& files)
   added.day = static_cast<std::int16_t>(date.day);
   added.year = static_cast<std::int16_t>(date.year);
   added.description = eventfile::description_field(*description);
+  if (!stored_as.empty())
+    say(env.error, "kalendro: add: stored the description as " + stored_as + "\n");
   return write_text(env, std::string("added ").append(event_line(number, added)));
 }
 

@@ -411,7 +411,7 @@ TEST_F(CommandTest, FailuresSayWhatWentWrongAndLeaveTheFileAlone) {
       {{"add", "1/1", "5 \u20ac"},
        1,
        "kalendro: add: the description holds '\u20ac' (U+20AC), which the event file's "
-       "character set lacks\n"},
+       "character set lacks; --nearest stores it as '5 ?'\n"},
       {{"delete", "3", "--yes"}, 1, "kalendro: reminder.dat: no event has the number 3\n"},
       {{"delete", "2", "--yes"}, 1, "kalendro: reminder.dat: no event has the number 2\n"},
       {{"delete", "0", "--yes"}, 1, "kalendro: reminder.dat: no event has the number 0\n"},

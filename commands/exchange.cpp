@@ -132,7 +132,8 @@ void report_left_out(Environment& env, const interchange::ExportReport& report) 
 int export_vdir(const Invocation& invocation, Environment& env,
                 std::span<const EventRecord> records) {
   std::ostringstream calendar;
-  report_left_out(env, interchange::export_ics(records, env.clock.now(), calendar));
+  report_left_out(
+      env, interchange::export_ics(records, env.clock.now(), calendar, invocation.alarm_seconds));
   const VdirOutcome outcome = write_vdir(invocation.output, calendar.str());
   for (const std::string& message : outcome.messages) complain(env, message);
   return outcome.ok ? kDone : kFailed;
@@ -141,10 +142,12 @@ int export_vdir(const Invocation& invocation, Environment& env,
 }  // namespace
 
 int export_events(const Invocation& invocation, Environment& env, eventfile::Files& files) {
-  if (invocation.export_format != ExportFormat::csv &&
-      invocation.export_format != ExportFormat::json && interchange::ical_library() == nullptr) {
-    complain(env, interchange::ical_library_error());
-    return kFailed;
+  if (invocation.export_format == ExportFormat::ics ||
+      invocation.export_format == ExportFormat::vdir) {
+    if (const std::string why = interchange::ical_module_error(); !why.empty()) {
+      complain(env, why);
+      return kFailed;
+    }
   }
   std::vector<EventRecord> records;
   for_each_block(files, [&](std::int64_t, std::span<const std::uint8_t> block) {
@@ -179,7 +182,7 @@ int export_events(const Invocation& invocation, Environment& env, eventfile::Fil
   interchange::ExportReport report;
   switch (invocation.export_format) {
     case ExportFormat::ics:
-      report = interchange::export_ics(records, env.clock.now(), stream);
+      report = interchange::export_ics(records, env.clock.now(), stream, invocation.alarm_seconds);
       break;
     case ExportFormat::csv:
       report = interchange::export_csv(records, stream);

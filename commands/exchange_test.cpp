@@ -39,6 +39,27 @@ class ExchangeTest : public CommandTest {
   }
 };
 
+TEST_F(ExchangeTest, ExportGivesEachEventTheAlarmAskedFor) {
+  write_events({event_bytes(3, 7, 1990, "Anna"), event_bytes(5, 1, 0, "May Day")});
+  const Result plain = run({"export"});
+  EXPECT_EQ(plain.out.find("VALARM"), std::string::npos);
+
+  const Result alarmed = run({"export", "--alarm", "-15h"});
+  EXPECT_EQ(alarmed.status, 0) << alarmed.err;
+  std::string without = alarmed.out;
+  const std::string alarm = "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT15H\r\n";
+  std::size_t alarms = 0;
+  for (std::size_t at; (at = without.find(alarm)) != std::string::npos; ++alarms) {
+    without.erase(at, without.find("END:VALARM\r\n", at) + 12 - at);
+  }
+  EXPECT_EQ(alarms, 2u) << alarmed.out;
+  EXPECT_EQ(without, plain.out) << "the alarm is all that differs";
+
+  const Result bad = run({"export", "--alarm", "9"});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.out, "");
+}
+
 TEST_F(ExchangeTest, ExportWritesEachFormatAndNamesWhatItLeavesOut) {
   write_events({event_bytes(3, 7, 1990, "Anna, \"Ann\""), event_bytes(4, 31, 0, "Bad day"),
                 event_bytes(0, 0, 0, ""), event_bytes(2, 29, 0, "Leap")});

@@ -27,13 +27,13 @@ constexpr std::string_view kProgramUsage =
     "                   the events of today and the next N days (7)\n"
     "  list [--format text|tsv|json]\n"
     "                   every event with its number\n"
-    "  add [--year-as-is] DATE DESCRIPTION...\n"
+    "  add [--year-as-is] [--nearest] DATE DESCRIPTION...\n"
     "                   add an event; DATE is MM/DD, MM/DD/YYYY, YYYY-MM-DD\n"
     "                   or a day and a month name (24 Dec, Dec 24 1986)\n"
     "  delete NUMBER|--match TEXT [--yes]\n"
     "                   delete the event of that number (as list shows it),\n"
     "                   or the one whose description holds TEXT\n"
-    "  export [--format ics|csv|json|vdir] [--output FILE]\n"
+    "  export [--format ics|csv|json|vdir] [--output FILE] [--alarm OFFSET]\n"
     "                   every event for a calendar (iCalendar) or spreadsheet\n"
     "  import FILE|FOLDER... [--dry-run]\n"
     "                   add the events of calendars, contacts or CSV files\n"
@@ -89,9 +89,14 @@ constexpr std::string_view kAddUsage =
     "of one or two digits is refused: write it in full.\n"
     "The words of the description are joined by blanks: 1 to 50 characters of\n"
     "the event file's character set (code page 437). Put \"--\" before a\n"
-    "description that starts with \"-\".\n"
+    "description that starts with \"-\". A character the set lacks is refused,\n"
+    "and the message shows the nearest text the set holds: other scripts in\n"
+    "Latin letters (\u674e\u96f7 as Li Lei, \u0410\u043b\u0435\u043a\u0441\u0435\u0439 as "
+    "Aleksej), the accents\n"
+    "it lacks dropped.\n"
     "\n"
     "      --year-as-is      take a short year as it stands (99 is the year 99)\n"
+    "      --nearest         store that nearest text instead, and say so\n"
     "  -h, --help            show this help\n";
 
 constexpr std::string_view kDeleteUsage =
@@ -108,15 +113,16 @@ constexpr std::string_view kDeleteUsage =
     "  -h, --help            show this help\n";
 
 constexpr std::string_view kExportUsage =
-    "Usage: kalendro export [--format ics|csv|json] [--output FILE]\n"
-    "       kalendro export --format vdir --output FOLDER\n"
+    "Usage: kalendro export [--format ics|csv|json] [--output FILE] [--alarm OFFSET]\n"
+    "       kalendro export --format vdir --output FOLDER [--alarm OFFSET]\n"
     "\n"
     "Writes every event to standard output, or into FILE, which is replaced in\n"
     "one step once the export is complete. iCalendar (the default) gives each\n"
     "event as an all-day event repeating every year, for calendar programs; an\n"
     "event without a year starts in 1604, which contact and calendar programs\n"
-    "show without an age. An event on a day that its month does not have is\n"
-    "left out, with a warning on standard error.\n"
+    "show without an age. An event on a day that its month does not have, or\n"
+    "(in iCalendar) in a year below 1 or above 9999, is left out, with a\n"
+    "warning on standard error.\n"
     "\n"
     "vdir makes FOLDER a calendar folder for a CalDAV syncer: one UID.ics file\n"
     "per event. Later exports rewrite only the files of changed events and\n"
@@ -127,6 +133,9 @@ constexpr std::string_view kExportUsage =
     "                        json (an array of objects) or vdir (a folder)\n"
     "  -o, --output FILE     write FILE (or the vdir FOLDER) instead of\n"
     "                        standard output\n"
+    "      --alarm OFFSET    iCalendar: a reminder OFFSET from the start of each\n"
+    "                        event's day: 9h (9 in the morning), -15h (9 in the\n"
+    "                        morning of the day before), -1d; units m, h, d, w\n"
     "  -h, --help            show this help\n";
 
 constexpr std::string_view kImportUsage =

@@ -307,6 +307,21 @@ TEST_F(VdirTest, NoEventFileOrAnotherExportAtWorkLeavesTheFolderAlone) {
   EXPECT_EQ(seen_in(cal), before);
 }
 
+TEST_F(VdirTest, AnAlarmGoesIntoEveryFileAndLeavesWithIt) {
+  write_events({event_bytes(12, 25, 0, "Xmas"), event_bytes(3, 7, 1990, "Anna")});
+  const auto alarms = [&] {
+    std::vector<bool> found;
+    for (const auto& [name, seen] : seen_in(cal)) {
+      found.push_back(seen.bytes.find("BEGIN:VALARM") != std::string::npos);
+    }
+    return found;
+  };
+  ASSERT_EQ(run({"export", "-f", "vdir", "-o", cal, "--alarm", "-15h"}).status, 0);
+  EXPECT_EQ(alarms(), (std::vector<bool>{true, true}));
+  ASSERT_EQ(export_to(cal).status, 0);
+  EXPECT_EQ(alarms(), (std::vector<bool>{false, false})) << "a changed text is rewritten";
+}
+
 TEST_F(VdirTest, ImportOfAFolderTakesItsContactsAndCalendarsInNameOrder) {
   const std::string folder = ws.dir.file("contacts");
   std::filesystem::create_directory(folder);

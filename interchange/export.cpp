@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string_view>
@@ -19,22 +20,44 @@ using eventfile::EventRecord;
 
 namespace {
 
-// Calls `each` for every event that has a date, and reports the others.
+// Why an event cannot be written, and whether its year is the reason.
+struct Refusal {
+  std::string why;  // empty: it can be written
+  bool year = false;
+};
+
+Refusal unwritable(const EventRecord& r) {
+  if (month_name(r.month).empty()) return {"there is no month " + std::to_string(r.month)};
+  if (!is_yearly_date(r.month, r.day)) {
+    return {std::string(month_name(r.month)) + " has no day " + std::to_string(r.day)};
+  }
+  if (r.month == 2 && r.day == 29 && r.year != 0 && !is_leap_year(r.year)) {
+    return {"February " + std::to_string(r.year) + " has no day 29", true};
+  }
+  return {};
+}
+
+// iCalendar dates have four digits, and Kalendro's year 0 is no year.
+Refusal not_in_icalendar(const EventRecord& r) {
+  if (r.year < 0 || r.year > 9999) return {"iCalendar has no year " + std::to_string(r.year), true};
+  return unwritable(r);
+}
+
+// Calls `each` for every event that `refusal` finds nothing against, and reports the others.
 ExportReport for_each_event(std::span<const EventRecord> records,
+                            Refusal (*refusal)(const EventRecord&),
                             const std::function<void(const EventRecord&)>& each) {
   ExportReport report;
   for (std::size_t i = 0; i < records.size(); ++i) {
     const EventRecord& r = records[i];
     if (r.month == 0) continue;
-    if (!is_yearly_date(r.month, r.day)) {
+    if (const Refusal refused = refusal(r); !refused.why.empty()) {
       ++report.left_out;
-      std::string why = month_name(r.month).empty() ? "there is no month " + std::to_string(r.month)
-                                                    : std::string(month_name(r.month)) +
-                                                          " has no day " + std::to_string(r.day);
-      report.warnings.push_back("event " + std::to_string(i + 1) + ", " + std::to_string(r.month) +
-                                "/" + std::to_string(r.day) + " \"" +
+      std::string date = std::to_string(r.month) + "/" + std::to_string(r.day);
+      if (refused.year) date.append("/").append(std::to_string(r.year));
+      report.warnings.push_back("event " + std::to_string(i + 1) + ", " + date + " \"" +
                                 base::quoted(description_utf8(eventfile::description_text(r))) +
-                                "\": " + why + "; left out");
+                                "\": " + refused.why + "; left out");
       continue;
     }
     each(r);
@@ -49,60 +72,15 @@ std::uint64_t fnv1a(std::span<const std::uint8_t> bytes) {
   return h;
 }
 
-struct IcalFree {
-  void operator()(icalcomponent* c) const { ical().icalcomponent_free(c); }
+struct TextFree {
+  const kalendro_ical_calls* calls;
+  void operator()(char* text) const { calls->free_text(text); }
 };
-using Component = std::unique_ptr<icalcomponent, IcalFree>;
 
-std::string ical_text(icalcomponent* c) {
-  char* text = ical().icalcomponent_as_ical_string_r(c);
-  std::string s = text ? text : "";
-  std::free(text);
-  return s;
-}
-
-icaltimetype date_of(int year, int month, int day) {
-  icaltimetype t = ical().icaltime_null_date();
-  t.year = year;
-  t.month = month;
-  t.day = day;
-  return t;
-}
-
-Component vevent(const EventRecord& r, const std::string& uid, const icaltimetype& stamp) {
-  Component ev(ical().icalcomponent_new(ICAL_VEVENT_COMPONENT));
-  const bool no_year = r.year <= 0;
-  const int year = no_year ? kNoYearPlaceholder : r.year;
-  const bool feb29 = r.month == 2 && r.day == 29;
-  const int day = feb29 ? days_in_month(2, year) : r.day;
-  ical().icalcomponent_add_property(ev.get(), ical().icalproperty_new_uid(uid.c_str()));
-  ical().icalcomponent_add_property(ev.get(), ical().icalproperty_new_dtstamp(stamp));
-  ical().icalcomponent_add_property(ev.get(),
-                                    ical().icalproperty_new_dtstart(date_of(year, r.month, day)));
-  icalrecurrencetype rule;
-  ical().icalrecurrencetype_clear(&rule);
-  rule.freq = ICAL_YEARLY_RECURRENCE;
-  if (feb29) {
-    rule.by_month[0] = 2;
-    rule.by_month[1] = ICAL_RECURRENCE_ARRAY_MAX;
-    rule.by_month_day[0] = -1;
-    rule.by_month_day[1] = ICAL_RECURRENCE_ARRAY_MAX;
-  }
-  ical().icalcomponent_add_property(ev.get(), ical().icalproperty_new_rrule(rule));
-  const std::string summary = description_utf8(eventfile::description_text(r));
-  // libical refuses to read back an empty SUMMARY; an event without one reads as blank.
-  if (!summary.empty()) {
-    ical().icalcomponent_add_property(ev.get(), ical().icalproperty_new_summary(summary.c_str()));
-  }
-  ical().icalcomponent_add_property(ev.get(),
-                                    ical().icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT));
-  if (no_year) {
-    // For our own import; other readers see the placeholder year alone.
-    icalproperty* mark = ical().icalproperty_new_x("TRUE");
-    ical().icalproperty_set_x_name(mark, "X-KALENDRO-NO-YEAR");
-    ical().icalcomponent_add_property(ev.get(), mark);
-  }
-  return ev;
+std::string taken(const kalendro_ical_calls& calls, char* text) {
+  if (text == nullptr) throw std::bad_alloc();
+  const std::unique_ptr<char, TextFree> owned(text, TextFree{&calls});
+  return text;
 }
 
 std::string csv_field(const std::string& text) {
@@ -127,25 +105,32 @@ std::string event_uid(const EventRecord& record, int occurrence) {
   return uid;
 }
 
-ExportReport export_ics(std::span<const EventRecord> records, std::time_t now, std::ostream& out) {
-  if (ical_library() == nullptr) throw std::runtime_error(ical_library_error());
-  Component cal(ical().icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
-  ical().icalcomponent_add_property(cal.get(),
-                                    ical().icalproperty_new_prodid("-//Kalendro//Kalendro//EN"));
-  ical().icalcomponent_add_property(cal.get(), ical().icalproperty_new_version("2.0"));
-  // The events are serialised one at a time between the calendar's own lines, so a large
+ExportReport export_ics(std::span<const EventRecord> records, std::time_t now, std::ostream& out,
+                        std::optional<long> alarm_seconds) {
+  const kalendro_ical_calls& ical = ical_module();
+  // The events are written one at a time between the calendar's own lines, so a large
   // export never holds more than one event's text.
-  const std::string frame = ical_text(cal.get());
+  const std::string frame = taken(ical, ical.calendar_text());
   const std::size_t end = frame.rfind("END:VCALENDAR");
   out << frame.substr(0, end);
 
-  const icaltimetype stamp =
-      ical().icaltime_from_timet_with_zone(now, 0, ical().icaltimezone_get_utc_timezone());
   std::map<std::array<std::uint8_t, eventfile::kRecordSize>, int> seen;
-  ExportReport report = for_each_event(records, [&](const EventRecord& r) {
+  ExportReport report = for_each_event(records, not_in_icalendar, [&](const EventRecord& r) {
     const int occurrence = ++seen[eventfile::encode(r)];
-    const Component ev = vevent(r, event_uid(r, occurrence), stamp);
-    out << ical_text(ev.get());
+    const std::string uid = event_uid(r, occurrence);
+    const std::string summary = description_utf8(eventfile::description_text(r));
+    kalendro_ical_out e{};
+    e.uid = uid.c_str();
+    e.stamp = now;
+    e.no_year = r.year == 0;
+    e.year = e.no_year ? kNoYearPlaceholder : r.year;
+    e.month = r.month;
+    e.last_of_february = r.month == 2 && r.day == 29;
+    e.day = e.last_of_february ? days_in_month(2, e.year) : r.day;
+    e.summary = summary.c_str();
+    e.has_alarm = alarm_seconds.has_value();
+    e.alarm_seconds = alarm_seconds.value_or(0);
+    out << taken(ical, ical.event_text(&e));
   });
   out << frame.substr(end);
   return report;
@@ -153,20 +138,20 @@ ExportReport export_ics(std::span<const EventRecord> records, std::time_t now, s
 
 ExportReport export_csv(std::span<const EventRecord> records, std::ostream& out) {
   out << "month,day,year,description\r\n";
-  return for_each_event(records, [&](const EventRecord& r) {
+  return for_each_event(records, unwritable, [&](const EventRecord& r) {
     out << r.month << ',' << r.day << ',';
-    if (r.year > 0) out << r.year;
+    if (r.year != 0) out << r.year;
     out << ',' << csv_field(description_utf8(eventfile::description_text(r))) << "\r\n";
   });
 }
 
 ExportReport export_json(std::span<const EventRecord> records, std::ostream& out) {
   nlohmann::ordered_json events = nlohmann::ordered_json::array();
-  ExportReport report = for_each_event(records, [&](const EventRecord& r) {
+  ExportReport report = for_each_event(records, unwritable, [&](const EventRecord& r) {
     nlohmann::ordered_json e;
     e["month"] = r.month;
     e["day"] = r.day;
-    e["year"] = r.year > 0 ? nlohmann::ordered_json(r.year) : nlohmann::ordered_json();
+    e["year"] = r.year != 0 ? nlohmann::ordered_json(r.year) : nlohmann::ordered_json();
     e["description"] = description_utf8(eventfile::description_text(r));
     events.push_back(std::move(e));
   });

@@ -1,50 +1,50 @@
 #include "interchange/ical_library.h"
 
-#include <dlfcn.h>
-
 #include <mutex>
+
+#include "base/module.h"
 
 namespace interchange {
 
 namespace {
 
-constexpr const char* kLibraryName = "libical.so.3";
-
 struct Loaded {
-  IcalLibrary functions;
-  std::string error;  // empty when every function was found
+  const kalendro_ical_calls* calls = nullptr;
+  std::string error;
 };
 
 const Loaded& loaded() {
   static Loaded lib;
   static std::once_flag once;
   std::call_once(once, [] {
-    void* handle = ::dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-      const char* why = ::dlerror();
-      lib.error = why != nullptr ? why : "it cannot be loaded";
+    const base::LoadedModule module =
+        base::load_module(base::module_folders(), KALENDRO_ICAL_FILE, KALENDRO_ICAL_ENTRY);
+    if (module.entry == nullptr) {
+      lib.error = module.error;
       return;
     }
-#define KALENDRO_ICAL_FIND(name)                                                    \
-  lib.functions.name = reinterpret_cast<decltype(&::name)>(::dlsym(handle, #name)); \
-  if (lib.functions.name == nullptr && lib.error.empty()) lib.error = #name " is missing";
-    KALENDRO_ICAL_FUNCTIONS(KALENDRO_ICAL_FIND)
-#undef KALENDRO_ICAL_FIND
+    const kalendro_ical_calls* calls = reinterpret_cast<kalendro_ical_entry>(module.entry)();
+    if (calls == nullptr || calls->version != KALENDRO_ICAL_VERSION) {
+      lib.error = std::string(KALENDRO_ICAL_FILE) + " is of another version of Kalendro";
+      return;
+    }
+    lib.calls = calls;
   });
   return lib;
 }
 
 }  // namespace
 
-const IcalLibrary* ical_library() {
+std::string ical_module_error() {
   const Loaded& lib = loaded();
-  return lib.error.empty() ? &lib.functions : nullptr;
+  if (lib.calls != nullptr) return "";
+  return "iCalendar needs " + std::string(KALENDRO_ICAL_FILE) + " and libical: " + lib.error;
 }
 
-std::string ical_library_error() {
+const kalendro_ical_calls& ical_module() {
   const Loaded& lib = loaded();
-  if (lib.error.empty()) return "";
-  return "iCalendar needs " + std::string(kLibraryName) + " (Debian's libical3): " + lib.error;
+  if (lib.calls == nullptr) throw std::runtime_error(ical_module_error());
+  return *lib.calls;
 }
 
 }  // namespace interchange

@@ -10,6 +10,7 @@
 #include "interchange/dates.h"
 #include "interchange/readers.h"
 #include "interchange/text.h"
+#include "interchange/transliteration.h"
 
 namespace interchange {
 
@@ -38,7 +39,7 @@ ImportResult to_events(Format format, const Entries& read) {
   result.format = format;
   result.skipped = read.skipped;
   for (const Entry& e : read.entries) {
-    const base::Cp437Text text = base::to_cp437(e.description, base::Unmapped::nearest);
+    const base::Cp437Text text = transliterated_cp437(e.description);
     if (text.changed) ++result.changed;
     if (text.bytes.size() > eventfile::kDescriptionSize) ++result.cut;
     eventfile::EventRecord record;
@@ -80,8 +81,12 @@ void require_date(int line, int month, int day, int year) {
   if (!is_yearly_date(month, day)) {
     throw BadInput(line, std::string(month_name(month)) + " has no day " + std::to_string(day));
   }
-  if (year < 0 || year > 32767)
+  if (year < -32768 || year > 32767) {
     throw BadInput(line, "year " + std::to_string(year) + " is out of range");
+  }
+  if (month == 2 && day == 29 && year != 0 && !is_leap_year(year)) {
+    throw BadInput(line, "February " + std::to_string(year) + " has no day 29");
+  }
 }
 
 ImportOutcome parse_import(std::string_view name, std::string_view bytes) {

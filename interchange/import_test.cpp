@@ -32,7 +32,7 @@ TEST(IcsImportTest, TakesEventsThatRecurOnOneDateEachYear) {
       "SUMMARY:Leap day\nX-KALENDRO-NO-YEAR:TRUE\nEND:VEVENT\n"
       "BEGIN:VEVENT\nUID:8\nDTSTART;VALUE=DATE:19930228\nRRULE:FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=-"
       "1\n"
-      "SUMMARY:Leap day from 1993\nEND:VEVENT\n"
+      "SUMMARY:Last day of February from a common year\nEND:VEVENT\n"
       "BEGIN:VEVENT\nUID:9\nDTSTART;VALUE=DATE;X-APPLE-OMIT-YEAR=1900:19001103\n"
       "RRULE:FREQ=YEARLY\nSUMMARY:Apple without a year\nEND:VEVENT\n"
       "BEGIN:VEVENT\nUID:10\nDTSTART;VALUE=DATE:16040707\nRRULE:FREQ=YEARLY\nSUMMARY:1604\n"
@@ -41,12 +41,31 @@ TEST(IcsImportTest, TakesEventsThatRecurOnOneDateEachYear) {
       "SUMMARY:Disagrees with its start\nEND:VEVENT\n");
   const ImportResult result = imported("cal.ics", ics);
   EXPECT_EQ(result.format, Format::icalendar);
-  EXPECT_EQ(shown(result.events),
-            (std::vector<std::string>{
-                "4/12/1985 Ann's birthday", "6/5/2010 Wedding - Ida & J\x94rg", "2/29/0 Leap day",
-                "2/29/1993 Leap day from 1993", "11/3/0 Apple without a year", "7/7/0 1604"}));
-  EXPECT_EQ(result.skipped, 5);
+  EXPECT_EQ(
+      shown(result.events),
+      (std::vector<std::string>{"4/12/1985 Ann's birthday", "6/5/2010 Wedding - Ida & J\x94rg",
+                                "2/29/0 Leap day", "11/3/0 Apple without a year", "7/7/0 1604"}));
+  EXPECT_EQ(result.skipped, 6);
   EXPECT_EQ(result.changed, 1);
+}
+
+TEST(IcsImportTest, ReadsEachCalendarOfAnInputAsItsProducerMeantIt) {
+  const std::string event = "BEGIN:VEVENT\nDTSTART;VALUE=DATE:16040707\nRRULE:FREQ=YEARLY\n";
+  // Apple's mark alone: no year, even where 1604 would be one.
+  const std::string apple =
+      "BEGIN:VEVENT\nDTSTART;VALUE=DATE;X-APPLE-OMIT-YEAR=1604:16040708\nRRULE:FREQ=YEARLY\n"
+      "SUMMARY:marked\nEND:VEVENT\n";
+  const std::string ics = calendar(event + "SUMMARY:theirs\nEND:VEVENT\n") +
+                          crlf("BEGIN:VCALENDAR\nPRODID:-//Kalendro//Kalendro//EN\n" + event +
+                               "SUMMARY:ours\nEND:VEVENT\n" + apple + event +
+                               "RRULE:FREQ=YEARLY;BYMONTH=x\nEND:VEVENT\n" + "END:VCALENDAR\n");
+  EXPECT_EQ(std::get<ImportError>(parse_import("in", ics)).text(),
+            "in:22: in this event: Can't parse as RECUR value in RRULE property")
+      << "lines count on into the second calendar";
+  const std::size_t broken = ics.rfind("BEGIN:VEVENT");
+  const std::string fine = ics.substr(0, broken) + "END:VCALENDAR\r\n";
+  EXPECT_EQ(shown(imported("in", fine).events),
+            (std::vector<std::string>{"7/7/0 theirs", "7/7/1604 ours", "7/8/0 marked"}));
 }
 
 TEST(CsvImportTest, ReadsQuotedFieldsAndEmptyYears) {
@@ -56,7 +75,7 @@ TEST(CsvImportTest, ReadsQuotedFieldsAndEmptyYears) {
       "12,31,,\"two\nlines\"\n3,4,5,a\u00E9\u4E2D\n");
   EXPECT_EQ(shown(result.events),
             (std::vector<std::string>{"1/2/1990 plain", "2/29/0 comma, \"quote\"",
-                                      "12/31/0 two lines", "3/4/5 a\x82?"}));
+                                      "12/31/0 two lines", "3/4/5 a\x82Zhong"}));
   EXPECT_EQ(result.changed, 1);
 }
 
@@ -106,6 +125,8 @@ TEST(ImportErrorTest, NamesTheFileAndLine) {
        "in:6: END:VCALENDAR before the END:VEVENT of line 4"},
       {"an end without a beginning", calendar("END:VEVENT\n"),
        "in:4: END:VEVENT without BEGIN:VEVENT"},
+      {"a line after the calendar", calendar("") + "X-AFTER:1\r\n",
+       "in:5: a line outside BEGIN:VCALENDAR ... END:VCALENDAR"},
       {"a calendar that never ends", crlf("BEGIN:VCALENDAR\nVERSION:2.0\n"),
        "in:1: BEGIN:VCALENDAR without END:VCALENDAR"},
       {"a yearly event without a start",
@@ -119,13 +140,23 @@ TEST(ImportErrorTest, NamesTheFileAndLine) {
        "in:3: month \"feb\" is not a whole number"},
       {"a CSV day that does not exist", csv + "2,30,,x\r\n", "in:3: February has no day 30"},
       {"a CSV year out of range", csv + "2,3,40000,x\r\n", "in:3: year 40000 is out of range"},
+      {"February 29 of a common year in CSV", csv + "2,29,2023,x\r\n",
+       "in:3: February 2023 has no day 29"},
+      {"February 29 of a common year in a vCard", card + "BDAY:2023-02-29\r\nEND:VCARD\r\n",
+       "in:4: February 2023 has no day 29"},
+      {"February 29 of a common year in iCalendar",
+       calendar("BEGIN:VEVENT\nDTSTART;VALUE=DATE:19000229\nRRULE:FREQ=YEARLY\nEND:VEVENT\n"),
+       "in:4: the start date 1900-2-29 does not exist"},
       {"a CSV quote that never ends", csv + "2,3,,\"open\r\n4,4,,x\r\n",
        "in:3: a quoted field that never ends"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const ImportOutcome outcome = parse_import("in", c.bytes);
-    ASSERT_TRUE(std::holds_alternative<ImportError>(outcome));
+    if (!std::holds_alternative<ImportError>(outcome)) {
+      ADD_FAILURE() << "imported";
+      continue;
+    }
     EXPECT_EQ(std::get<ImportError>(outcome).text(), c.message);
   }
 }

@@ -12,7 +12,7 @@ namespace interchange {
 
 struct Entry {
   int line = 0;
-  int month = 0, day = 0, year = 0;  // year 0: none
+  int month = 0, day = 0, year = 0;  // year 0: none; below 0 only from CSV
   std::string description;           // UTF-8
 };
 
@@ -36,8 +36,8 @@ int line_of(std::string_view text, std::size_t offset);
 // Throws BadInput naming the line of the first invalid UTF-8 sequence in `text`, which
 // starts at `offset` of the whole input `all`.
 void require_utf8(std::string_view all, std::string_view text);
-// Throws unless month/day is a yearly date. February 29 is one whatever the year, as the
-// command line's add takes it.
+// Throws unless month/day is a yearly date in `year` (0: none, and then February 29 is one)
+// and the year fits the event file's field, as the command line's add judges them.
 void require_date(int line, int month, int day, int year);
 
 }  // namespace interchange

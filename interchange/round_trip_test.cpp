@@ -30,9 +30,12 @@ const Case kFiles[] = {
     {"with and without years, the first and last days",
      {event(12, 31, 0, "New Year's Eve"), event(1, 1, 2000, "Y2K"), event(7, 4, 1776, "old"),
       event(3, 3, 0, "")}},
-    {"February 29 from common and leap years and none",
-     {event(2, 29, 1990, "common"), event(2, 29, 1992, "leap"), event(2, 29, 0, "none"),
+    {"February 29 from leap years and none",
+     {event(2, 29, 1992, "leap"), event(2, 29, 2000, "leap century"), event(2, 29, 0, "none"),
       event(2, 28, 0, "the day before")}},
+    {"years of four digits past 3000",
+     {event(1, 1, 3001, "libical's last year is 3000"), event(2, 29, 4000, "leap"),
+      event(12, 31, 9999, "the last")}},
     {"one date many times, and the same event twice",
      {event(5, 5, 0, "a"), event(5, 5, 0, "b"), event(5, 5, 1950, "c"), event(5, 5, 0, "a")}},
     {"CP437 letters and symbols, commas, quotes, blanks in front",
@@ -92,6 +95,45 @@ TEST(ExportTest, LeavesOutDaysNoMonthHasAndSaysWhich) {
                                       "event 4, 2/0 \"day 0\": February has no day 0; left out",
                                       "event 5, 13/1 \"month 13\": there is no month 13; left out",
                                       "event 6, 5/45 \"day 45\": May has no day 45; left out"}));
+}
+
+TEST(ExportTest, CsvCarriesEveryYearBackIn) {
+  const Bytes file = typed_in({event(7, 3, -44, "before year 1"), event(2, 29, -4, "leap"),
+                               event(7, 2, 12000, "five digits"), event(1, 1, 32767, "last")});
+  std::ostringstream out;
+  EXPECT_EQ(export_csv(test_support::events_in(file), out).written, 4);
+  EXPECT_EQ(merge_sorted(Bytes{}, imported("x", out.str()).events).bytes, file);
+}
+
+TEST(ExportTest, LeavesOutWhatAFormatCannotHoldAndSaysWhich) {
+  const std::vector<EventRecord> records = {
+      event(2, 29, 1990, "common"), event(1, 1, 10000, "five digits"),
+      event(1, 2, -1, "before year 1"), event(1, 3, 9999, "kept"), event(2, 29, 2000, "kept")};
+  const std::string common = "event 1, 2/29/1990 \"common\": February 1990 has no day 29; left out";
+  struct Case {
+    const char* format;
+    Exporter exporter;
+    std::vector<std::string> warnings;
+  };
+  const Case cases[] = {
+      {"ics",
+       ics_at_noon,
+       {common, "event 2, 1/1/10000 \"five digits\": iCalendar has no year 10000; left out",
+        "event 3, 1/2/-1 \"before year 1\": iCalendar has no year -1; left out"}},
+      {"csv", export_csv, {common}},
+      {"json", export_json, {common}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    std::ostringstream out;
+    const ExportReport report = c.exporter(records, out);
+    EXPECT_EQ(report.warnings, c.warnings);
+    EXPECT_EQ(report.left_out, static_cast<int>(c.warnings.size()));
+    EXPECT_EQ(report.written, static_cast<int>(records.size() - c.warnings.size()));
+    if (c.exporter != export_json) {
+      EXPECT_EQ(imported("x", out.str()).events.size(), static_cast<std::size_t>(report.written));
+    }
+  }
 }
 
 TEST(ExportTest, IcsUidsStayAndTellIdenticalEventsApart) {

@@ -54,7 +54,7 @@ check "" kalendro upcoming --days ""
 check "--format --help" kalendro list -
 check "json text tsv" kalendro list --format ""
 check "tsv" kalendro list -f ts
-check "--help --year-as-is" kalendro add -
+check "--help --nearest --year-as-is" kalendro add -
 check "--help --match --yes" kalendro delete --
 check "" kalendro delete --match ""
 check "1  Birthday 2  Christmas" kalendro -C dates delete ""
@@ -72,7 +72,8 @@ check "1  Birthday 2  Christmas" kalendro delete ""
 check "1  Day 1 10  Day 10 11  Day 11" kalendro -C many delete 1
 kalendro_dir=""
 check "add delete export help import list upcoming" kalendro help ""
-check "--format --help --output" kalendro export -
+check "--alarm --format --help --output" kalendro export -
+check "-15h -1d" kalendro export --alarm -
 check "csv ics json vdir" kalendro export --format ""
 check "calendar.ics" kalendro export -o cal
 check "--dry-run --help" kalendro import -

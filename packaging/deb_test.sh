@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# cpack builds a Debian package that holds the program and its manual page, and whose
-# Depends names exactly the packages of the shared libraries the binary links.
+# cpack builds a Debian package that holds the program, its iCalendar module and its manual
+# page, and whose Depends names exactly the packages of the shared libraries they link.
 # Usage: deb_test.sh BUILD_DIR VERSION
 set -euo pipefail
 build=$1
@@ -10,7 +10,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 build_deb "$build"
 
 contents=$(dpkg-deb --contents "$deb" | awk '{ print $NF }')
-for path in ./usr/bin/kalendro ./usr/share/man/man1/kalendro.1.gz \
+for path in ./usr/bin/kalendro ./usr/lib/kalendro/modules/kalendro-ical.so ./usr/share/man/man1/kalendro.1.gz \
             ./usr/share/bash-completion/completions/kalendro; do
   grep -qx -- "$path" <<<"$contents" || fail "$path not in the package:"$'\n'"$contents"
 done
@@ -31,26 +31,29 @@ owner_of() {
   esac
   { dpkg -S "$path" 2>/dev/null || dpkg -S "$alt" 2>/dev/null; } | head -n1 | cut -d: -f1
 }
-# Only the libraries the binary itself names (NEEDED), as dpkg-shlibdeps reads them; ldd
-# also lists what those libraries pull in.
-declare -A resolved
-while read -r soname arrow path _; do
-  if [[ $arrow == "=>" && $path == /* ]]; then
-    resolved[$soname]=$path
-  elif [[ $soname == /* ]]; then
-    resolved[${soname##*/}]=$soname  # the dynamic loader, listed by its path
-  fi
-done < <(ldd "$binary")
+# Only the libraries the program and the module themselves name (NEEDED), as dpkg-shlibdeps
+# reads them; ldd also lists what those libraries pull in.
 needed=""
-for soname in $(objdump -p "$binary" | awk '$1 == "NEEDED" { print $2 }'); do
-  lib=${resolved[$soname]:-}
-  [[ -n "$lib" ]] || fail "ldd does not resolve $soname"
-  owner=$(owner_of "$(realpath -s "$lib")")
-  [[ -n "$owner" ]] || fail "no package owns $lib"
-  needed+="$owner"$'\n'
+for elf in "$binary" "$scratch/root/usr/lib/kalendro/modules/kalendro-ical.so"; do
+  declare -A resolved=()
+  while read -r soname arrow path _; do
+    if [[ $arrow == "=>" && $path == /* ]]; then
+      resolved[$soname]=$path
+    elif [[ $soname == /* ]]; then
+      resolved[${soname##*/}]=$soname  # the dynamic loader, listed by its path
+    fi
+  done < <(ldd "$elf")
+  for soname in $(objdump -p "$elf" | awk '$1 == "NEEDED" { print $2 }'); do
+    lib=${resolved[$soname]:-}
+    [[ -n "$lib" ]] || fail "ldd does not resolve $soname of $elf"
+    owner=$(owner_of "$(realpath -s "$lib")")
+    [[ -n "$owner" ]] || fail "no package owns $lib"
+    needed+="$owner"$'\n'
+  done
+  unset resolved
 done
-# libical is loaded at run time (for iCalendar), so the binary does not name it.
-needed+="libical3"$'\n'
+grep -qx 'libical3' <<<"$needed" || fail "the module does not link libical: $needed"
+grep -qxE 'libicu[0-9]+' <<<"$needed" || fail "the module does not link ICU: $needed"
 needed=$(LC_ALL=C sort -u <<<"${needed%$'\n'}")
 
 depends=$(dpkg-deb -f "$deb" Depends)

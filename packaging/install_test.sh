@@ -27,7 +27,8 @@ if pkg-config --exists bash-completion 2>/dev/null; then
 fi
 
 # Nothing but these: a stray install rule would ship test or build files.
-expected=$'bin/kalendro\nshare/bash-completion/completions/kalendro\nshare/doc/kalendro/changelog.gz\n'
+expected=$'bin/kalendro\nlib/kalendro/modules/kalendro-ical.so\nshare/bash-completion/completions/kalendro\n'
+expected+=$'share/doc/kalendro/changelog.gz\n'
 expected+=$'share/doc/kalendro/copyright\nshare/doc/kalendro/file-format.md\nshare/man/man1/kalendro.1.gz'
 actual=$(cd "$root" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 [[ "$actual" == "$expected" ]] || fail "unexpected installed files:"$'\n'"$actual"
@@ -35,6 +36,15 @@ actual=$(cd "$root" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 out=$("$root/bin/kalendro" --version </dev/null) || fail "--version exited with $?"
 [[ "$out" == "kalendro $version" ]] || fail "--version printed '$out', expected 'kalendro $version'"
 help=$("$root/bin/kalendro" --help </dev/null) || fail "--help exited with $?"
+# The installed program finds its iCalendar module in the installed tree, not the build's.
+printf '%s\r\n' BEGIN:VCALENDAR BEGIN:VEVENT 'DTSTART;VALUE=DATE:19900307' RRULE:FREQ=YEARLY \
+  SUMMARY:day END:VEVENT END:VCALENDAR >"$scratch/in.ics"
+mkdir "$scratch/data"
+"$root/bin/kalendro" -C "$scratch/data" import "$scratch/in.ics" >/dev/null 2>"$scratch/err" ||
+  fail "the installed program cannot import iCalendar: $(cat "$scratch/err")"
+[[ $("$root/bin/kalendro" -C "$scratch/data" export) == *DTSTART* ]] ||
+  fail "the installed program cannot export iCalendar"
+[[ ! -x "$root/lib/kalendro/modules/kalendro-ical.so" ]] || fail "the module is executable"
 [[ "$help" == "Usage: kalendro "* ]] || fail "--help does not start with the usage line"
 
 if command -v man >/dev/null; then

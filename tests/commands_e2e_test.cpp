@@ -209,7 +209,7 @@ TEST_F(CommandRun, AddRefusesTheGlyphsOfTheScreensControlCodes) {
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.screen,
             "kalendro: add: the description holds '\u2022' (U+2022), which the event file's "
-            "character set lacks\r\n");
+            "character set lacks; --nearest stores it as 'Bell\u2219Note?LF?x'\r\n");
   EXPECT_FALSE(std::filesystem::exists(event_path()));
   for (const char* glyph : {"\u266a", "\u25d9", "\u25cb", "\u25bc"}) {
     SCOPED_TRACE(glyph);
@@ -219,6 +219,29 @@ TEST_F(CommandRun, AddRefusesTheGlyphsOfTheScreensControlCodes) {
   // Their neighbours in the character set are text like any other.
   EXPECT_EQ(run_command({"add", "12/25", "\u25d8\u266b\u2190"}).status, 0);
   EXPECT_EQ(event_file().substr(56), record_bytes(12, 25, 0, "\x08\x0e\x1b"));
+}
+
+// A name in another script is refused with the Latin text that would be stored; --nearest
+// stores exactly that and says so. Text the file holds is stored as typed either way.
+TEST_F(CommandRun, AddNearestStoresTheTransliterationTheRefusalShowed) {
+  const Outcome refused = run_command({"add", "5/4", "\u674e\u96f7's birthday"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.screen,
+            "kalendro: add: the description holds '\u674e' (U+674E), which the event file's "
+            "character set lacks; --nearest stores it as 'Li Lei's birthday'\r\n");
+  EXPECT_FALSE(std::filesystem::exists(event_path()));
+
+  const Outcome stored = run_command({"add", "--nearest", "5/4", "\u674e\u96f7's birthday"});
+  EXPECT_EQ(stored.status, 0) << stored.screen;
+  EXPECT_EQ(stored.out, "added 1: May 4  Li Lei's birthday\n");
+  EXPECT_NE(stored.screen.find("kalendro: add: stored the description as 'Li Lei's birthday'"),
+            std::string::npos)
+      << stored.screen;
+  const Outcome held = run_command({"add", "--nearest", "5/4", "Jos\u00e9"});
+  EXPECT_EQ(held.status, 0);
+  EXPECT_EQ(held.screen.find("stored the description as"), std::string::npos) << held.screen;
+  EXPECT_EQ(event_file(), std::string(56, '\0') + record_bytes(5, 4, 0, "Jos\x82") +
+                              record_bytes(5, 4, 0, "Li Lei's birthday"));
 }
 
 TEST_F(CommandRun, DirectoryOptionWorksForCommandsAndTheFullScreen) {

@@ -233,7 +233,7 @@ TEST_F(HostileText, MessagesShowTheValueEscaped) {
   EXPECT_EQ(added.status, 1);
   EXPECT_EQ(added.screen,
             "kalendro: add: the description holds '\\u009b' (U+009B), which the event file's "
-            "character set lacks\r\n");
+            "character set lacks; --nearest stores it as 'ok?'\r\n");
   const std::string long_name = std::string(300, 'n') + ".vcf";
   const Outcome cut = run_command({"import", long_name});
   EXPECT_EQ(cut.screen.rfind("kalendro: " + std::string(197, 'n') + "...: ", 0), 0u) << cut.screen;

@@ -1,5 +1,6 @@
 // The commands as a script runs them, with no terminal: against an event file that another
-// program holds locked, and with a libical that cannot be loaded.
+// program holds locked, with a libical that cannot be loaded, and with the iCalendar module
+// where an installed program finds it or nowhere.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -7,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -24,11 +26,12 @@ struct Outcome {
   std::string error;  // standard error
 };
 
-// Runs the real program with `args` in `directory`, standard input closed, `env` added to
-// the environment.
+// Runs the real program (or `program`) with `args` in `directory`, standard input closed,
+// `env` added to the environment.
 Outcome run_kalendro(const std::string& directory, std::vector<std::string> args,
-                     std::vector<std::string> env = {}) {
-  args.insert(args.begin(), {KALENDRO_BINARY, "-C", directory});
+                     std::vector<std::string> env = {},
+                     const std::string& program = KALENDRO_BINARY) {
+  args.insert(args.begin(), {program, "-C", directory});
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -87,9 +90,9 @@ TEST(LockedEventFile, EveryChangeWaitsThenFailsWithTheFileKept) {
   }
 }
 
-// libical is loaded only for iCalendar: a broken one fails that export with the reason and
-// leaves every other format working.
-TEST(IcalLibrary, AnUnloadableLibraryFailsOnlyTheICalendarExport) {
+// libical is loaded, through Kalendro's iCalendar module, only for iCalendar: a broken one
+// fails that export and import with the reason and leaves every other format working.
+TEST(IcalLibrary, AnUnloadableLibraryFailsOnlyICalendar) {
   TempDirectory dir;
   write_file(dir.file("reminder.dat"),
              reserved_record() + record_bytes(3, 7, 1990, "Kalendro day"));
@@ -98,10 +101,48 @@ TEST(IcalLibrary, AnUnloadableLibraryFailsOnlyTheICalendarExport) {
   const std::vector<std::string> env = {"LD_LIBRARY_PATH=" + libraries.path()};
   const Outcome ics = run_kalendro(dir.path(), {"export", "--format", "ics"}, env);
   EXPECT_EQ(ics.status, 1);
-  EXPECT_EQ(ics.error.rfind("kalendro: iCalendar needs libical.so.3 (Debian's libical3): ", 0), 0u)
-      << ics.error;
+  const std::string reason = "kalendro: iCalendar needs kalendro-ical.so and libical: ";
+  EXPECT_EQ(ics.error.rfind(reason, 0), 0u) << ics.error;
+  EXPECT_NE(ics.error.find("libical.so.3"), std::string::npos) << ics.error;
   const Outcome csv = run_kalendro(dir.path(), {"export", "--format", "csv"}, env);
   EXPECT_EQ(csv.status, 0) << csv.error;
+
+  write_file(dir.file("in.ics"), std::string("BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n"));
+  write_file(dir.file("in.csv"), std::string("month,day,year,description\r\n1,1,,x\r\n"));
+  const Outcome ics_in = run_kalendro(dir.path(), {"import", dir.file("in.ics")}, env);
+  EXPECT_EQ(ics_in.status, 1);
+  EXPECT_EQ(ics_in.error.rfind(
+                "kalendro: " + dir.file("in.ics") + ": iCalendar needs kalendro-ical.so", 0),
+            0u)
+      << ics_in.error;
+  const Outcome csv_in = run_kalendro(dir.path(), {"import", dir.file("in.csv")}, env);
+  EXPECT_EQ(csv_in.status, 0) << csv_in.error;
+}
+
+// The program looks for its iCalendar module beside itself, then where it is installed; with
+// none there, iCalendar fails naming both places, and nothing else does.
+TEST(IcalLibrary, TheModuleIsFoundWhereItIsInstalled) {
+  TempDirectory dir;
+  write_file(dir.file("reminder.dat"),
+             reserved_record() + record_bytes(3, 7, 1990, "Kalendro day"));
+  TempDirectory prefix;
+  namespace fs = std::filesystem;
+  fs::create_directories(prefix.file("bin"));
+  fs::copy_file(KALENDRO_BINARY, prefix.file("bin/kalendro"));
+  const std::string program = prefix.file("bin/kalendro");
+
+  const Outcome missing = run_kalendro(dir.path(), {"export"}, {}, program);
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.error,
+            "kalendro: iCalendar needs kalendro-ical.so and libical: "
+            "kalendro-ical.so is in none of " +
+                prefix.file("bin/") + ", " + prefix.file("bin/../lib/kalendro/modules/") + "\n");
+  EXPECT_EQ(run_kalendro(dir.path(), {"export", "--format", "csv"}, {}, program).status, 0);
+
+  fs::create_directories(prefix.file("lib/kalendro/modules"));
+  fs::copy_file(KALENDRO_ICAL_MODULE, prefix.file("lib/kalendro/modules/kalendro-ical.so"));
+  const Outcome found = run_kalendro(dir.path(), {"export"}, {}, program);
+  EXPECT_EQ(found.status, 0) << found.error;
 }
 
 }  // namespace

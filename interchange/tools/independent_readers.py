@@ -2,7 +2,7 @@
 """Reads the exports with other people's readers: python3-icalendar and dateutil's rrule
 expand every exported event over 30 years and must find it on its dates (February 29 on the
 last day of February in common years), the UIDs must be the same in two exports and distinct
-for identical events, and Python's csv and json modules must read the other forms back to
+for identical events, each alarm must ring at its time of the event's day, and Python's csv and json modules must read the other forms back to
 the same events. The other way round, a calendar written by python3-icalendar must import
 as the events it holds. Usage: independent_readers.py PATH-TO-interchange_tool"""
 import csv
@@ -27,25 +27,35 @@ def record(month, day, year, text):
     return struct.pack("<hhh", month, day, year) + text.encode("cp437").ljust(50, b" ")
 
 
-# (month, day, year, description, exported)
+ALL = ("ics", "csv", "json")
+TEXT = ("csv", "json")
+
+# (month, day, year, description, the formats that hold it)
 EVENTS = [
-    (1, 1, 1990, "New year, \"quoted\"", True),
-    (2, 29, 0, "Leap day, no year", True),
-    (2, 29, 1990, "Leap day from a common year", True),
-    (2, 29, 1992, "Leap day from a leap year", True),
-    (3, 14, 2010, "Starts inside the window", True),
-    (4, 31, 1990, "April 31", False),
-    (5, 0, 0, "Day 0", False),
-    (6, 15, 0, "Ünïcödé café ñ", True),
-    (0, 7, 1999, "a month-0 record", False),
-    (12, 31, 0, "Twice the same", True),
-    (12, 31, 0, "Twice the same", True),
-    (12, 25, 1980, "  leading blanks", True),
+    (1, 1, 1990, "New year, \"quoted\"", ALL),
+    (2, 29, 0, "Leap day, no year", ALL),
+    (2, 29, 1990, "Leap day from a common year", ()),
+    (2, 29, 1992, "Leap day from a leap year", ALL),
+    (3, 14, 2010, "Starts inside the window", ALL),
+    (4, 31, 1990, "April 31", ()),
+    (5, 0, 0, "Day 0", ()),
+    (6, 15, 0, "Ünïcödé café ñ", ALL),
+    (0, 7, 1999, "a month-0 record", ()),
+    (12, 31, 0, "Twice the same", ALL),
+    (12, 31, 0, "Twice the same", ALL),
+    (12, 25, 1980, "  leading blanks", ALL),
+    (7, 1, 5000, "Far ahead", ALL),
+    (7, 2, 12000, "Beyond four digits", TEXT),
+    (7, 3, -44, "Before year 1", TEXT),
 ]
+# An alarm's offset in seconds and the time it must ring, from the start of the event's day.
+ALARMS = [(9 * 3600, datetime.timedelta(hours=9)),
+          (-15 * 3600, datetime.timedelta(hours=-15)),
+          (-86400, datetime.timedelta(days=-1))]
 
 
-def export(path, fmt):
-    run = subprocess.run([TOOL, "export", fmt, path], capture_output=True, check=True)
+def export(path, fmt, *more):
+    run = subprocess.run([TOOL, "export", fmt, path, *more], capture_output=True, check=True)
     return run.stdout, run.stderr.decode()
 
 
@@ -62,7 +72,7 @@ def expected_dates(month, day, year):
 def check_ics(ics_bytes, failures):
     cal = icalendar.Calendar.from_ical(ics_bytes)
     events = [c for c in cal.walk() if c.name == "VEVENT"]
-    wanted = [e for e in EVENTS if e[4]]
+    wanted = [e for e in EVENTS if "ics" in e[4]]
     if len(events) != len(wanted):
         failures.append(f"ics: {len(events)} events, expected {len(wanted)}")
     for (month, day, year, text, _), ev in zip(wanted, events):
@@ -75,6 +85,11 @@ def check_ics(ics_bytes, failures):
             start = start.date()
         if year and start.year != year:
             failures.append(f"ics: {text}: first occurrence in {start.year}, not {year}")
+        omit = ev["DTSTART"].params.get("X-APPLE-OMIT-YEAR")
+        if omit != (None if year else str(start.year)):
+            failures.append(f"ics: {text}: X-APPLE-OMIT-YEAR is {omit!r} from {start.year}")
+        if year > LAST:
+            continue  # dateutil finds none of its dates in the window
         rule = ev["RRULE"].to_ical().decode()
         dtstart = datetime.datetime.combine(start, datetime.time())
         found = [d.date() for d in rrule.rrulestr(rule, dtstart=dtstart).between(
@@ -92,7 +107,7 @@ def check_csv(csv_bytes, failures):
         failures.append("csv: a line end that is not CRLF")
     rows = list(csv.reader(io.StringIO(csv_bytes.decode("utf-8"), newline="")))
     want = [["month", "day", "year", "description"]] + [
-        [str(m), str(d), str(y) if y else "", t.rstrip()] for m, d, y, t, ok in EVENTS if ok]
+        [str(m), str(d), str(y) if y else "", t.rstrip()] for m, d, y, t, f in EVENTS if "csv" in f]
     if rows != want:
         failures.append(f"csv: read back as {rows}, expected {want}")
 
@@ -100,9 +115,31 @@ def check_csv(csv_bytes, failures):
 def check_json(json_bytes, failures):
     got = json.loads(json_bytes)
     want = [{"month": m, "day": d, "year": y or None, "description": t.rstrip()}
-            for m, d, y, t, ok in EVENTS if ok]
+            for m, d, y, t, f in EVENTS if "json" in f]
     if got != want:
         failures.append(f"json: read back as {got}, expected {want}")
+
+
+def check_alarms(path, failures):
+    for seconds, after_start in ALARMS:
+        ics, _ = export(path, "ics", str(seconds))
+        events = [c for c in icalendar.Calendar.from_ical(ics).walk() if c.name == "VEVENT"]
+        if len(events) != len([e for e in EVENTS if "ics" in e[4]]):
+            failures.append(f"alarm {seconds}: {len(events)} events")
+        for ev in events:
+            start = ev.decoded("DTSTART")
+            alarms = [c for c in ev.subcomponents if c.name == "VALARM"]
+            if len(alarms) != 1:
+                failures.append(f"alarm {seconds}: {len(alarms)} alarms in {ev['SUMMARY']}")
+                continue
+            alarm = alarms[0]
+            if str(alarm.get("ACTION")) != "DISPLAY" or not str(alarm.get("DESCRIPTION")):
+                failures.append(f"alarm {seconds}: not a display alarm that says something")
+            trigger = alarm.decoded("TRIGGER")
+            ring = datetime.datetime.combine(start, datetime.time()) + trigger
+            want = datetime.datetime.combine(start, datetime.time()) + after_start
+            if ring != want or alarm["TRIGGER"].params.get("RELATED", "START") != "START":
+                failures.append(f"alarm {seconds}: rings at {ring}, expected {want}")
 
 
 def check_import(tmp, failures):
@@ -162,6 +199,12 @@ def main():
         for number, name in ((6, "April has no day 31"), (7, "May has no day 0")):
             if f"event {number}, " not in warnings or name not in warnings:
                 failures.append(f"ics: no warning for event {number} ({name}): {warnings!r}")
+        for number, name in ((3, "February 1990 has no day 29"),
+                             (14, "iCalendar has no year 12000"),
+                             (15, "iCalendar has no year -44")):
+            if f"event {number}, " not in warnings or name not in warnings:
+                failures.append(f"ics: no warning for event {number} ({name}): {warnings!r}")
+        check_alarms(path, failures)
         check_csv(export(path, "csv")[0], failures)
         check_json(export(path, "json")[0], failures)
         check_import(tmp, failures)

@@ -1,5 +1,6 @@
-// interchange_tool export ics|csv|json FILE: the events of the event file FILE exported to
-// standard output, warnings to standard error.
+// interchange_tool export ics|csv|json FILE [ALARM]: the events of the event file FILE
+// exported to standard output, warnings to standard error; ALARM, in seconds from the start
+// of each event's day, adds an alarm to the iCalendar export.
 // interchange_tool import FILE: what an import of FILE would add to an empty event file, one
 // "month/day/year description" line each (UTF-8), or the import's error and status 1.
 // For the checks that read and write with other programs; the program's own commands are
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -29,12 +31,12 @@ std::string read_all(const char* path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-int export_file(const std::string& format, const char* path) {
+int export_file(const std::string& format, const char* path, std::optional<long> alarm) {
   const std::string text = read_all(path);
   const auto records = test_support::events_in(test_support::to_bytes(text));
   interchange::ExportReport report;
   if (format == "ics") {
-    report = interchange::export_ics(records, std::time(nullptr), std::cout);
+    report = interchange::export_ics(records, std::time(nullptr), std::cout, alarm);
   } else if (format == "csv") {
     report = interchange::export_csv(records, std::cout);
   } else if (format == "json") {
@@ -68,8 +70,9 @@ int import_file(const char* path) {
 
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
-  if (command == "export" && argc == 4) return export_file(argv[2], argv[3]);
+  if (command == "export" && argc == 4) return export_file(argv[2], argv[3], std::nullopt);
+  if (command == "export" && argc == 5) return export_file(argv[2], argv[3], std::stol(argv[4]));
   if (command == "import" && argc == 3) return import_file(argv[2]);
-  std::cerr << "usage: interchange_tool export ics|csv|json FILE | import FILE\n";
+  std::cerr << "usage: interchange_tool export ics|csv|json FILE [ALARM] | import FILE\n";
   return 2;
 }

@@ -1,0 +1,47 @@
+#include "base/module.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+
+namespace base {
+
+std::vector<std::string> module_folders() {
+  char path[PATH_MAX];
+  // readlinkat and fstatat rather than readlink and access: the program binds every symbol
+  // it names at start-up, and it names these already.
+  const ssize_t length = ::readlinkat(AT_FDCWD, "/proc/self/exe", path, sizeof path - 1);
+  if (length <= 0) return {};
+  std::string folder(path, static_cast<std::size_t>(length));
+  folder.erase(folder.rfind('/') + 1);
+  return {folder, folder + "../lib/kalendro/modules/"};
+}
+
+LoadedModule load_module(const std::vector<std::string>& folders, std::string_view file_name,
+                         const char* entry) {
+  LoadedModule loaded;
+  for (std::string folder : folders) {
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    const std::string path = folder + std::string(file_name);
+    struct stat status;
+    if (::fstatat(AT_FDCWD, path.c_str(), &status, 0) != 0) continue;
+    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+      const char* why = ::dlerror();
+      loaded.error = why != nullptr ? why : path + ": cannot be loaded";
+      return loaded;
+    }
+    loaded.entry = ::dlsym(handle, entry);
+    if (loaded.entry == nullptr) loaded.error = path + ": " + entry + " is missing";
+    return loaded;
+  }
+  std::string where;
+  for (const std::string& folder : folders) where.append(where.empty() ? "" : ", ").append(folder);
+  loaded.error = std::string(file_name) + " is in none of " + (where.empty() ? "no folder" : where);
+  return loaded;
+}
+
+}  // namespace base

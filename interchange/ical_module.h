@@ -1,0 +1,84 @@
+/* The C interface of kalendro-ical.so, Kalendro's own module that alone links libical and ICU.
+ * The program loads it on the first iCalendar call or the first text to transliterate (libical
+ * brings ICU with it, which would cost every start of the full screen more than the rest of its
+ * start-up) and calls it only through
+ * the table that kalendro_ical() returns. Everything crosses as plain C: numbers, UTF-8 text
+ * and arrays that the module owns until they are handed back to it. */
+#ifndef KALENDRO_INTERCHANGE_ICAL_MODULE_H
+#define KALENDRO_INTERCHANGE_ICAL_MODULE_H
+
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Raised whenever a call or a struct below changes, so an old module is refused. */
+#define KALENDRO_ICAL_VERSION 2
+#define KALENDRO_ICAL_ENTRY "kalendro_ical"
+#define KALENDRO_ICAL_FILE "kalendro-ical.so"
+
+/* A BYMONTH or BYMONTHDAY with more than one value. */
+#define KALENDRO_ICAL_SEVERAL (-1000)
+
+/* One VEVENT directly inside a VCALENDAR, as libical read it. */
+typedef struct {
+  int line;          /* of its BEGIN:VEVENT, from 1 */
+  const char* fault; /* NULL, or libical's note on a DTSTART or RRULE it could not read */
+  int own;           /* its calendar's PRODID is Kalendro's */
+  int has_rule;      /* it has an RRULE; the fields below describe the first */
+  int yearly;        /* FREQ=YEARLY, INTERVAL=1, no BYDAY, BYYEARDAY, BYWEEKNO or BYSETPOS */
+  int by_month;      /* 0 when absent, else its one value or KALENDRO_ICAL_SEVERAL */
+  int by_month_day;  /* the same for BYMONTHDAY (-1: the month's last day) */
+  int has_start;     /* it has a DTSTART */
+  int start_read;    /* that DTSTART holds a date libical could read */
+  int year, month, day;
+  int no_year;         /* X-KALENDRO-NO-YEAR, or DTSTART's X-APPLE-OMIT-YEAR */
+  const char* summary; /* NULL when none; unescaped, its leading blanks kept */
+} kalendro_ical_event;
+
+typedef struct {
+  const char* error; /* NULL when the input was read; then error_line is 0 */
+  int error_line;    /* from 1; 0 when the fault is the input as a whole */
+  size_t count;
+  const kalendro_ical_event* events; /* in the input's order */
+  void* owner;                       /* the module's own */
+} kalendro_ical_calendar;
+
+/* One Kalendro event to write as a yearly all-day VEVENT. */
+typedef struct {
+  const char* uid;
+  long long stamp; /* DTSTAMP, seconds since 1970 UTC */
+  int year;        /* 0 to 9999, written as it is */
+  int month, day;
+  int last_of_february; /* recurs on February's last day rather than on `day` */
+  int no_year;          /* `year` is the placeholder: marked for Kalendro and for others */
+  const char* summary;  /* UTF-8; empty for none */
+  int has_alarm;        /* a DISPLAY VALARM `alarm_seconds` from the start of the day */
+  long alarm_seconds;
+} kalendro_ical_out;
+
+typedef struct {
+  int version; /* KALENDRO_ICAL_VERSION */
+  /* Reads a whole input; never NULL. Lines that do not pair up as BEGIN/END, or that are
+   * not NAME[;params]:value, are an error with their line, as libical would mend them. */
+  kalendro_ical_calendar* (*parse)(const char* text, size_t size);
+  void (*free_calendar)(kalendro_ical_calendar*);
+  /* An empty VCALENDAR with Kalendro's PRODID, and one event's lines, BEGIN:VEVENT to
+   * END:VEVENT; CRLF line ends. NULL only when memory runs out. */
+  char* (*calendar_text)(void);
+  char* (*event_text)(const kalendro_ical_out*);
+  void (*free_text)(char*);
+  /* UTF-8 text in Latin letters, their marks stripped (ASCII as far as ICU knows one); the
+   * words of a text whose script has no capitals begin with one, so that a name reads as a
+   * name. NULL when ICU has no transliteration or memory runs out; freed by free_text. */
+  char* (*latin)(const char* text, size_t size);
+} kalendro_ical_calls;
+
+typedef const kalendro_ical_calls* (*kalendro_ical_entry)(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,399 @@
+// kalendro-ical.so: the only code that calls libical. Reading, it splits the input into
+// content lines once, checks that BEGIN and END pair up (libical would mend a file that does
+// not and say so on standard error) and feeds each line to libical's parser, so that every
+// event keeps the line it began on. Writing, it lets libical build each event but writes
+// DTSTART itself: libical writes no date past the year 3000. It also lends ICU's
+// transliteration to text the event file's character set cannot hold.
+#include <libical/ical.h>
+#include <unicode/translit.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <new>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/quote.h"
+#include "interchange/ical_module.h"
+
+namespace {
+
+struct Owner {
+  kalendro_ical_calendar head{};
+  std::vector<kalendro_ical_event> events;
+  std::deque<std::string> strings;  // a deque never moves what the events point into
+  std::string error;
+
+  const char* keep(std::string s) { return strings.emplace_back(std::move(s)).c_str(); }
+};
+
+struct Fault {
+  int line;
+  std::string what;
+};
+
+struct ComponentFree {
+  void operator()(icalcomponent* c) const { icalcomponent_free(c); }
+};
+using Component = std::unique_ptr<icalcomponent, ComponentFree>;
+
+struct ParserFree {
+  void operator()(icalparser* p) const { icalparser_free(p); }
+};
+
+std::string upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string_view value_of(std::string_view line) {
+  bool quoted = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '"') quoted = !quoted;
+    if (line[i] == ':' && !quoted) return line.substr(i + 1);
+  }
+  return {};
+}
+
+struct Logical {
+  int line;
+  std::string text;
+};
+
+// The lines unfolded. Every line that is not a continuation must be NAME[;params]:value.
+std::vector<Logical> unfold(std::string_view text) {
+  std::vector<Logical> lines;
+  int number = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    ++number;
+    std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(at, end - at);
+    at = end + 1;
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (!line.empty() && (line[0] == ' ' || line[0] == '\t')) {
+      if (!lines.empty()) lines.back().text.append(line.substr(1));
+      continue;
+    }
+    if (line.empty()) continue;
+    std::size_t i = 0;
+    while (i < line.size() &&
+           (std::isalnum(static_cast<unsigned char>(line[i])) || line[i] == '-')) {
+      ++i;
+    }
+    if (i == 0 || i == line.size() || (line[i] != ':' && line[i] != ';')) {
+      throw Fault{number, "not an iCalendar line"};
+    }
+    lines.push_back({number, std::string(line)});
+  }
+  return lines;
+}
+
+// What each event of the calendar being read looks like as written.
+struct Written {
+  int line = 0;
+  bool summary_seen = false;
+  std::size_t summary_blanks = 0;  // those the first SUMMARY's value starts with
+};
+
+int one_of(const short* list) {
+  if (list[0] == ICAL_RECURRENCE_ARRAY_MAX) return 0;
+  return list[1] == ICAL_RECURRENCE_ARRAY_MAX ? list[0] : KALENDRO_ICAL_SEVERAL;
+}
+
+bool empty(const short* list) { return list[0] == ICAL_RECURRENCE_ARRAY_MAX; }
+
+bool has_x(icalcomponent* ev, std::string_view name) {
+  for (icalproperty* p = icalcomponent_get_first_property(ev, ICAL_X_PROPERTY); p;
+       p = icalcomponent_get_next_property(ev, ICAL_X_PROPERTY)) {
+    const char* x = icalproperty_get_x_name(p);
+    if (x && name == x) return true;
+  }
+  return false;
+}
+
+bool omits_year(icalproperty* start) {
+  for (icalparameter* p = icalproperty_get_first_parameter(start, ICAL_X_PARAMETER); p;
+       p = icalproperty_get_next_parameter(start, ICAL_X_PARAMETER)) {
+    const char* x = icalparameter_get_xname(p);
+    if (x && std::string_view(x) == "X-APPLE-OMIT-YEAR") return true;
+  }
+  return false;
+}
+
+kalendro_ical_event event_of(icalcomponent* ev, const Written& written, bool own, Owner& owner) {
+  kalendro_ical_event e{};
+  e.line = written.line;
+  e.own = own;
+  // libical drops a line it cannot read and leaves a note; one about the two lines that make
+  // the date matters, others (an empty SUMMARY) cost nothing.
+  for (icalproperty* err = icalcomponent_get_first_property(ev, ICAL_XLICERROR_PROPERTY); err;
+       err = icalcomponent_get_next_property(ev, ICAL_XLICERROR_PROPERTY)) {
+    const char* note = icalproperty_get_xlicerror(err);
+    const std::string_view what = note ? note : "";
+    if (what.find("RRULE") != std::string_view::npos ||
+        what.find("DTSTART") != std::string_view::npos) {
+      e.fault = owner.keep(std::string(what.substr(0, what.find(". "))));
+      break;
+    }
+  }
+  if (icalproperty* rrule = icalcomponent_get_first_property(ev, ICAL_RRULE_PROPERTY)) {
+    const icalrecurrencetype rule = icalproperty_get_rrule(rrule);
+    e.has_rule = 1;
+    e.yearly = rule.freq == ICAL_YEARLY_RECURRENCE && rule.interval == 1 && empty(rule.by_day) &&
+               empty(rule.by_year_day) && empty(rule.by_week_no) && empty(rule.by_set_pos);
+    e.by_month = one_of(rule.by_month);
+    e.by_month_day = one_of(rule.by_month_day);
+  }
+  if (icalproperty* start = icalcomponent_get_first_property(ev, ICAL_DTSTART_PROPERTY)) {
+    const icaltimetype t = icalproperty_get_dtstart(start);
+    e.has_start = 1;
+    e.start_read = !icaltime_is_null_time(t);
+    e.year = t.year;
+    e.month = t.month;
+    e.day = t.day;
+    e.no_year = omits_year(start);
+  }
+  e.no_year = e.no_year || has_x(ev, "X-KALENDRO-NO-YEAR");
+  if (const char* summary = icalcomponent_get_summary(ev)) {
+    // libical drops the blanks a value starts with, which a description may have.
+    std::string text = summary;
+    if (!text.starts_with(' ')) text.insert(0, written.summary_blanks, ' ');
+    e.summary = owner.keep(std::move(text));
+  }
+  return e;
+}
+
+void add_events(icalcomponent* root, const std::vector<Written>& written, Owner& owner) {
+  const auto each_calendar = [&](icalcomponent* cal) {
+    icalproperty* prodid = icalcomponent_get_first_property(cal, ICAL_PRODID_PROPERTY);
+    const char* producer = prodid ? icalproperty_get_prodid(prodid) : nullptr;
+    const bool own = producer && std::string_view(producer).starts_with("-//Kalendro//");
+    std::size_t index = 0;
+    for (icalcomponent* ev = icalcomponent_get_first_component(cal, ICAL_VEVENT_COMPONENT); ev;
+         ev = icalcomponent_get_next_component(cal, ICAL_VEVENT_COMPONENT), ++index) {
+      const Written w = index < written.size() ? written[index] : Written{1};
+      owner.events.push_back(event_of(ev, w, own, owner));
+    }
+  };
+  each_calendar(root);
+}
+
+void read_into(std::string_view text, Owner& owner) {
+  std::unique_ptr<icalparser, ParserFree> parser(icalparser_new());
+  if (!parser) throw std::bad_alloc();
+  std::vector<std::pair<std::string, int>> open;  // components open, with their lines
+  std::vector<Written> written;                   // the events of the calendar open
+  bool any = false;
+  for (Logical& l : unfold(text)) {
+    const std::string name = upper(l.text.substr(0, l.text.find_first_of(";:")));
+    const std::string_view value = value_of(l.text);
+    if (name == "BEGIN") {
+      if (value.empty()) throw Fault{l.line, "BEGIN without a component name"};
+      open.emplace_back(upper(value), l.line);
+      if (open.size() == 2 && open.back().first == "VEVENT") written.push_back({l.line});
+    } else if (name == "END") {
+      const std::string component = upper(value);
+      const std::string shown = base::quoted(component);
+      bool begun = false;
+      for (const auto& o : open) begun = begun || o.first == component;
+      if (!begun) throw Fault{l.line, "END:" + shown + " without BEGIN:" + shown};
+      if (open.back().first != component) {
+        throw Fault{l.line, "END:" + shown + " before the END:" + base::quoted(open.back().first) +
+                                " of line " + std::to_string(open.back().second)};
+      }
+      open.pop_back();
+    } else if (open.empty()) {
+      throw Fault{l.line, "a line outside BEGIN:VCALENDAR ... END:VCALENDAR"};
+    } else if (name == "SUMMARY" && open.size() == 2 && open.back().first == "VEVENT" &&
+               !written.back().summary_seen) {
+      written.back().summary_seen = true;
+      written.back().summary_blanks = std::min(value.find_first_not_of(' '), value.size());
+    }
+    // The parser copies what it keeps of the line.
+    if (icalcomponent* done = icalparser_add_line(parser.get(), l.text.data())) {
+      const Component root(done);
+      add_events(root.get(), written, owner);
+      written.clear();
+      any = true;
+    }
+  }
+  if (!open.empty()) {
+    const std::string shown = base::quoted(open.back().first);
+    throw Fault{open.back().second, "BEGIN:" + shown + " without END:" + shown};
+  }
+  if (!any) throw Fault{1, "not an iCalendar file libical can read"};
+}
+
+kalendro_ical_calendar* parse(const char* text, size_t size) {
+  static kalendro_ical_calendar no_memory{"out of memory", 0, 0, nullptr, nullptr};
+  Owner* owner = new (std::nothrow) Owner;
+  if (owner == nullptr) return &no_memory;
+  owner->head.owner = owner;
+  icalerror_set_errors_are_fatal(0);
+  try {
+    read_into(std::string_view(text, size), *owner);
+  } catch (const Fault& fault) {
+    owner->events.clear();
+    owner->error = fault.what;
+    owner->head.error = owner->error.c_str();
+    owner->head.error_line = fault.line;
+    return &owner->head;
+  } catch (const std::exception& e) {  // out of memory: nothing may cross into C
+    owner->events.clear();
+    owner->error = e.what();
+    owner->head.error = owner->error.c_str();
+  }
+  owner->head.count = owner->events.size();
+  owner->head.events = owner->events.data();
+  return &owner->head;
+}
+
+void free_calendar(kalendro_ical_calendar* calendar) {
+  if (calendar != nullptr) delete static_cast<Owner*>(calendar->owner);
+}
+
+char* text_of(icalcomponent* c) {
+  char* text = icalcomponent_as_ical_string_r(c);
+  if (text == nullptr) return nullptr;
+  char* copy = strdup(text);
+  icalmemory_free_buffer(text);
+  return copy;
+}
+
+char* calendar_text() {
+  const Component cal(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
+  icalcomponent_add_property(cal.get(), icalproperty_new_prodid("-//Kalendro//Kalendro//EN"));
+  icalcomponent_add_property(cal.get(), icalproperty_new_version("2.0"));
+  return text_of(cal.get());
+}
+
+icalcomponent* alarm(const kalendro_ical_out& e) {
+  icalcomponent* alarm = icalcomponent_new(ICAL_VALARM_COMPONENT);
+  icalcomponent_add_property(alarm, icalproperty_new_action(ICAL_ACTION_DISPLAY));
+  icaltriggertype trigger{};
+  trigger.time = icaltime_null_time();
+  trigger.duration = icaldurationtype_from_int(static_cast<int>(e.alarm_seconds));
+  icalcomponent_add_property(alarm, icalproperty_new_trigger(trigger));
+  // A display alarm must say something; libical reads no empty text back.
+  const char* says = e.summary != nullptr && *e.summary != '\0' ? e.summary : "Reminder";
+  icalcomponent_add_property(alarm, icalproperty_new_description(says));
+  return alarm;
+}
+
+char* event_text(const kalendro_ical_out* e) {
+  const Component ev(icalcomponent_new(ICAL_VEVENT_COMPONENT));
+  icalcomponent_add_property(ev.get(), icalproperty_new_uid(e->uid));
+  icalcomponent_add_property(
+      ev.get(), icalproperty_new_dtstamp(icaltime_from_timet_with_zone(
+                    static_cast<time_t>(e->stamp), 0, icaltimezone_get_utc_timezone())));
+  icalrecurrencetype rule;
+  icalrecurrencetype_clear(&rule);
+  rule.freq = ICAL_YEARLY_RECURRENCE;
+  if (e->last_of_february) {
+    rule.by_month[0] = 2;
+    rule.by_month[1] = ICAL_RECURRENCE_ARRAY_MAX;
+    rule.by_month_day[0] = -1;
+    rule.by_month_day[1] = ICAL_RECURRENCE_ARRAY_MAX;
+  }
+  icalcomponent_add_property(ev.get(), icalproperty_new_rrule(rule));
+  // libical refuses to read back an empty SUMMARY; an event without one reads as blank.
+  if (e->summary != nullptr && *e->summary != '\0') {
+    icalcomponent_add_property(ev.get(), icalproperty_new_summary(e->summary));
+  }
+  icalcomponent_add_property(ev.get(), icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT));
+  if (e->no_year) {
+    icalproperty* mark = icalproperty_new_x("TRUE");
+    icalproperty_set_x_name(mark, "X-KALENDRO-NO-YEAR");
+    icalcomponent_add_property(ev.get(), mark);
+  }
+  if (e->has_alarm) icalcomponent_add_component(ev.get(), alarm(*e));
+
+  char* built = text_of(ev.get());
+  if (built == nullptr) return nullptr;
+  char start[96];
+  const int length =
+      e->no_year ? std::snprintf(start, sizeof start,
+                                 "DTSTART;VALUE=DATE;X-APPLE-OMIT-YEAR=%04d:%04d%02d%02d\r\n",
+                                 e->year, e->year, e->month, e->day)
+                 : std::snprintf(start, sizeof start, "DTSTART;VALUE=DATE:%04d%02d%02d\r\n",
+                                 e->year, e->month, e->day);
+  // DTSTART goes where libical would put it, after DTSTAMP, which is never folded.
+  const char* stamp = std::strstr(built, "\r\nDTSTAMP:");
+  const char* after = stamp ? std::strstr(stamp + 2, "\r\n") : nullptr;
+  if (after == nullptr) {
+    std::free(built);
+    return nullptr;
+  }
+  const std::size_t head = static_cast<std::size_t>(after + 2 - built);
+  const std::size_t total = std::strlen(built) + static_cast<std::size_t>(length);
+  char* text = static_cast<char*>(std::malloc(total + 1));
+  if (text != nullptr) {
+    std::memcpy(text, built, head);
+    std::memcpy(text + head, start, static_cast<std::size_t>(length));
+    std::strcpy(text + head + static_cast<std::size_t>(length), built + head);
+  }
+  std::free(built);
+  return text;
+}
+
+void free_text(char* text) { std::free(text); }
+
+bool has_case(const icu::UnicodeString& text) {
+  for (int32_t at = 0; at < text.length(); at = text.moveIndex32(at, 1)) {
+    if (u_hasBinaryProperty(text.char32At(at), UCHAR_CASED)) return true;
+  }
+  return false;
+}
+
+// Pinyin, Hangul's and Arabic's Latin forms are all small letters; a name starts each word
+// with a capital.
+void capitalise_words(std::string& text) {
+  bool in_word = false;
+  for (char& c : text) {
+    const bool letter = std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '\'';
+    if (letter && !in_word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    in_word = letter;
+  }
+}
+
+char* latin(const char* text, size_t size) noexcept {
+  try {
+    static const icu::Transliterator* const to_latin = [] {
+      UErrorCode status = U_ZERO_ERROR;
+      icu::Transliterator* made =
+          icu::Transliterator::createInstance("Any-Latin; Latin-ASCII", UTRANS_FORWARD, status);
+      return U_SUCCESS(status) ? made : nullptr;
+    }();
+    if (to_latin == nullptr) return nullptr;
+    icu::UnicodeString unicode =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text, static_cast<int32_t>(size)));
+    const bool cased = has_case(unicode);
+    to_latin->transliterate(unicode);
+    std::string out;
+    unicode.toUTF8String(out);
+    if (!cased) capitalise_words(out);
+    return strdup(out.c_str());
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+constexpr kalendro_ical_calls kCalls = {
+    KALENDRO_ICAL_VERSION, parse, free_calendar, calendar_text, event_text, free_text, latin};
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) const kalendro_ical_calls* kalendro_ical() {
+  return &kCalls;
+}
