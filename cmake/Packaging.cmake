@@ -40,21 +40,38 @@ install(FILES ${PROJECT_SOURCE_DIR}/docs/file-format.md
               ${PROJECT_SOURCE_DIR}/packaging/debian/copyright ${kalendro_changelog_gz}
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # A stripped install (cpack's) also drops the compiler's notes, as Debian's own stripping does.
-install(CODE "set(kalendro_strip \"${CMAKE_STRIP}\")")
+install(CODE "set(kalendro_strip \"${CMAKE_STRIP}\")
+              set(kalendro_module_dir \"${KALENDRO_MODULE_DIR}\")")
 install(CODE [[
   if(CMAKE_INSTALL_DO_STRIP)
+    set(root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
     execute_process(COMMAND "${kalendro_strip}" --remove-section=.comment --remove-section=.note
-                            "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/bin/kalendro"
+                            "${root}/bin/kalendro"
                             COMMAND_ERROR_IS_FATAL ANY)
     execute_process(COMMAND "${kalendro_strip}" --strip-unneeded --remove-section=.comment
-                            --remove-section=.note
-                            "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/lib/kalendro/modules/kalendro-ical.so"
+                            --remove-section=.note "${root}/lib/kalendro/modules/kalendro-ical.so"
+                            "${root}/${kalendro_module_dir}/kalendro-bus.so"
                             COMMAND_ERROR_IS_FATAL ANY)
   endif()
 ]])
 # Where bash-completion looks for a command's completion when it is first completed.
 install(FILES ${PROJECT_SOURCE_DIR}/completion/kalendro
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+
+# The notification timer for the user's systemd, its service naming the installed binary:
+# written at install time, when the prefix (cpack's or the user's) is known.
+install(CODE "set(kalendro_units \"${PROJECT_SOURCE_DIR}/packaging/systemd\")
+              set(kalendro_units_staging \"${PROJECT_BINARY_DIR}/systemd\")
+              set(kalendro_bindir \"${CMAKE_INSTALL_BINDIR}\")")
+install(CODE [[
+  file(READ "${kalendro_units}/kalendro-notify.service.in" service)
+  string(REPLACE "@BINDIR@" "${CMAKE_INSTALL_PREFIX}/${kalendro_bindir}" service "${service}")
+  file(WRITE "${kalendro_units_staging}/kalendro-notify.service" "${service}")
+  file(INSTALL "${kalendro_units_staging}/kalendro-notify.service"
+               "${kalendro_units}/kalendro-notify.timer"
+       DESTINATION "${CMAKE_INSTALL_PREFIX}/lib/systemd/user"
+       PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+]])
 
 set(CPACK_PACKAGE_NAME kalendro)
 set(CPACK_PACKAGE_VENDOR "Kalendro")
@@ -71,7 +88,7 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# dpkg-shlibdeps (from dpkg-dev) turns the libraries the program and its module really need
-# into Depends: libical and ICU are the module's.
+# dpkg-shlibdeps (from dpkg-dev) turns the libraries the program and its modules really need
+# into Depends: libical and ICU are the iCalendar module's, libsystemd the bus module's.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 include(CPack)

@@ -44,6 +44,37 @@ std::optional<std::int64_t> whole_number(std::string_view text) {
   return value;
 }
 
+std::string take_format(std::string_view value, ListFormat& format) {
+  if (value == "text") {
+    format = ListFormat::text;
+  } else if (value == "tsv") {
+    format = ListFormat::tsv;
+  } else if (value == "json") {
+    format = ListFormat::json;
+  } else {
+    return "--format takes text, tsv or json, not '" + base::quoted(value) + "'";
+  }
+  return "";
+}
+
+std::string take_date(std::string_view value, std::optional<base::Date>& from) {
+  const TypedDate date = parse_event_date(value);
+  if (!date.error.empty() || value.find('-') == std::string_view::npos) {
+    return "--date takes a date as YYYY-MM-DD, not '" + base::quoted(value) + "'";
+  }
+  from = base::Date{date.year, date.month, date.day};
+  return "";
+}
+
+std::string take_days(std::string_view value, int& days) {
+  const auto number = whole_number(value);
+  if (!number || *number < 0 || *number > kMaxDays) {
+    return "--days takes a whole number from 0 to 366, not '" + base::quoted(value) + "'";
+  }
+  days = static_cast<int>(*number);
+  return "";
+}
+
 // An alarm's offset from the start of the event's day: a sign, a whole number and a unit of
 // minutes, hours, days or weeks ("9h", "-15h", "-1d"), at most a year either way.
 std::optional<long> alarm_offset(std::string_view text) {
@@ -125,44 +156,30 @@ Invocation parse_command(Invocation invocation, int argc, char** argv) {
     kOutput = 'o',
     kDryRun = 'n'
   };
-  if (name == "upcoming") {
-    invocation.command = Command::upcoming;
-    stop = command_options(
-        name, argc, argv, {{"days", required_argument, kDays}, {"date", required_argument, kDate}},
-        operands, [&](int key, std::string_view value) -> std::string {
-          if (key == kDays) {
-            const auto days = whole_number(value);
-            if (!days || *days < 0 || *days > kMaxDays) {
-              return "--days takes a whole number from 0 to 366, not '" + base::quoted(value) + "'";
-            }
-            invocation.days = static_cast<int>(*days);
-            return "";
-          }
-          const TypedDate date = parse_event_date(value);
-          if (!date.error.empty() || value.find('-') == std::string_view::npos) {
-            return "--date takes a date as YYYY-MM-DD, not '" + base::quoted(value) + "'";
-          }
-          invocation.from = base::Date{date.year, date.month, date.day};
-          return "";
-        });
+  if (name == "upcoming" || name == "notify") {
+    const bool notify = name == "notify";
+    invocation.command = notify ? Command::notify : Command::upcoming;
+    if (notify) invocation.days = 1;
+    std::vector<Option> options = {{"days", required_argument, kDays},
+                                   {"date", required_argument, kDate}};
+    if (!notify) options.push_back({"format", required_argument, kFormat});
+    stop = command_options(name, argc, argv, options, operands,
+                           [&](int key, std::string_view value) -> std::string {
+                             if (key == kDays) return take_days(value, invocation.days);
+                             if (key == kDate) return take_date(value, invocation.from);
+                             return take_format(value, invocation.format);
+                           });
     if (!stop && !operands.empty())
       stop = usage_error(name, operand_count_error(operands.size(), 0));
   } else if (name == "list") {
     invocation.command = Command::list;
-    stop = command_options(name, argc, argv, {{"format", required_argument, kFormat}}, operands,
-                           [&](int, std::string_view value) -> std::string {
-                             if (value == "text") {
-                               invocation.format = ListFormat::text;
-                             } else if (value == "tsv") {
-                               invocation.format = ListFormat::tsv;
-                             } else if (value == "json") {
-                               invocation.format = ListFormat::json;
-                             } else {
-                               return "--format takes text, tsv or json, not '" +
-                                      base::quoted(value) + "'";
-                             }
-                             return "";
-                           });
+    stop = command_options(
+        name, argc, argv,
+        {{"format", required_argument, kFormat}, {"date", required_argument, kDate}}, operands,
+        [&](int key, std::string_view value) -> std::string {
+          if (key == kDate) return take_date(value, invocation.from);
+          return take_format(value, invocation.format);
+        });
     if (!stop && !operands.empty())
       stop = usage_error(name, operand_count_error(operands.size(), 0));
   } else if (name == "add") {
@@ -285,8 +302,8 @@ Invocation parse_command(Invocation invocation, int argc, char** argv) {
 }  // namespace
 
 const std::vector<std::string>& command_names() {
-  static const std::vector<std::string> names = {"upcoming", "list",   "add", "delete",
-                                                 "export",   "import", "help"};
+  static const std::vector<std::string> names = {"upcoming", "list",   "add",    "delete",
+                                                 "export",   "import", "notify", "help"};
   return names;
 }
 

@@ -24,7 +24,8 @@ enum class Command {
   add,
   delete_event,
   export_events,
-  import_events
+  import_events,
+  notify
 };
 
 enum class ExportFormat { ics, csv, json, vdir };
@@ -36,9 +37,9 @@ struct Invocation {
   // command the mistake is in, empty for the program's own options.
   std::string topic;
   std::string error;                               // kUsageError: one line, without "kalendro: "
-  int days = 7;                                    // upcoming --days
-  std::optional<base::Date> from;                  // upcoming --date
-  ListFormat format = ListFormat::text;            // list --format
+  int days = 7;                                    // upcoming and notify --days
+  std::optional<base::Date> from;                  // upcoming, list and notify --date
+  ListFormat format = ListFormat::text;            // upcoming and list --format
   std::string date;                                // add DATE, its words joined by blanks
   std::string description;                         // add DESCRIPTION..., words joined by blanks
   bool year_as_is = false;                         // add --year-as-is

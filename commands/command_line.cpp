@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -19,6 +17,8 @@
 #include "commands/event_store.h"
 #include "commands/event_text.h"
 #include "commands/exchange.h"
+#include "commands/next_date.h"
+#include "commands/notify.h"
 #include "commands/output.h"
 #include "commands/usage.h"
 #include "interchange/transliteration.h"
@@ -85,65 +85,66 @@ std::string failure_text(const base::RuntimeError& e) {
   return what;
 }
 
-// The days from `from` to each (month, day)'s next date, worked out once for a whole file.
-class DueTable {
+base::Date reference_date(const Invocation& invocation, Environment& env) {
+  return invocation.from.value_or(env.clock.today());
+}
+
+// The lines of a format one event at a time: a JSON array's objects separated and enclosed.
+class EventLines {
  public:
-  explicit DueTable(const base::Date& from) : from_(day_number(from)) {
-    for (int month = 1; month <= 12; ++month) {
-      for (int day = 1; day <= 31; ++day) {
-        const base::Date next = *next_yearly_date(month, day, from);
-        days_[month - 1][day - 1] = static_cast<int>(day_number(next) - from_);
-      }
+  EventLines(Output& out, ListFormat format) : out_(out), format_(format) {
+    if (format_ == ListFormat::json) out_.write("[\n");
+  }
+  void put(std::int64_t number, const eventfile::EventRecord& record,
+           const std::optional<NextDate>& next) {
+    LineWriter line = out_.line();
+    if (format_ == ListFormat::json && !first_) line.put(",\n");
+    first_ = false;
+    if (format_ == ListFormat::json) {
+      json_.put(line, number, record, next);
+    } else {
+      put_list_line(line, format_, number, record, next);
     }
+    out_.commit(line);
   }
-  // nullopt for an event that is never due.
-  std::optional<int> days_until(int month, int day) const {
-    if (month < 1 || month > 12 || day < 1) return std::nullopt;
-    return days_[month - 1][std::min(day, 31) - 1];
+  void finish() {
+    if (format_ == ListFormat::json) out_.write(first_ ? "]\n" : "\n]\n");
   }
-  base::Date date_in(int days) const { return date_of_day(from_ + days); }
 
  private:
-  std::int64_t from_;
-  std::array<std::array<int, 31>, 12> days_{};
+  Output& out_;
+  ListFormat format_;
+  JsonEvent json_;
+  bool first_ = true;
 };
 
 int upcoming(const Invocation& invocation, Environment& env, eventfile::Files& files) {
-  const DueTable table(invocation.from.value_or(env.clock.today()));
-  struct Due {
-    int days;
-    eventfile::EventRecord record;
-  };
-  std::vector<Due> due;
-  for_each_event(files, [&](std::int64_t, const eventfile::EventRecord& record) {
-    const std::optional<int> days = table.days_until(record.month, record.day);
-    if (days && *days <= invocation.days) due.push_back({*days, record});
-  });
-  // Same date: file order, which puts the event added last first, as the screens do.
-  std::stable_sort(due.begin(), due.end(),
-                   [](const Due& a, const Due& b) { return a.days < b.days; });
+  const std::vector<DueEvent> due =
+      due_events(files, reference_date(invocation, env), invocation.days);
   Output out(env.output);
-  for (const Due& d : due) {
-    LineWriter line = out.line();
-    put_upcoming_line(line, table.date_in(d.days), d.days, d.record);
-    out.commit(line);
+  if (invocation.format == ListFormat::text) {
+    for (const DueEvent& d : due) {
+      LineWriter line = out.line();
+      put_upcoming_line(line, d.next, d.record);
+      out.commit(line);
+    }
+  } else {
+    EventLines lines(out, invocation.format);
+    for (const DueEvent& d : due) lines.put(d.number, d.record, d.next);
+    lines.finish();
   }
   return out.finish(env.error) ? kDone : kFailed;
 }
 
 int list(const Invocation& invocation, Environment& env, eventfile::Files& files) {
   Output out(env.output);
-  const bool json = invocation.format == ListFormat::json;
-  bool first = true;
-  if (json) out.write("[\n");
+  std::optional<NextDates> next_dates;
+  if (invocation.format != ListFormat::text) next_dates.emplace(reference_date(invocation, env));
+  EventLines lines(out, invocation.format);
   for_each_event(files, [&](std::int64_t number, const eventfile::EventRecord& record) {
-    LineWriter line = out.line();
-    if (json && !first) line.put(",\n");
-    first = false;
-    put_list_line(line, invocation.format, number, record);
-    out.commit(line);
+    lines.put(number, record, next_dates ? next_dates->of(record) : std::nullopt);
   });
-  if (json) out.write(first ? "]\n" : "\n]\n");
+  lines.finish();
   return out.finish(env.error) ? kDone : kFailed;
 }
 
@@ -315,7 +316,8 @@ void say_if_created(Environment& env, bool existed) {
 
 bool needs_event_file(Command command) {
   return command == Command::upcoming || command == Command::list ||
-         command == Command::export_events || command == Command::delete_event;
+         command == Command::export_events || command == Command::delete_event ||
+         command == Command::notify;
 }
 
 int missing_file(Environment& env) {
@@ -344,6 +346,8 @@ int run_command_on(const Invocation& invocation, Environment& env, eventfile::Fi
       return import_events(invocation, env, files);
     case Command::delete_event:
       return remove(invocation, env, files);
+    case Command::notify:
+      return notify(invocation, env, files);
     case Command::help:
     case Command::version:
     case Command::usage_error:
@@ -395,6 +399,7 @@ int run_command(const Invocation& invocation, Environment& env) {
     case Command::delete_event:
     case Command::export_events:
     case Command::import_events:
+    case Command::notify:
       return run_on_files(invocation, env);
   }
   return kUsage;

@@ -115,6 +115,77 @@ TEST_F(CommandTest, UpcomingShowsTheWindowInDateOrder) {
   }
 }
 
+TEST_F(CommandTest, ScriptFormatsGiveTheNextDateTheDaysUntilItAndTheAge) {
+  struct Case {
+    const char* name;
+    std::string from;  // --date
+    Bytes event;
+    std::string next_date, days_until, age;  // as the tsv columns: empty for none
+  };
+  const std::vector<Case> cases = {
+      {"today", "2026-12-21", event_bytes(12, 21, 1986, "e"), "2026-12-21", "0", "40"},
+      {"over the turn of the year", "2026-12-30", event_bytes(1, 2, 2000, "e"), "2027-01-02", "3",
+       "27"},
+      {"passed this year: next year's", "2026-12-21", event_bytes(12, 20, 0, "e"), "2027-12-20",
+       "364", ""},
+      {"February 29 on the 28th in a common year", "2027-02-01", event_bytes(2, 29, 2000, "e"),
+       "2027-02-28", "27", "27"},
+      {"February 29 on the 28th itself", "2027-02-28", event_bytes(2, 29, 2000, "e"), "2027-02-28",
+       "0", "27"},
+      {"February 29 in a leap year", "2028-02-01", event_bytes(2, 29, 2000, "e"), "2028-02-29",
+       "28", "28"},
+      {"February 29 after a common year's 28th: the leap day", "2027-03-01",
+       event_bytes(2, 29, 2000, "e"), "2028-02-29", "365", "28"},
+      {"first year still in the future", "2026-12-21", event_bytes(6, 1, 2030, "e"), "2027-06-01",
+       "162", ""},
+      {"first year is the next date's", "2026-12-21", event_bytes(12, 25, 2026, "e"), "2026-12-25",
+       "4", "0"},
+      {"no year", "2026-12-21", event_bytes(7, 4, 0, "e"), "2027-07-04", "195", ""},
+      {"never due", "2026-12-21", event_bytes(13, 1, 1990, "e"), "", "", ""},
+  };
+  const auto json_of = [](const std::string& tsv_value, bool number) {
+    if (tsv_value.empty()) return nlohmann::json();
+    return number ? nlohmann::json(std::stoi(tsv_value)) : nlohmann::json(tsv_value);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_events({c.event});
+    const Result tsv = run({"list", "--format", "tsv", "--date", c.from});
+    const std::string tail = "\t" + c.next_date + "\t" + c.days_until + "\t" + c.age + "\n";
+    EXPECT_TRUE(tsv.out.ends_with(tail)) << tsv.out;
+    const nlohmann::json list =
+        nlohmann::json::parse(run({"list", "--format", "json", "--date", c.from}).out);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]["next_date"], json_of(c.next_date, false));
+    EXPECT_EQ(list[0]["days_until"], json_of(c.days_until, true));
+    EXPECT_EQ(list[0]["age"], json_of(c.age, true));
+    // upcoming carries the same object for what is due within its window.
+    const nlohmann::json due = nlohmann::json::parse(
+        run({"upcoming", "--format", "json", "--days", "366", "--date", c.from}).out);
+    EXPECT_EQ(due, c.next_date.empty() ? nlohmann::json::array() : list);
+    EXPECT_EQ(run({"upcoming", "--format", "tsv", "--days", "366", "--date", c.from}).out,
+              c.next_date.empty() ? "" : tsv.out);
+  }
+}
+
+TEST_F(CommandTest, ScriptFormatsKeepTheirColumnsAndNamesInOrder) {
+  write_events({event_bytes(12, 22, 0, "B & \"b\""), event_bytes(12, 21, 1986, "Anna")});
+  EXPECT_EQ(run({"upcoming", "--format", "tsv"}).out,
+            "2\t12\t21\t1986\tDecember 21  1986\tAnna\t2026-12-21\t0\t40\n"
+            "1\t12\t22\t\tDecember 22\tB & \"b\"\t2026-12-22\t1\t\n");
+  const auto objects = nlohmann::ordered_json::parse(run({"upcoming", "--format", "json"}).out);
+  ASSERT_EQ(objects.size(), 2u);
+  std::vector<std::string> names;
+  for (const auto& [name, value] : objects[1].items()) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"number", "month", "day", "year", "date",
+                                             "description", "next_date", "days_until", "age"}));
+  EXPECT_EQ(objects[1]["description"], "B & \"b\"");
+  EXPECT_EQ(run({"upcoming", "--format", "text"}).out,
+            "Mon 2026-12-21  today        Anna (40 years)\n"
+            "Tue 2026-12-22  tomorrow     B & \"b\"\n");
+  EXPECT_EQ(run({"upcoming", "--format", "json", "--date", "2026-06-01"}).out, "[\n]\n");
+}
+
 TEST_F(CommandTest, AMissingFileIsNamedWithWhereToLookAndCreatedOnlyByAddAndImport) {
   const std::string missing = "kalendro: no reminder.dat in " + ws.dir.path() +
                               " (name the folder of the events with -C DIR or KALENDRO_DIR)\n";
@@ -263,8 +334,8 @@ TEST_F(CommandTest, ListGivesTheDeleteScreensNumbersInEveryFormat) {
             "   3  December 25         Say \"hi\"\\ now\n");
   const Result tsv = run({"list", "--format", "tsv"});
   EXPECT_EQ(tsv.out,
-            "1\t1\t5\t1990\tJanuary 5  1990\tAnna \u00e9t\u0398\n"
-            "3\t12\t25\t\tDecember 25\tSay \"hi\"\\ now\n");
+            "1\t1\t5\t1990\tJanuary 5  1990\tAnna \u00e9t\u0398\t2027-01-05\t15\t37\n"
+            "3\t12\t25\t\tDecember 25\tSay \"hi\"\\ now\t2026-12-25\t4\t\n");
   const Result json = run({"list", "--format", "json"});
   EXPECT_EQ(json.status, 0);
   const nlohmann::json parsed = nlohmann::json::parse(json.out);
@@ -423,6 +494,22 @@ TEST_F(CommandTest, FailuresSayWhatWentWrongAndLeaveTheFileAlone) {
        2,
        "kalendro: list: --format takes text, tsv or json, not 'xml'\n"
        "Try 'kalendro help list' for more information.\n"},
+      {{"upcoming", "--format", "csv"},
+       2,
+       "kalendro: upcoming: --format takes text, tsv or json, not 'csv'\n"
+       "Try 'kalendro help upcoming' for more information.\n"},
+      {{"list", "--date", "12/25"},
+       2,
+       "kalendro: list: --date takes a date as YYYY-MM-DD, not '12/25'\n"
+       "Try 'kalendro help list' for more information.\n"},
+      {{"notify", "--format", "json"},
+       2,
+       "kalendro: notify: unknown option '--format'\n"
+       "Try 'kalendro help notify' for more information.\n"},
+      {{"notify", "--days", "367"},
+       2,
+       "kalendro: notify: --days takes a whole number from 0 to 366, not '367'\n"
+       "Try 'kalendro help notify' for more information.\n"},
   };
   // Event 2 is a month-0 record: it names no event.
   write_events({event_bytes(1, 1, 0, "one"), month0(2, "gone")});

@@ -318,9 +318,9 @@ TEST_F(ExchangeTest, SeveralInputsAndStandardInputGoInTogether) {
                          "kalendro: " + b + ": 1 added, 1 already there, 0 skipped\n" +
                          "kalendro: created " + ws.event_path() + "\n");
   EXPECT_EQ(run({"list", "--format", "tsv"}).out,
-            "1\t3\t7\t1990\tMarch 7  1990\tAnna's birthday\n"
-            "2\t5\t5\t\tMay 5\tBo's birthday\n"
-            "3\t12\t24\t2000\tDecember 24  2000\tEve\n");
+            "1\t3\t7\t1990\tMarch 7  1990\tAnna's birthday\t2027-03-07\t76\t37\n"
+            "2\t5\t5\t\tMay 5\tBo's birthday\t2027-05-05\t135\t\n"
+            "3\t12\t24\t2000\tDecember 24  2000\tEve\t2026-12-24\t3\t26\n");
 }
 
 TEST_F(ExchangeTest, BadInputIsOneLineNamingFileAndLineAndImportsNothing) {

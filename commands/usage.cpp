@@ -23,9 +23,9 @@ constexpr std::string_view kProgramUsage =
     "current directory; file names given to a command are the shell's own.\n"
     "\n"
     "Commands:\n"
-    "  upcoming [--days N] [--date YYYY-MM-DD]\n"
+    "  upcoming [--days N] [--date YYYY-MM-DD] [--format text|tsv|json]\n"
     "                   the events of today and the next N days (7)\n"
-    "  list [--format text|tsv|json]\n"
+    "  list [--format text|tsv|json] [--date YYYY-MM-DD]\n"
     "                   every event with its number\n"
     "  add [--year-as-is] [--nearest] DATE DESCRIPTION...\n"
     "                   add an event; DATE is MM/DD, MM/DD/YYYY, YYYY-MM-DD\n"
@@ -37,6 +37,9 @@ constexpr std::string_view kProgramUsage =
     "                   every event for a calendar (iCalendar) or spreadsheet\n"
     "  import FILE|FOLDER... [--dry-run]\n"
     "                   add the events of calendars, contacts or CSV files\n"
+    "  notify [--days N] [--date YYYY-MM-DD]\n"
+    "                   a desktop notification of the events of today and the\n"
+    "                   next N days (1)\n"
     "  help [COMMAND]   show this help, or a command's\n"
     "\n"
     "Options:\n"
@@ -54,7 +57,7 @@ constexpr std::string_view kProgramUsage =
     "See kalendro(1) for the editing keys, the files and the messages.\n";
 
 constexpr std::string_view kUpcomingUsage =
-    "Usage: kalendro upcoming [--days N] [--date YYYY-MM-DD]\n"
+    "Usage: kalendro upcoming [--days N] [--date YYYY-MM-DD] [--format FORMAT]\n"
     "\n"
     "Prints the events whose next yearly date falls from today to N days later,\n"
     "in date order, one a line: the weekday and date, how far away it is, the\n"
@@ -66,16 +69,20 @@ constexpr std::string_view kUpcomingUsage =
     "\n"
     "  -d, --days N          look N days ahead, 0 to 366 (default 7)\n"
     "      --date YYYY-MM-DD start from that date instead of today\n"
+    "  -f, --format FORMAT   text (default), or tsv or json as list writes them\n"
     "  -h, --help            show this help\n";
 
 constexpr std::string_view kListUsage =
-    "Usage: kalendro list [--format text|tsv|json]\n"
+    "Usage: kalendro list [--format text|tsv|json] [--date YYYY-MM-DD]\n"
     "\n"
     "Prints every event in file order with the number that delete takes, the\n"
-    "date as the list screen writes it and the description.\n"
+    "date as the list screen writes it and the description. tsv and json add\n"
+    "the next date on or after today, the days until it and the age then.\n"
     "\n"
     "  -f, --format FORMAT   text (default), tsv (number, month, day, year, date,\n"
-    "                        description) or json (an array of objects)\n"
+    "                        description, next_date, days_until, age) or json\n"
+    "                        (an array of objects with those names)\n"
+    "      --date YYYY-MM-DD count from that date instead of today\n"
     "  -h, --help            show this help\n";
 
 constexpr std::string_view kAddUsage =
@@ -155,6 +162,18 @@ constexpr std::string_view kImportUsage =
     "  -n, --dry-run         print the events that would be added, change nothing\n"
     "  -h, --help            show this help\n";
 
+constexpr std::string_view kNotifyUsage =
+    "Usage: kalendro notify [--days N] [--date YYYY-MM-DD]\n"
+    "\n"
+    "Shows one desktop notification, over the session bus, of the events whose\n"
+    "next yearly date falls from today to N days later, with the age of those\n"
+    "with a year; critical when one is today. Sends and prints nothing when\n"
+    "nothing is due. Without a session bus or a notification server it fails.\n"
+    "\n"
+    "  -d, --days N          look N days ahead, 0 to 366 (default 1)\n"
+    "      --date YYYY-MM-DD start from that date instead of today\n"
+    "  -h, --help            show this help\n";
+
 constexpr std::string_view kHelpUsage =
     "Usage: kalendro help [COMMAND]\n"
     "\n"
@@ -172,6 +191,7 @@ std::string_view usage_text(std::string_view command) {
   if (command == "delete") return kDeleteUsage;
   if (command == "export") return kExportUsage;
   if (command == "import") return kImportUsage;
+  if (command == "notify") return kNotifyUsage;
   if (command == "help") return kHelpUsage;
   return "";
 }

@@ -387,8 +387,9 @@ TEST_F(VdirTest, AnExportedFolderImportsAsTheSameEventFile) {
   EXPECT_EQ(got.status, 0);
   // Identical events are one event to the import, as in a single file.
   EXPECT_EQ(run({"list", "--format", "tsv"}, &fresh.fs).out,
-            "1\t2\t29\t\tFebruary 29\tLeap\n2\t3\t7\t1990\tMarch 7  1990\tAnna\n"
-            "3\t12\t25\t\tDecember 25\tXmas\n");
+            "1\t2\t29\t\tFebruary 29\tLeap\t2027-02-28\t69\t\n"
+            "2\t3\t7\t1990\tMarch 7  1990\tAnna\t2027-03-07\t76\t37\n"
+            "3\t12\t25\t\tDecember 25\tXmas\t2026-12-25\t4\t\n");
 }
 
 }  // namespace

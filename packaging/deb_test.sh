@@ -10,16 +10,20 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 build_deb "$build"
 
 contents=$(dpkg-deb --contents "$deb" | awk '{ print $NF }')
-for path in ./usr/bin/kalendro ./usr/lib/kalendro/modules/kalendro-ical.so ./usr/share/man/man1/kalendro.1.gz \
-            ./usr/share/bash-completion/completions/kalendro; do
+for path in ./usr/bin/kalendro ./usr/lib/kalendro/modules/kalendro-ical.so \
+            ./usr/lib/kalendro/modules/kalendro-bus.so ./usr/share/man/man1/kalendro.1.gz \
+            ./usr/share/bash-completion/completions/kalendro \
+            ./usr/lib/systemd/user/kalendro-notify.service \
+            ./usr/lib/systemd/user/kalendro-notify.timer; do
   grep -qx -- "$path" <<<"$contents" || fail "$path not in the package:"$'\n'"$contents"
 done
 
 [[ $(dpkg-deb -f "$deb" Package) == kalendro ]] || fail "package name"
 [[ $(dpkg-deb -f "$deb" Version) == "$version" ]] || fail "package version"
 
-# The packages that own the libraries the packaged binary needs, found independently
-# of dpkg-shlibdeps: ldd resolves each library the binary names, dpkg -S names its package.
+# The packages that own the libraries the packaged binary and module need, found
+# independently of dpkg-shlibdeps: ldd resolves each library they name, dpkg -S names its
+# package.
 dpkg-deb -x "$deb" "$scratch/root"
 binary="$scratch/root/usr/bin/kalendro"
 [[ $("$binary" --version) == "kalendro $version" ]] || fail "packaged binary --version"
@@ -34,7 +38,8 @@ owner_of() {
 # Only the libraries the program and the module themselves name (NEEDED), as dpkg-shlibdeps
 # reads them; ldd also lists what those libraries pull in.
 needed=""
-for elf in "$binary" "$scratch/root/usr/lib/kalendro/modules/kalendro-ical.so"; do
+for elf in "$binary" "$scratch/root/usr/lib/kalendro/modules/kalendro-ical.so" \
+           "$scratch/root/usr/lib/kalendro/modules/kalendro-bus.so"; do
   declare -A resolved=()
   while read -r soname arrow path _; do
     if [[ $arrow == "=>" && $path == /* ]]; then

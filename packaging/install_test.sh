@@ -27,11 +27,15 @@ if pkg-config --exists bash-completion 2>/dev/null; then
 fi
 
 # Nothing but these: a stray install rule would ship test or build files.
-expected=$'bin/kalendro\nlib/kalendro/modules/kalendro-ical.so\nshare/bash-completion/completions/kalendro\n'
-expected+=$'share/doc/kalendro/changelog.gz\n'
+expected=$'bin/kalendro\nlib/kalendro/modules/kalendro-bus.so\nlib/kalendro/modules/kalendro-ical.so\n'
+expected+=$'lib/systemd/user/kalendro-notify.service\nlib/systemd/user/kalendro-notify.timer\n'
+expected+=$'share/bash-completion/completions/kalendro\nshare/doc/kalendro/changelog.gz\n'
 expected+=$'share/doc/kalendro/copyright\nshare/doc/kalendro/file-format.md\nshare/man/man1/kalendro.1.gz'
 actual=$(cd "$root" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 [[ "$actual" == "$expected" ]] || fail "unexpected installed files:"$'\n'"$actual"
+
+grep -qx "ExecStart=/usr/bin/kalendro notify" "$root/lib/systemd/user/kalendro-notify.service" ||
+  fail "the installed service does not run /usr/bin/kalendro notify"
 
 out=$("$root/bin/kalendro" --version </dev/null) || fail "--version exited with $?"
 [[ "$out" == "kalendro $version" ]] || fail "--version printed '$out', expected 'kalendro $version'"

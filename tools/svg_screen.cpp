@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "base/markup.h"
 #include "testing/vga_palette.h"
 
 namespace tools {
@@ -27,27 +28,6 @@ bool is_date_at(const ScreenGrid& grid, int row, int column) {
     if (kShape[i] == '9' ? !is_digit(cell) : cell.glyph != "-") return false;
   }
   return true;
-}
-
-void append_escaped(std::string& out, std::string_view text) {
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
 }
 
 std::string number(int n) { return std::to_string(n); }
@@ -93,7 +73,7 @@ void append_texts(std::string& out, const ScreenGrid& grid) {
              number((row - 1) * kCellHeight + kBaseline) + "\" textLength=\"" +
              number((end - column + 1) * kCellWidth) + "\" fill=\"" +
              (pc_colour(first.foreground)) + "\" lengthAdjust=\"spacingAndGlyphs\">";
-      append_escaped(out, text);
+      base::append_markup_escaped(out, text);
       out += "</text>\n";
       column = end + 1;
     }
@@ -147,7 +127,7 @@ std::string to_svg(const ScreenGrid& grid, std::string_view title) {
   out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + number(width) + "\" height=\"" +
          number(height) + "\" viewBox=\"0 0 " + number(width) + " " + number(height) + "\">\n";
   out += "<title>";
-  append_escaped(out, title);
+  base::append_markup_escaped(out, title);
   out += "</title>\n";
   out += "<rect width=\"100%\" height=\"100%\" fill=\"" + (pc_colour(screen_background)) + "\"/>\n";
   append_backgrounds(out, grid, screen_background);

@@ -197,7 +197,8 @@ def main():
 
         # Anna's date was wrong: deleted and added again; the wedding is deleted.
         listed = kalendro("list", "--format", "tsv").stdout.splitlines()
-        number = lambda text: next(l.split("\t")[0] for l in listed if l.endswith("\t" + text))
+        # The number, then month, day, year, date and description, then any further columns.
+        number = lambda text: next(l.split("\t")[0] for l in listed if l.split("\t")[5] == text)
         wedding, anna = number("Wedding"), number("Anna's birthday")
         for n in sorted([wedding, anna], key=int, reverse=True):
             kalendro("delete", n, "--yes")
@@ -236,9 +237,9 @@ def main():
             fail("the contacts folder holds %r after the sync" % cards)
         imported = kalendro("import", contacts)
         listed = kalendro("list", "--format", "tsv").stdout
-        for line in ["11\t30\t1985\tNovember 30  1985\tBo Ek's birthday",
-                     "7\t4\t\tJuly 4\tCy Dahl's birthday"]:
-            if ("\t" + line + "\n") not in listed:
+        for line in ["11\t30\t1985\tNovember 30  1985\tBo Ek's birthday\t",
+                     "7\t4\t\tJuly 4\tCy Dahl's birthday\t"]:
+            if ("\t" + line) not in listed:
                 fail("%r not in the list after the import:\n%s%s" % (line, listed, imported.stderr))
         kalendro("import", contacts)
         if kalendro("list", "--format", "tsv").stdout != listed:

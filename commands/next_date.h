@@ -1,0 +1,48 @@
+// When each event comes round next, seen from a reference date: its next yearly date on or
+// after that date, the days until it, and the age or count it reaches then. The dates of
+// every month and day are worked out once, so that a whole file costs a lookup per event.
+// An event that is never due (a month outside 1-12, a day below 1) has no next date.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "base/clock.h"
+#include "eventfile/event_record.h"
+#include "eventfile/record_file.h"
+
+namespace commands {
+
+struct NextDate {
+  base::Date date;
+  int days_until = 0;  // 0 on the reference date itself
+  // The years from the event's year to `date`'s; none without a year, or while the year
+  // is still ahead of `date`.
+  std::optional<int> age;
+};
+
+class NextDates {
+ public:
+  explicit NextDates(const base::Date& from);
+  std::optional<NextDate> of(const eventfile::EventRecord& record) const;
+
+ private:
+  struct Entry {
+    base::Date date;
+    int days;
+  };
+  std::array<std::array<Entry, 31>, 12> table_{};
+};
+
+struct DueEvent {
+  NextDate next;
+  std::int64_t number;  // as list shows it
+  eventfile::EventRecord record;
+};
+// The events whose next date is at most `days` after `from`, nearest first; on the same
+// date in file order, which puts the event added last first, as the screens do.
+std::vector<DueEvent> due_events(eventfile::Files& files, const base::Date& from, int days);
+
+}  // namespace commands

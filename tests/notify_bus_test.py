@@ -1,0 +1,235 @@
+"""kalendro notify against a real session bus: a dbus-daemon of the test's own on a private
+socket, and a stand-in notification server that records every call it takes. Needs no
+terminal and no desktop, and runs as root.
+Usage: notify_bus_test.py KALENDRO_BINARY; for the benchmark, notify_bus_test.py --config
+SOCKET prints the bus's configuration, --serve RECORD CAPABILITIES... runs the server."""
+
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+KALENDRO = None
+
+BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:path={socket}</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
+
+
+def serve(record, capabilities):
+    """The stand-in server: each Notify call becomes one JSON line in `record`."""
+    import dbus
+    import dbus.service
+    from dbus.mainloop.glib import DBusGMainLoop
+    from gi.repository import GLib
+
+    DBusGMainLoop(set_as_default=True)
+    bus = dbus.SessionBus()
+    name = dbus.service.BusName("org.freedesktop.Notifications", bus)
+    interface = "org.freedesktop.Notifications"
+
+    class Server(dbus.service.Object):
+        next_id = 0
+
+        @dbus.service.method(interface, in_signature="", out_signature="as")
+        def GetCapabilities(self):
+            return capabilities
+
+        @dbus.service.method(interface, in_signature="", out_signature="ssss")
+        def GetServerInformation(self):
+            return ("stand-in", "kalendro tests", "1", "1.2")
+
+        @dbus.service.method(interface, in_signature="susssasa{sv}i", out_signature="u")
+        def Notify(self, app, replaces, icon, summary, body, actions, hints, timeout):
+            if "refuse" in capabilities:  # a server's words that would clear a terminal
+                raise dbus.exceptions.DBusException("refused \x1b[2J",
+                                                    name="org.example.Error.Refused")
+            Server.next_id += 1
+            call = {"app": str(app), "replaces": int(replaces), "icon": str(icon),
+                    "summary": str(summary), "body": str(body),
+                    "actions": [str(a) for a in actions], "timeout": int(timeout),
+                    "hints": {str(k): [type(v).__name__, int(v)] for k, v in hints.items()}}
+            with open(record, "a", encoding="utf-8") as out:
+                out.write(json.dumps(call) + "\n")
+            return dbus.UInt32(Server.next_id)
+
+    Server(name, "/org/freedesktop/Notifications")
+    print("ready", flush=True)
+    GLib.MainLoop().run()
+
+
+class NotifyOnBus(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.scratch = tempfile.TemporaryDirectory()
+        cls.dir = cls.scratch.name
+        socket = os.path.join(cls.dir, "bus")
+        with open(os.path.join(cls.dir, "bus.conf"), "w", encoding="utf-8") as conf:
+            conf.write(BUS_CONFIG.format(socket=socket))
+        cls.daemon = subprocess.Popen(
+            ["dbus-daemon", "--nofork", "--print-address", "--config-file",
+             os.path.join(cls.dir, "bus.conf")], stdout=subprocess.PIPE,
+            stderr=subprocess.DEVNULL, text=True)  # it warns that root's fd limit stays
+        cls.address = cls.daemon.stdout.readline().strip()
+        cls.daemon.stdout.close()
+        cls.server = None
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.stop_server()
+        cls.daemon.terminate()
+        cls.daemon.wait()
+        cls.scratch.cleanup()
+
+    @classmethod
+    def start_server(cls, capabilities):
+        cls.stop_server()
+        cls.record = os.path.join(cls.dir, "calls-%d" % time.monotonic_ns())
+        cls.server = subprocess.Popen(
+            [sys.executable, __file__, "--serve", cls.record] + capabilities,
+            env=dict(os.environ, DBUS_SESSION_BUS_ADDRESS=cls.address),
+            stdout=subprocess.PIPE, text=True)
+        assert cls.server.stdout.readline().strip() == "ready"
+        cls.server.stdout.close()
+
+    @classmethod
+    def stop_server(cls):
+        if cls.server is not None:
+            cls.server.terminate()
+            cls.server.wait()
+            cls.server = None
+
+    def setUp(self):
+        self.start_server(["body", "body-markup"])
+        self.data = tempfile.mkdtemp(dir=self.dir)
+
+    def kalendro(self, *args, env=None):
+        environment = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+                       "DBUS_SESSION_BUS_ADDRESS": self.address}
+        if env is not None:
+            environment = env
+        return subprocess.run([KALENDRO, "-C", self.data, *args], env=environment,
+                              capture_output=True, text=True, timeout=60)
+
+    def add(self, *events):
+        for date, description in events:
+            done = self.kalendro("add", date, description)
+            self.assertEqual(done.returncode, 0, done.stderr)
+
+    def calls(self):
+        if not os.path.exists(self.record):
+            return []
+        with open(self.record, encoding="utf-8") as f:
+            return [json.loads(line) for line in f]
+
+    def notify(self, *args):
+        done = self.kalendro("notify", *args)
+        self.assertEqual((done.returncode, done.stdout, done.stderr), (0, "", ""))
+        return self.calls()
+
+    def test_events_due_make_one_notification(self):
+        self.add(("12/21/1986", "Anna's birthday"), ("12/22/2016", "Wedding"),
+                 ("12/31", "New Year's Eve"), ("1/1/2000", "Millennium"),
+                 ("12/21", "Solstice"))
+        cases = [
+            # name, arguments, summary, body lines, urgency
+            ("today and tomorrow, critical", ["--date", "2026-12-21"],
+             "Today: Solstice and 2 other dates",
+             ["Today: Solstice", "Today: Anna's birthday (40 years)",
+              "Tomorrow: Wedding (10 years)"], 2),
+            ("tomorrow alone, normal", ["--date", "2026-12-20"],
+             "Tomorrow: Solstice and 1 other date",
+             ["Tomorrow: Solstice", "Tomorrow: Anna's birthday (40 years)"], 1),
+            ("over the turn of the year", ["--date", "2026-12-30", "--days", "2"],
+             "Tomorrow: New Year's Eve and 1 other date",
+             ["Tomorrow: New Year's Eve", "Fri 2027-01-01: Millennium (27 years)"], 1),
+        ]
+        for name, args, summary, body, urgency in cases:
+            with self.subTest(name):
+                before = len(self.calls())
+                calls = self.notify(*args)
+                self.assertEqual(len(calls), before + 1)
+                call = calls[-1]
+                self.assertEqual(call["app"], "Kalendro")
+                self.assertEqual(call["summary"], summary)
+                self.assertEqual(call["body"].split("\n"), body)
+                self.assertEqual(call["hints"], {"urgency": ["Byte", urgency]})
+                self.assertEqual((call["replaces"], call["actions"], call["timeout"]), (0, [], -1))
+
+    def test_nothing_due_sends_nothing(self):
+        self.add(("3/7/1990", "Far away"))
+        self.assertEqual(self.notify("--date", "2026-12-21"), [])
+        self.assertEqual(self.notify("--date", "2026-03-05"), [])  # two days off, --days 1
+        self.assertEqual(len(self.notify("--date", "2026-03-05", "--days", "2")), 1)
+
+    def test_body_is_escaped_only_for_servers_that_read_markup(self):
+        self.add(("5/5", "Tom & Jerry <3"))
+        for name, capabilities, body in [
+                ("markup", ["body", "body-markup"], "Today: Tom &amp; Jerry &lt;3"),
+                ("plain", ["body"], "Today: Tom & Jerry <3")]:
+            with self.subTest(name):
+                self.start_server(capabilities)
+                calls = self.notify("--date", "2026-05-05")
+                self.assertEqual([c["body"] for c in calls], [body])
+                self.assertEqual(calls[0]["summary"], "Today: Tom & Jerry <3")
+
+    def test_the_program_itself_does_not_link_the_bus_library(self):
+        # Only the module may: the full screen's start-up would pay for loading it.
+        needed = subprocess.run(["objdump", "-p", KALENDRO], capture_output=True, text=True,
+                                check=True).stdout
+        libraries = [l.split()[1] for l in needed.splitlines() if l.strip().startswith("NEEDED")]
+        self.assertTrue(libraries)
+        self.assertEqual([l for l in libraries if "systemd" in l or "dbus" in l], [])
+
+    def test_without_a_bus_or_a_server_one_line_and_status_1(self):
+        self.add(("5/5", "Due"))
+        path = os.environ.get("PATH", "/usr/bin:/bin")
+        cases = [
+            ("nothing names a bus", {"PATH": path}, "neither DBUS_SESSION_BUS_ADDRESS"),
+            ("the address leads nowhere",
+             {"PATH": path, "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + self.dir + "/none"},
+             "cannot connect to the session bus"),
+            ("no bus under XDG_RUNTIME_DIR", {"PATH": path, "XDG_RUNTIME_DIR": self.dir + "/x"},
+             "cannot connect to the session bus"),
+            ("a server that refuses, its words escaped", "refuse",
+             "the notification server: refused \\e[2J"),
+            ("a bus without a notification server", None, "org.freedesktop.Notifications"),
+        ]
+        for name, env, reason in cases:
+            with self.subTest(name):
+                if env == "refuse":
+                    self.start_server(["body", "refuse"])
+                    env = None
+                elif env is None:
+                    self.stop_server()
+                done = self.kalendro("notify", "--date", "2026-05-05", env=env)
+                self.assertEqual(done.returncode, 1)
+                self.assertEqual(done.stdout, "")
+                lines = done.stderr.splitlines()
+                self.assertEqual(len(lines), 1, done.stderr)
+                self.assertTrue(lines[0].startswith("kalendro: notify: "), lines[0])
+                self.assertIn(reason, lines[0])
+                self.assertNotIn("\x1b", done.stderr)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) > 1 and sys.argv[1] == "--config":
+        print(BUS_CONFIG.format(socket=sys.argv[2]), end="")
+    elif len(sys.argv) > 1 and sys.argv[1] == "--serve":
+        serve(sys.argv[2], sys.argv[3:])
+    else:
+        KALENDRO = os.path.abspath(sys.argv.pop(1))
+        unittest.main(verbosity=2)
