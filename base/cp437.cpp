@@ -88,6 +88,8 @@ char32_t cp437_glyph(std::uint8_t code) { return glyph_of(code); }
 
 const Utf8Glyph& cp437_utf8(std::uint8_t code) { return kUtf8[code]; }
 
+const std::array<Utf8Glyph, 256>& cp437_utf8_table() { return kUtf8; }
+
 std::string cp437_to_utf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());

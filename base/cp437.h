@@ -4,6 +4,7 @@
 // show Unicode. Neither ever yields a control character.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,6 +28,8 @@ struct Utf8Glyph {
 
 // The UTF-8 form of cp437_glyph(code), from a table made once for every code.
 const Utf8Glyph& cp437_utf8(std::uint8_t code);
+// That table whole, for a caller that keeps a copy of its own.
+const std::array<Utf8Glyph, 256>& cp437_utf8_table();
 
 // Code page 437 `bytes` in UTF-8, each byte as its glyph.
 std::string cp437_to_utf8(std::string_view bytes);

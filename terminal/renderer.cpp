@@ -259,10 +259,11 @@ Renderer::Renderer(RenderOptions options)
 
 // The glyph bytes of every cell code, as the terminal is sent them.
 std::array<Renderer::Glyph, 256> Renderer::glyph_table(bool utf8) {
+  // Copied whole rather than a call per code: the program pays for it at every start.
+  if (utf8) return base::cp437_utf8_table();
   std::array<Glyph, 256> table{};
   for (int code = 0; code < 256; ++code) {
-    const auto c = static_cast<std::uint8_t>(code);
-    table[code] = utf8 ? base::cp437_utf8(c) : Glyph{{base::cp437_ascii(c)}, 1};
+    table[code] = Glyph{{base::cp437_ascii(static_cast<std::uint8_t>(code))}, 1};
   }
   return table;
 }
