@@ -250,8 +250,10 @@ Invocation parse_command(Invocation invocation, int argc, char** argv) {
             invocation.export_format = ExportFormat::csv;
           } else if (value == "json") {
             invocation.export_format = ExportFormat::json;
+          } else if (value == "vdir") {
+            invocation.export_format = ExportFormat::vdir;
           } else {
-            return std::string("--format takes ics, csv or json, not '")
+            return std::string("--format takes ics, csv, json or vdir, not '")
                 .append(base::quoted(value))
                 .append("'");
           }
@@ -259,8 +261,11 @@ Invocation parse_command(Invocation invocation, int argc, char** argv) {
         });
     if (!stop && !operands.empty())
       stop = usage_error(name, operand_count_error(operands.size(), 0));
-    if (!stop && invocation.alarm_seconds && invocation.export_format != ExportFormat::ics)
-      stop = usage_error(name, "--alarm is for the iCalendar export (--format ics)");
+    if (!stop && invocation.export_format == ExportFormat::vdir && invocation.output.empty())
+      stop = usage_error(name, "--format vdir needs --output DIR");
+    if (!stop && invocation.alarm_seconds && invocation.export_format != ExportFormat::ics &&
+        invocation.export_format != ExportFormat::vdir)
+      stop = usage_error(name, "--alarm is for the iCalendar exports (--format ics or vdir)");
   } else if (name == "import") {
     invocation.command = Command::import_events;
     stop = command_options(name, argc, argv,

@@ -28,7 +28,7 @@ enum class Command {
   notify
 };
 
-enum class ExportFormat { ics, csv, json };
+enum class ExportFormat { ics, csv, json, vdir };
 
 struct Invocation {
   Command command = Command::screen;
@@ -48,7 +48,7 @@ struct Invocation {
   bool yes = false;                                // delete --yes
   std::string match;                               // delete --match: empty for NUMBER
   ExportFormat export_format = ExportFormat::ics;  // export --format
-  std::string output;                              // export --output: empty for stdout
+  std::string output;                              // export --output, vdir's folder too
   std::optional<long> alarm_seconds;               // export --alarm, from the day's start
   std::vector<std::string> files;                  // import FILE..., "-" for stdin
   bool dry_run = false;                            // import --dry-run

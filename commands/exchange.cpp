@@ -1,13 +1,17 @@
 #include "commands/exchange.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <streambuf>
 #include <unordered_set>
 #include <vector>
@@ -18,6 +22,7 @@
 #include "commands/event_text.h"
 #include "commands/output.h"
 #include "commands/output_file.h"
+#include "commands/vdir_export.h"
 #include "eventfile/file_change.h"
 #include "eventfile/links.h"
 #include "interchange/export.h"
@@ -116,10 +121,30 @@ bool is_event_file(eventfile::FileSystem& events_fs, eventfile::FileSystem& fs,
   return here && there && here->same_file(*there);
 }
 
+void report_left_out(Environment& env, const interchange::ExportReport& report) {
+  const std::string event_file(eventfile::kEventFileName);
+  for (const std::string& warning : report.warnings) complain(env, event_file + ": " + warning);
+  if (report.left_out > 0) {
+    complain(env, event_file + ": " + count_text(report.left_out, "event", "events") +
+                      " left out of the export");
+  }
+}
+
+int export_vdir(const Invocation& invocation, Environment& env,
+                std::span<const EventRecord> records) {
+  std::ostringstream calendar;
+  report_left_out(
+      env, interchange::export_ics(records, env.clock.now(), calendar, invocation.alarm_seconds));
+  const VdirOutcome outcome = write_vdir(invocation.output, calendar.str());
+  for (const std::string& message : outcome.messages) complain(env, message);
+  return outcome.ok ? kDone : kFailed;
+}
+
 }  // namespace
 
 int export_events(const Invocation& invocation, Environment& env, eventfile::Files& files) {
-  if (invocation.export_format == ExportFormat::ics) {
+  if (invocation.export_format == ExportFormat::ics ||
+      invocation.export_format == ExportFormat::vdir) {
     if (const std::string why = interchange::ical_module_error(); !why.empty()) {
       complain(env, why);
       return kFailed;
@@ -138,6 +163,7 @@ int export_events(const Invocation& invocation, Environment& env, eventfile::Fil
                       "name");
     return kFailed;
   }
+  if (invocation.export_format == ExportFormat::vdir) return export_vdir(invocation, env, records);
   std::optional<OutputFile> file;
   std::optional<Output> out;
   if (invocation.output.empty()) {
@@ -165,14 +191,11 @@ int export_events(const Invocation& invocation, Environment& env, eventfile::Fil
     case ExportFormat::json:
       report = interchange::export_json(records, stream);
       break;
+    case ExportFormat::vdir:
+      break;
   }
   stream.flush();
-  const std::string event_file(eventfile::kEventFileName);
-  for (const std::string& warning : report.warnings) complain(env, event_file + ": " + warning);
-  if (report.left_out > 0) {
-    complain(env, event_file + ": " + count_text(report.left_out, "event", "events") +
-                      " left out of the export");
-  }
+  report_left_out(env, report);
   if (file) {
     if (!file->commit()) {
       complain(env, base::quoted(invocation.output).append(": ").append(file->error_text()));
@@ -254,6 +277,49 @@ std::optional<std::string> read_input(eventfile::FileSystem& fs, const std::stri
   const eventfile::SysResult closed = fs.close(descriptor);
   if (!error && !closed.ok()) error = std::strerror(closed.error);
   return error;
+}
+
+bool is_item_name(std::string_view name) {
+  if (name.starts_with('.') || name.size() < 5) return false;  // hidden: a syncer's scratch
+  std::string extension(name.substr(name.size() - 4));
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == ".vcf" || extension == ".ics";
+}
+
+// The operands with each folder among them replaced by its contacts and calendar files,
+// sorted by name so that the result does not depend on the order the folder lists them in.
+// An error text when a folder cannot be read; the folders without any in `empty`.
+std::optional<std::string> expand_folders(const std::vector<std::string>& operands,
+                                          std::vector<std::string>& names,
+                                          std::vector<std::string>& empty) {
+  for (const std::string& operand : operands) {
+    struct stat status;
+    if (operand == "-" || ::stat(operand.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+      names.push_back(operand);
+      continue;
+    }
+    DIR* folder = ::opendir(operand.c_str());
+    if (folder == nullptr) return base::quoted(operand) + ": " + std::strerror(errno);
+    std::vector<std::string> items;
+    const std::string prefix = operand + (operand.ends_with('/') ? "" : "/");
+    errno = 0;
+    while (const dirent* entry = ::readdir(folder)) {
+      struct stat item;
+      const std::string path = prefix + entry->d_name;
+      if (is_item_name(entry->d_name) && ::stat(path.c_str(), &item) == 0 &&
+          S_ISREG(item.st_mode)) {
+        items.push_back(path);
+      }
+      errno = 0;
+    }
+    const int error = errno;
+    ::closedir(folder);
+    if (error != 0) return base::quoted(operand) + ": " + std::strerror(error);
+    std::sort(items.begin(), items.end());
+    if (items.empty()) empty.push_back(operand);
+    names.insert(names.end(), items.begin(), items.end());
+  }
+  return std::nullopt;
 }
 
 // Every input's events merged in turn into `bytes`.
@@ -340,7 +406,17 @@ int import_events(const Invocation& invocation, Environment& env, eventfile::Fil
   const base::Date today = env.clock.today();
   const interchange::ImportOptions options{today.year, today.month, today.day, invocation.strict};
   std::unordered_set<std::string> uids;  // one event per UID, whichever input holds it
-  for (const std::string& name : invocation.files) {
+  std::vector<std::string> names;
+  std::vector<std::string> empty;
+  if (const auto error = expand_folders(invocation.files, names, empty)) {
+    complain(env, *error);
+    return kFailed;
+  }
+  // An address book with no contacts yet is no failure.
+  for (const std::string& folder : empty) {
+    complain(env, base::quoted(folder) + ": no .vcf or .ics files");
+  }
+  for (const std::string& name : names) {
     const std::string shown = name == "-" ? "standard input" : name;
     std::string bytes;
     if (const auto error = read_input(typed_names(env, files), name, env.input, bytes)) {

@@ -76,7 +76,7 @@ kalendro_dir=""
 check "add delete export help import list notify upcoming" kalendro help ""
 check "--alarm --format --help --output" kalendro export -
 check "-15h -1d" kalendro export --alarm -
-check "csv ics json" kalendro export --format ""
+check "csv ics json vdir" kalendro export --format ""
 check "calendar.ics" kalendro export -o cal
 check "--dry-run --help --strict" kalendro import -
 check "contacts.vcf" kalendro import co

@@ -1,0 +1,397 @@
+// export --format vdir and import of a folder, on real folders.
+#include "commands/vdir_export.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "commands/command_test_support.h"
+#include "interchange/export.h"
+
+namespace commands {
+namespace {
+
+struct Seen {
+  std::string bytes;
+  ino_t inode = 0;
+  std::int64_t mtime = 0;
+  bool operator==(const Seen&) const = default;
+};
+
+std::map<std::string, Seen> seen_in(const std::string& folder) {
+  std::map<std::string, Seen> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(entry.path().c_str(), &st), 0);
+    const bool file = S_ISREG(st.st_mode);
+    Seen seen{file ? read_file(entry.path()).value_or("") : "", st.st_ino, st.st_mtim.tv_sec};
+    files.emplace(entry.path().filename().string(), seen);
+  }
+  return files;
+}
+
+std::vector<std::string> names(const std::map<std::string, Seen>& files) {
+  std::vector<std::string> names;
+  for (const auto& [name, seen] : files) names.push_back(name);
+  return names;
+}
+
+// Every file's time an hour back, so that a rewrite shows even within the same second.
+void age(const std::string& folder) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, entry.path().c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+  }
+}
+
+std::string item_name(int month, int day, int year, std::string_view text, int occurrence = 1) {
+  return interchange::event_uid(event_record(month, day, year, text), occurrence) + ".ics";
+}
+
+std::string vcard(const std::string& name, const std::string& birthday) {
+  return "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" + name + "\r\nBDAY:" + birthday + "\r\nEND:VCARD\r\n";
+}
+
+class VdirTest : public CommandTest {
+ protected:
+  Result export_to(const std::string& folder) {
+    return run({"export", "--format", "vdir", "--output", folder});
+  }
+  std::string cal = ws.dir.file("cal");
+};
+
+TEST_F(VdirTest, OneFilePerEventAndLaterRunsChangeOnlyWhatChanged) {
+  write_events({event_bytes(3, 7, 1990, "Anna"), event_bytes(12, 25, 0, "Xmas"),
+                event_bytes(3, 7, 1990, "Anna"), event_bytes(0, 0, 0, "")});
+  clock.set_now(1'800'000'000);
+  const Result first = export_to(cal);
+  EXPECT_EQ(first.status, 0);
+  EXPECT_EQ(first.out, "");
+  EXPECT_EQ(first.err, "");
+  const std::string anna = item_name(3, 7, 1990, "Anna");
+  const std::string anna2 = item_name(3, 7, 1990, "Anna", 2);
+  const std::string xmas = item_name(12, 25, 0, "Xmas");
+  std::map<std::string, Seen> before = seen_in(cal);
+  std::vector<std::string> expected = {anna, anna2, xmas};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names(before), expected);
+  EXPECT_NE(before[xmas].bytes.find("SUMMARY:Xmas\r\n"), std::string::npos);
+  EXPECT_NE(before[xmas].bytes.find("DTSTAMP:20270115T080000Z\r\n"), std::string::npos);
+  struct stat st {};
+  ASSERT_EQ(::stat(cal.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0700u) << "a new folder is the user's alone";
+
+  age(cal);
+  before = seen_in(cal);
+  clock.set_now(1'900'000'000);  // a later run: every DTSTAMP would differ
+  const Result again = export_to(cal);
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(again.err, "");
+  EXPECT_EQ(seen_in(cal), before) << "no file rewritten, not even in place";
+
+  write_events({event_bytes(1, 1, 0, "New year"), event_bytes(3, 7, 1990, "Anna"),
+                event_bytes(3, 7, 1990, "Anna")});
+  const Result changed = export_to(cal);
+  EXPECT_EQ(changed.status, 0);
+  EXPECT_EQ(changed.err, "");
+  std::map<std::string, Seen> after = seen_in(cal);
+  const std::string new_year = item_name(1, 1, 0, "New year");
+  expected = {new_year, anna, anna2};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names(after), expected) << "Xmas gone, New year new";
+  EXPECT_EQ(after[anna], before[anna]);
+  EXPECT_EQ(after[anna2], before[anna2]);
+  EXPECT_NE(after[new_year].bytes.find("DTSTAMP:20300317T174640Z\r\n"), std::string::npos);
+}
+
+TEST_F(VdirTest, WhatKalendroCannotProveItsOwnIsKeptAndNamed) {
+  write_events({event_bytes(12, 25, 0, "Xmas"), event_bytes(5, 5, 0, "Gone"),
+                event_bytes(6, 6, 0, "Linked"), event_bytes(7, 7, 0, "Edited")});
+  ASSERT_EQ(export_to(cal).status, 0);
+  const std::string linked = item_name(6, 6, 0, "Linked");
+  const std::string edited = item_name(7, 7, 0, "Edited");
+  const std::string gone = item_name(5, 5, 0, "Gone");
+  // Each of these was once an export's own file, then became someone else's as well.
+  ASSERT_EQ(::link((cal + "/" + linked).c_str(), ws.dir.file("second-name").c_str()), 0);
+  std::string text = *read_file(cal + "/" + edited);
+  text.replace(text.find("PRODID:-//Kalendro//Kalendro//EN"), 32, "PRODID:-//Phone//EN");
+  write_file(cal + "/" + edited, text);
+  std::filesystem::rename(cal + "/" + gone, ws.dir.file("outside.ics"));
+  std::filesystem::create_symlink(ws.dir.file("outside.ics"), cal + "/" + gone);
+  write_file(cal + "/notes.ics", "mine");
+  write_file(cal + "/displayname", "Dates");
+  write_file(cal + "/.leftover.ics.kalendro-1", "half");
+  std::filesystem::create_directory(cal + "/sub");
+  const std::map<std::string, Seen> before = seen_in(cal);
+
+  write_events({event_bytes(12, 25, 0, "Xmas")});
+  const Result got = export_to(cal);
+  EXPECT_EQ(got.status, 0) << "others' files are no failure";
+  std::vector<std::string> named = {
+      ".leftover.ics.kalendro-1", gone, linked, edited, "notes.ics", "sub"};
+  std::sort(named.begin(), named.end());  // the folder's name order
+  std::string expected_err;
+  for (const std::string& name : named) {
+    expected_err += "kalendro: " + cal + "/" + name + ": not written by Kalendro, left alone\n";
+  }
+  EXPECT_EQ(got.err, expected_err) << "a folder setting of the syncer is not named";
+  EXPECT_EQ(seen_in(cal), before) << "all kept as they were";
+
+  // A name is anyone's: it reaches the terminal with its control codes escaped.
+  write_file(cal + "/\x1b]0;owned\a.ics", "");
+  EXPECT_EQ(export_to(cal).err, "kalendro: " + cal +
+                                    "/\\e]0;owned\\a.ics: not written by Kalendro, left alone\n" +
+                                    expected_err);
+  EXPECT_TRUE(read_file(ws.dir.file("outside.ics")).has_value());
+}
+
+TEST_F(VdirTest, SomeoneElsesFileUnderAnEventsNameFailsTheExportBeforeAnyWrite) {
+  write_events({event_bytes(12, 25, 0, "Xmas"), event_bytes(1, 1, 0, "New year")});
+  const std::string xmas = item_name(12, 25, 0, "Xmas");
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& path)> make;
+  };
+  const std::string own_copy = ws.dir.file("own-copy.ics");
+  {
+    Workspace other;
+    write_file(other.event_path(), *file());
+    ASSERT_EQ(run({"export", "-f", "vdir", "-o", other.dir.file("c")}, &other.fs).status, 0);
+    std::filesystem::copy_file(other.dir.file("c/" + xmas), own_copy);
+  }
+  const Case cases[] = {
+      {"another program's calendar",
+       [](const std::string& p) { write_file(p, "BEGIN:VCALENDAR"); }},
+      {"a symlink to one of our files",
+       [&](const std::string& p) { std::filesystem::create_symlink(own_copy, p); }},
+      {"a second name of one of our files",
+       [&](const std::string& p) { ASSERT_EQ(::link(own_copy.c_str(), p.c_str()), 0); }},
+      {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(cal);
+    std::filesystem::create_directory(cal);
+    c.make(cal + "/" + xmas);
+    const std::map<std::string, Seen> before = seen_in(cal);
+    const Result got = export_to(cal);
+    EXPECT_EQ(got.status, 1);
+    EXPECT_EQ(got.err, "kalendro: " + cal + "/" + xmas +
+                           ": not written by Kalendro, left alone; its event is not exported\n");
+    EXPECT_EQ(seen_in(cal), before) << "not even New year's file is written";
+  }
+}
+
+TEST_F(VdirTest, AFileIsRewrittenThroughAScratchFileRenamedOverIt) {
+  write_events({event_bytes(12, 25, 0, "Xmas")});
+  ASSERT_EQ(export_to(cal).status, 0);
+  const std::string path = cal + "/" + item_name(12, 25, 0, "Xmas");
+  const std::string exported = *read_file(path);
+  // Still our own file, but no longer what the export writes (as after an export with other
+  // settings).
+  std::string older = exported;
+  older.replace(older.find("TRANSP:TRANSPARENT"), 18, "TRANSP:OPAQUE");
+  write_file(path, older);
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+  const std::string leftover = cal + "/." + item_name(12, 25, 0, "Xmas") + ".kalendro-1";
+  write_file(leftover, "a killed export's");
+  const int reader = ::open(path.c_str(), O_RDONLY);  // a syncer reading at that moment
+  ASSERT_GE(reader, 0);
+
+  const Result got = export_to(cal);
+  EXPECT_EQ(got.status, 0);
+  EXPECT_EQ(read_file(path), exported);
+  std::string seen(older.size() + 1, '\0');
+  const ssize_t n = ::pread(reader, seen.data(), seen.size(), 0);
+  ::close(reader);
+  EXPECT_EQ(seen.substr(0, n > 0 ? static_cast<std::size_t>(n) : 0), older)
+      << "the open file is the old one, whole: the new one took the name";
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(read_file(leftover), "a killed export's") << "an existing scratch name is passed over";
+  EXPECT_EQ(seen_in(cal).size(), 2u) << "no scratch file of this run left behind";
+}
+
+// A file size limit makes the kernel refuse the scratch file's write (EFBIG, with SIGXFSZ
+// ignored), as a full disk would.
+TEST_F(VdirTest, AWriteThatFailsLeavesTheOldFileAndNoScratchFile) {
+  write_events({event_bytes(12, 25, 0, "Xmas")});
+  ASSERT_EQ(export_to(cal).status, 0);
+  const std::string name = item_name(12, 25, 0, "Xmas");
+  std::string older = *read_file(cal + "/" + name);
+  older.replace(older.find("TRANSP:TRANSPARENT"), 18, "TRANSP:OPAQUE");
+  write_file(cal + "/" + name, older);
+  const std::map<std::string, Seen> before = seen_in(cal);
+
+  struct rlimit limit {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+  // Short of the new file by one byte; the messages of the run are shorter.
+  const struct rlimit small = {older.size() - 1, limit.rlim_max};
+  const auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const Result got = export_to(cal);
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  ::signal(SIGXFSZ, old_handler);
+
+  EXPECT_EQ(got.status, 1);
+  EXPECT_EQ(got.err, "kalendro: " + cal + "/" + name + ": File too large (writing)\n");
+  EXPECT_EQ(seen_in(cal), before) << "the old file as it was, and no scratch file left";
+}
+
+TEST_F(VdirTest, TheFolderIsMadeOrFollowedOnlyWhereThatIsSafe) {
+  write_events({event_bytes(12, 25, 0, "Xmas")});
+  const std::string xmas = item_name(12, 25, 0, "Xmas");
+  write_file(ws.dir.file("plain"), "x");
+  std::filesystem::create_directory(ws.dir.file("target"));
+  std::filesystem::create_symlink("target", ws.dir.file("mine"));
+  struct Case {
+    std::string folder;
+    int status;
+    std::string err;  // after "kalendro: FOLDER: "
+  };
+  const Case cases[] = {
+      {ws.dir.file("plain"), 1, "Not a directory (opening it)"},
+      {ws.dir.file("missing/cal"), 1, "No such file or directory (making it)"},
+      {ws.dir.file("mine"), 0, ""},
+      {ws.dir.file("slash/"), 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const Result got = export_to(c.folder);
+    EXPECT_EQ(got.status, c.status);
+    EXPECT_EQ(got.err, c.err.empty() ? "" : "kalendro: " + c.folder + ": " + c.err + "\n");
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(ws.dir.file("mine")));
+  EXPECT_TRUE(read_file(ws.dir.file("target/" + xmas)).has_value()) << "the user's link followed";
+  EXPECT_TRUE(read_file(ws.dir.file("slash/" + xmas)).has_value());
+
+  if (::geteuid() == 0) {
+    std::filesystem::create_directory(ws.dir.file("planted"));
+    std::filesystem::create_symlink("planted", ws.dir.file("theirs"));
+    ASSERT_EQ(::lchown(ws.dir.file("theirs").c_str(), 4242, 4242), 0);
+    for (const std::string& name : {ws.dir.file("theirs"), ws.dir.file("theirs/")}) {
+      const Result got = export_to(name);
+      EXPECT_EQ(got.status, 1);
+      EXPECT_EQ(got.err, "kalendro: " + name + ": a symlink of another user, not followed\n");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(ws.dir.file("planted")));
+  }
+}
+
+TEST_F(VdirTest, NoEventFileOrAnotherExportAtWorkLeavesTheFolderAlone) {
+  std::filesystem::create_directory(cal);
+  write_file(cal + "/" + item_name(12, 25, 0, "Xmas"), "stands for an export's file");
+  const std::map<std::string, Seen> before = seen_in(cal);
+  const Result missing = export_to(cal);
+  EXPECT_EQ(missing.status, 1) << "no file is not no events: the server would lose them all";
+  EXPECT_TRUE(missing.err.starts_with("kalendro: no reminder.dat in ")) << missing.err;
+
+  write_events({event_bytes(1, 1, 0, "New year")});
+  const int held = ::open(cal.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  const Result locked = export_to(cal);
+  ::close(held);
+  EXPECT_EQ(locked.status, 1);
+  EXPECT_EQ(locked.err, "kalendro: " + cal + ": Resource temporarily unavailable (locking it)\n");
+  EXPECT_EQ(seen_in(cal), before);
+}
+
+TEST_F(VdirTest, AnAlarmGoesIntoEveryFileAndLeavesWithIt) {
+  write_events({event_bytes(12, 25, 0, "Xmas"), event_bytes(3, 7, 1990, "Anna")});
+  const auto alarms = [&] {
+    std::vector<bool> found;
+    for (const auto& [name, seen] : seen_in(cal)) {
+      found.push_back(seen.bytes.find("BEGIN:VALARM") != std::string::npos);
+    }
+    return found;
+  };
+  ASSERT_EQ(run({"export", "-f", "vdir", "-o", cal, "--alarm", "-15h"}).status, 0);
+  EXPECT_EQ(alarms(), (std::vector<bool>{true, true}));
+  ASSERT_EQ(export_to(cal).status, 0);
+  EXPECT_EQ(alarms(), (std::vector<bool>{false, false})) << "a changed text is rewritten";
+}
+
+TEST_F(VdirTest, ImportOfAFolderTakesItsContactsAndCalendarsInNameOrder) {
+  const std::string folder = ws.dir.file("contacts");
+  std::filesystem::create_directory(folder);
+  write_file(folder + "/b.vcf", vcard("Bo", "--0505"));
+  write_file(folder + "/a.VCF", vcard("Anna", "1990-03-07") + vcard("Bo", "--0505"));
+  write_file(folder + "/c.ics",
+             "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VEVENT\r\nUID:1\r\n"
+             "DTSTAMP:20200101T000000Z\r\nDTSTART;VALUE=DATE:20001224\r\nRRULE:FREQ=YEARLY\r\n"
+             "SUMMARY:Eve\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+  // None of these is an item: a syncer's scratch file, notes, a folder.
+  write_file(folder + "/.b.vcf.tmp.vcf", "half");
+  write_file(folder + "/notes.txt", "not a card");
+  std::filesystem::create_directory(folder + "/d.vcf");
+  const std::string a = folder + "/a.VCF", b = folder + "/b.vcf", c = folder + "/c.ics";
+  // More cards, made out of order, so that a folder listed as it lies shows.
+  std::string more_err;
+  for (const char* name : {"m4", "m1", "m5", "m3", "m2"}) {
+    write_file(folder + "/" + name + ".vcf", vcard(name, "--0606"));
+  }
+  for (const char* name : {"m1", "m2", "m3", "m4", "m5"}) {
+    more_err += "kalendro: " + folder + "/" + name + ".vcf: 1 added, 0 already there, 0 skipped\n";
+  }
+
+  const Result dry = run({"import", "--dry-run", folder + "/"});
+  EXPECT_EQ(dry.status, 0);
+  EXPECT_EQ(dry.out,
+            "March 7  1990      Anna's birthday\nMay 5              Bo's birthday\n"
+            "June 6             m1's birthday\nJune 6             m2's birthday\n"
+            "June 6             m3's birthday\nJune 6             m4's birthday\n"
+            "June 6             m5's birthday\nDecember 24  2000  Eve\n");
+  EXPECT_FALSE(file().has_value());
+
+  const Result got = run({"import", folder});
+  EXPECT_EQ(got.status, 0);
+  EXPECT_EQ(got.err, "kalendro: " + a + ": 2 added, 0 already there, 0 skipped\n" +
+                         "kalendro: " + b + ": 0 added, 1 already there, 0 skipped\n" +
+                         "kalendro: " + c + ": 1 added, 0 already there, 0 skipped\n" + more_err +
+                         "kalendro: created " + ws.event_path() + "\n");
+  const std::optional<Bytes> imported = file();
+  const Result again = run({"import", folder});
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(file(), imported) << "nothing added twice";
+
+  write_file(folder + "/e.vcf", vcard("Cy", "1985-02-30"));
+  // A folder is a set of inputs: one bad file among them refuses them all when asked to.
+  const Result bad = run({"import", "--strict", folder});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.err, "kalendro: " + folder + "/e.vcf:4: February has no day 30\n");
+  EXPECT_EQ(file(), imported);
+
+  const std::string empty = ws.dir.file("empty");
+  std::filesystem::create_directory(empty);
+  const Result none = run({"import", empty});
+  EXPECT_EQ(none.status, 0);
+  EXPECT_EQ(none.err, "kalendro: " + empty + ": no .vcf or .ics files\n");
+}
+
+TEST_F(VdirTest, AnExportedFolderImportsAsTheSameEventFile) {
+  write_events({event_bytes(2, 29, 0, "Leap"), event_bytes(3, 7, 1990, "Anna"),
+                event_bytes(3, 7, 1990, "Anna"), event_bytes(12, 25, 0, "Xmas")});
+  ASSERT_EQ(export_to(cal).status, 0);
+  Workspace fresh;
+  const Result got = run({"import", cal}, &fresh.fs);
+  EXPECT_EQ(got.status, 0);
+  // Identical events are one event to the import, as in a single file.
+  EXPECT_EQ(run({"list", "--format", "tsv"}, &fresh.fs).out,
+            "1\t2\t29\t\tFebruary 29\tLeap\t2027-02-28\t69\t\n"
+            "2\t3\t7\t1990\tMarch 7  1990\tAnna\t2027-03-07\t76\t37\n"
+            "3\t12\t25\t\tDecember 25\tXmas\t2026-12-25\t4\t\n");
+}
+
+}  // namespace
+}  // namespace commands
