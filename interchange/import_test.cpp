@@ -288,6 +288,8 @@ TEST(ImportErrorTest, NamesTheFileAndLine) {
       {"JSON that does not parse", "[{\"month\": 1,\n \"day\": }]",
        "in:2: not JSON: syntax error while parsing value - unexpected '}'; expected '[', '{', "
        "or a literal"},
+      {"JSON with a number no double holds", "[{\"month\": 1e99999}]",
+       "in:1: not JSON: a number too large to read"},
       {"JSON that is no array", "[1]", "in:1: an event that is not an object"},
       {"a JSON event without a day",
        "[\n  {\"month\": 1, \"day\": 1, \"year\": null, \"description\": \"a\"},\n"

@@ -62,6 +62,9 @@ Entries read_json(std::string_view text) {
     }
     // What it last read is the input's own.
     throw BadInput(line_of(text, at), "not JSON: " + base::quoted(what));
+  } catch (const nlohmann::json::exception&) {
+    // A number past what a double holds (1e99999) is refused by the library as out of range.
+    throw BadInput(1, "not JSON: a number too large to read");
   }
   if (!events.is_array()) throw BadInput(1, "not an array of events");
   const std::vector<std::size_t> starts = object_starts(text);
