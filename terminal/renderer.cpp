@@ -289,9 +289,15 @@ void Renderer::build_target(const Screen& screen) {
     row_as_before_[row] = same;
     if (same) continue;
     Shown* shown = &target_[index_of(row, 1)];
-    for (int i = 0; i < kColumns; i += 4) {
-      if (cells_known_ && same_four(&cells[i], kept + i)) continue;
-      for (int k = i; k < i + 4; ++k) shown[k] = shown_of(kept[k] = cells[k]);
+    if (!cells_known_) {
+      // The first frame, or one after the end screen: every cell is new.
+      std::copy(cells.begin(), cells.end(), kept);
+      for (int i = 0; i < kColumns; ++i) shown[i] = shown_of(kept[i]);
+    } else {
+      for (int i = 0; i < kColumns; i += 4) {
+        if (same_four(&cells[i], kept + i)) continue;
+        for (int k = i; k < i + 4; ++k) shown[k] = shown_of(kept[k] = cells[k]);
+      }
     }
     clear_estimate_[row] = -1;
   }
