@@ -4,6 +4,8 @@
 
 namespace base {
 
+bool is_leap_year(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+
 std::string date_text(const Date& date) {
   char text[16];
   std::snprintf(text, sizeof text, "%02d-%02d-%04d", date.month % 100, date.day % 100,

@@ -22,6 +22,9 @@ class Clock {
   virtual void pause(std::chrono::milliseconds length) = 0;
 };
 
+// The Gregorian rule, for every year the event file can hold (negative ones too).
+bool is_leap_year(int year);
+
 // "mm-dd-yyyy", always 10 characters.
 std::string date_text(const Date& date);
 

@@ -24,5 +24,10 @@ TEST(DateText, MonthDayYearWithLeadingZeros) {
   }
 }
 
+TEST(LeapYear, TheGregorianRule) {
+  for (const int year : {2024, 2000, 1600, 4, 0, -4}) EXPECT_TRUE(is_leap_year(year)) << year;
+  for (const int year : {2023, 1900, 2100, 1, -1}) EXPECT_FALSE(is_leap_year(year)) << year;
+}
+
 }  // namespace
 }  // namespace base

@@ -104,10 +104,8 @@ std::string two_digits(int value) {
 
 }  // namespace
 
-bool is_leap_year(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
 int days_in_month(int year, int month) {
-  return month == 2 && is_leap_year(year) ? 29 : kMonthDays[month - 1];
+  return month == 2 && base::is_leap_year(year) ? 29 : kMonthDays[month - 1];
 }
 
 // Howard Hinnant's days_from_civil: exact for every year an int holds.

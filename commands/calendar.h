@@ -13,7 +13,6 @@
 
 namespace commands {
 
-bool is_leap_year(int year);
 int days_in_month(int year, int month);  // month 1-12
 // Days since 1970-01-01 (negative before it), and back.
 std::int64_t day_number(const base::Date& date);

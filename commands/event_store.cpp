@@ -35,8 +35,7 @@ int probe_event_file(eventfile::FileSystem& fs, eventfile::FileOperation& operat
 // The event file for reading, or nothing when there is none: a listing must not leave an
 // empty file behind in every directory it is asked about.
 std::optional<eventfile::RecordFile> open_existing(eventfile::Files& files) {
-  if (!event_file_exists(files)) return std::nullopt;
-  return eventfile::open_record_file(files, eventfile::kEventFileName);
+  return eventfile::RecordFile::open_if_present(files, eventfile::kEventFileName);
 }
 
 // Records `first` to `last` (record numbers), block by block, zero-filled past the end.

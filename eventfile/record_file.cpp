@@ -146,8 +146,18 @@ Opened open_widest(FileSystem& fs, std::string_view name, bool create, bool no_f
 }  // namespace
 
 RecordFile RecordFile::open(Files& files, std::string_view name, bool no_follow) {
+  return *open_as(files, name, no_follow, true);
+}
+
+std::optional<RecordFile> RecordFile::open_if_present(Files& files, std::string_view name) {
+  return open_as(files, name, false, false);
+}
+
+std::optional<RecordFile> RecordFile::open_as(Files& files, std::string_view name, bool no_follow,
+                                              bool create_missing) {
   FileSystem& fs = files.file_system();
   Opened opened = open_widest(fs, name, false, no_follow);
+  if (opened.result.error == ENOENT && !create_missing) return std::nullopt;
   if (opened.result.error == ENOENT) {
     // A missing file is created only where a change would write it: a link that a change
     // refuses is refused here too, before anything exists, and the name found is not

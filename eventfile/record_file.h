@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -60,6 +61,9 @@ class RecordFile {
   // keeps the refusal of write access, and its first write raises that refusal's error.
   // With `no_follow`, a symlink as the last part of the name is refused too.
   static RecordFile open(Files& files, std::string_view name, bool no_follow = false);
+  // As open, but a missing file is not created: nothing is given back instead, so that a
+  // reader finds out and opens in one call.
+  static std::optional<RecordFile> open_if_present(Files& files, std::string_view name);
   // A new, empty scratch file beside `target` (the file it is to replace), under a name of
   // its own (links.h) created exclusively: a name already taken, by a file or a link, is
   // left alone and another is tried. It is given the mode of `like`, and its owner and group
@@ -95,6 +99,8 @@ class RecordFile {
   explicit RecordFile(std::unique_ptr<Handle> handle);
   // An open descriptor as a listed RecordFile; closed again if that cannot be done.
   static RecordFile adopt(Files& files, std::string_view name, int descriptor);
+  static std::optional<RecordFile> open_as(Files& files, std::string_view name, bool no_follow,
+                                           bool create_missing);
   Handle& handle() const;
 
   std::unique_ptr<Handle> handle_;

@@ -42,6 +42,19 @@ TEST_F(RecordFileTest, OpeningAMissingFileCreatesItEmpty) {
   EXPECT_EQ(read_file_bytes(ws.event_path()), Bytes{});
 }
 
+// For readers: one call says whether there is a file and opens it, and makes nothing.
+TEST_F(RecordFileTest, OpeningOnlyIfPresentLeavesAMissingFileMissing) {
+  EXPECT_FALSE(RecordFile::open_if_present(ws.files, kEventFileName).has_value());
+  EXPECT_EQ(read_file_bytes(ws.event_path()), std::nullopt);
+  const Bytes image = join({reserved_record_bytes(), event_bytes(1, 2, 3, "kept")});
+  write_file(ws.event_path(), image);
+  std::optional<RecordFile> file = RecordFile::open_if_present(ws.files, kEventFileName);
+  ASSERT_TRUE(file.has_value());
+  EXPECT_EQ(last_whole_record(*file), 2);
+  close_record_file(*file);
+  EXPECT_EQ(read_file_bytes(ws.event_path()), image);
+}
+
 TEST_F(RecordFileTest, OpeningNeverTruncates) {
   const Bytes image = join({reserved_record_bytes(), event_bytes(1, 2, 3, "kept")});
   write_file(ws.event_path(), image);

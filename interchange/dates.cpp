@@ -2,16 +2,15 @@
 
 #include <array>
 
+#include "base/clock.h"
 #include "base/month_names.h"
 
 namespace interchange {
 
-bool is_leap_year(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
-
 int days_in_month(int month, int year) {
   static constexpr std::array<int, 12> kDays = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (month < 1 || month > 12) return 0;
-  if (month == 2 && year != 0 && !is_leap_year(year)) return 28;
+  if (month == 2 && year != 0 && !base::is_leap_year(year)) return 28;
   return kDays[static_cast<std::size_t>(month - 1)];
 }
 

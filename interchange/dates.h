@@ -8,7 +8,6 @@
 namespace interchange {
 
 int days_in_month(int month, int year);  // year 0: as a leap year
-bool is_leap_year(int year);
 bool is_yearly_date(int month, int day);
 std::string_view month_name(int month);  // "April"; empty outside 1 to 12
 

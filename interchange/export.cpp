@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "base/clock.h"
 #include "base/quote.h"
 #include "interchange/dates.h"
 #include "interchange/ical_library.h"
@@ -31,7 +32,7 @@ Refusal unwritable(const EventRecord& r) {
   if (!is_yearly_date(r.month, r.day)) {
     return {std::string(month_name(r.month)) + " has no day " + std::to_string(r.day)};
   }
-  if (r.month == 2 && r.day == 29 && r.year != 0 && !is_leap_year(r.year)) {
+  if (r.month == 2 && r.day == 29 && r.year != 0 && !base::is_leap_year(r.year)) {
     return {"February " + std::to_string(r.year) + " has no day 29", true};
   }
   return {};

@@ -11,6 +11,7 @@
 #include <string>
 #include <tuple>
 
+#include "base/clock.h"
 #include "base/quote.h"
 #include "base/utf8.h"
 #include "interchange/dates.h"
@@ -40,7 +41,7 @@ bool ended_before_today(const kalendro_ical_event& ev, const Entry& e, const Imp
   const auto until = std::make_tuple(ev.until_year, ev.until_month, ev.until_day);
   int occurrences = 0;
   for (int year = ev.year;; ++year) {
-    if (leap_years_only && !is_leap_year(year)) continue;
+    if (leap_years_only && !base::is_leap_year(year)) continue;
     const int day = last_of_february ? days_in_month(2, year) : e.day;
     const auto date = std::make_tuple(year, e.month, day);
     if (ev.has_until && date > until) return true;
@@ -91,7 +92,7 @@ std::optional<Entry> yearly_event(const kalendro_ical_event& ev, const ImportOpt
   }
   if (ev.by_month == 2 && ev.by_month_day == -1) {
     // February's last day is February 29 only from a year that has one.
-    if (!ev.no_year && ev.year > 0 && !is_leap_year(ev.year)) return skip(nullptr);
+    if (!ev.no_year && ev.year > 0 && !base::is_leap_year(ev.year)) return skip(nullptr);
     e.day = 29;
   } else if ((ev.by_month != 0 && ev.by_month != ev.month) ||
              (ev.by_month_day != 0 && ev.by_month_day != ev.day)) {

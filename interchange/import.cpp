@@ -4,6 +4,7 @@
 #include <cctype>
 #include <optional>
 
+#include "base/clock.h"
 #include "base/cp437_text.h"
 #include "base/quote.h"
 #include "base/utf8.h"
@@ -83,7 +84,7 @@ void require_date(int line, int month, int day, int year) {
   if (year < -32768 || year > 32767) {
     throw BadInput(line, "year " + std::to_string(year) + " is out of range");
   }
-  if (month == 2 && day == 29 && year != 0 && !is_leap_year(year)) {
+  if (month == 2 && day == 29 && year != 0 && !base::is_leap_year(year)) {
     throw BadInput(line, "February " + std::to_string(year) + " has no day 29");
   }
 }

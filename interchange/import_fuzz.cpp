@@ -7,6 +7,7 @@
 #include <string>
 #include <variant>
 
+#include "base/clock.h"
 #include "interchange/dates.h"
 #include "interchange/import.h"
 #include "interchange/merge.h"
@@ -33,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto& result = std::get<interchange::ImportResult>(outcome);
   for (const auto& e : result.events) {
     require(interchange::is_yearly_date(e.month, e.day));
-    require(e.month != 2 || e.day != 29 || e.year == 0 || interchange::is_leap_year(e.year));
+    require(e.month != 2 || e.day != 29 || e.year == 0 || base::is_leap_year(e.year));
   }
   // A small file with a month-0 record in the middle and a torn last record.
   std::vector<std::uint8_t> file(56 * 4 + 9, 0);
