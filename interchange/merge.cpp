@@ -22,6 +22,8 @@ namespace {
 constexpr std::size_t kSize = kRecordSize;
 constexpr std::int64_t kSize64 = kRecordSize;
 constexpr std::size_t kOutputPiece = std::size_t{64} * 1024;
+// Inputs over more month/day pairs than this are sorted rather than counted date by date.
+constexpr std::int64_t kMostDates = 65536;
 
 // Record n (from 1), zero-filled where the file ends, as the record layer reads it.
 EventRecord read_at(const std::vector<std::uint8_t>& file, std::size_t n) {
@@ -250,8 +252,9 @@ class StreamedMerge {
     using Next = std::pair<std::int32_t, std::size_t>;  // the date of an input's next event
     std::priority_queue<Next, std::vector<Next>, std::greater<>> next_dates;
     for (std::size_t k = 0; k < inputs_.size(); ++k) {
+      if (inputs_[k].events->size() == 0) continue;
       order(inputs_[k]);
-      if (inputs_[k].events->size() > 0) next_dates.emplace(date_key(at(inputs_[k], 0)), k);
+      next_dates.emplace(date_key(at(inputs_[k], 0)), k);
     }
     std::vector<std::size_t> group;  // the inputs with events of the date, in input order
     while (!next_dates.empty()) {
@@ -298,21 +301,42 @@ class StreamedMerge {
 
   static void order(Input& in) {
     const NewEvents& events = *in.events;
-    bool sorted = true;
-    for (std::size_t i = 1; i < events.size() && sorted; ++i) {
-      sorted = date_key(events[i - 1]) <= date_key(events[i]);
-    }
-    if (sorted) return;
     if (events.size() > std::numeric_limits<std::uint32_t>::max()) {
       throw std::length_error("too many events to merge");
     }
+    bool sorted = true;
+    std::int16_t months[2] = {events[0].month, events[0].month};
+    std::int16_t days[2] = {events[0].day, events[0].day};
+    for (std::size_t i = 1; i < events.size(); ++i) {
+      const EventRecord& e = events[i];
+      sorted = sorted && date_key(events[i - 1]) <= date_key(e);
+      months[0] = std::min(months[0], e.month), months[1] = std::max(months[1], e.month);
+      days[0] = std::min(days[0], e.day), days[1] = std::max(days[1], e.day);
+    }
+    if (sorted) return;
     in.by_date.resize(events.size());
-    std::iota(in.by_date.begin(), in.by_date.end(), 0);
-    // Indexes are distinct, so this order is total and needs no stable sort's buffer.
-    std::sort(in.by_date.begin(), in.by_date.end(), [&](std::uint32_t a, std::uint32_t b) {
-      const std::int32_t ka = date_key(events[a]), kb = date_key(events[b]);
-      return ka != kb ? ka < kb : a < b;
-    });
+    const std::int64_t day_span = days[1] - days[0] + 1;
+    const std::int64_t dates = (months[1] - months[0] + 1) * day_span;
+    if (dates > kMostDates) {
+      std::iota(in.by_date.begin(), in.by_date.end(), 0);
+      // Indexes are distinct, so this order is total and needs no stable sort's buffer.
+      std::sort(in.by_date.begin(), in.by_date.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const std::int32_t ka = date_key(events[a]), kb = date_key(events[b]);
+        return ka != kb ? ka < kb : a < b;
+      });
+      return;
+    }
+    // Real dates are few: counted date by date, the events are placed in two passes, in
+    // input order within each date.
+    const auto date = [&](const EventRecord& e) {
+      return static_cast<std::size_t>((e.month - months[0]) * day_span + (e.day - days[0]));
+    };
+    std::vector<std::uint32_t> next(static_cast<std::size_t>(dates) + 1);
+    for (std::size_t i = 0; i < events.size(); ++i) ++next[date(events[i]) + 1];
+    std::partial_sum(next.begin(), next.end(), next.begin());
+    for (std::size_t i = 0; i < events.size(); ++i) {
+      in.by_date[next[date(events[i])]++] = static_cast<std::uint32_t>(i);
+    }
   }
 
   // The events of one date: each input's duplicates found, against the file's events of the

@@ -248,8 +248,10 @@ struct RandomCase {
 
 RandomCase random_case(std::mt19937& rng) {
   const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution(lo, hi)(rng); };
+  // Now and then a day far out, so that an input spans more month/day pairs than are counted.
+  const auto some_day = [&] { return pick(0, 30) > 0 ? pick(0, 3) : pick(0, 1) ? 32767 : -32768; };
   const auto some_event = [&](int month) {
-    return event(month, pick(0, 3), pick(0, 1) * 1990,
+    return event(month, some_day(), pick(0, 1) * 1990,
                  std::string(1, static_cast<char>('a' + pick(0, 2))));
   };
   RandomCase c;
@@ -329,11 +331,11 @@ TEST(MergeEventsTest, WritesTheChangeAndCountsWithoutWriting) {
       eventfile::FileChange change(ws.files, eventfile::kEventFileName);
       ChangeFiles replacement(change);
       expect_same(merge(replacement, replacement, c.inputs), expected, c.inputs);
-      change.commit();
+      // As the import does: nothing added, nothing replaced.
+      if (total_added(expected) > 0) change.commit();
     }
     EXPECT_EQ(read_file_bytes(ws.event_path()), expected.bytes);
   }
-  Workspace none(3);
   ReadOnlyMerge missing(nullptr);
   const Inputs inputs = {{event(2, 2, 0, "x"), event(1, 1, 0, "y")}, {event(2, 2, 0, "x")}};
   expect_same(merge(missing, missing, inputs), one_by_one({}, inputs), inputs);
