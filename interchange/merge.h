@@ -33,7 +33,7 @@ class NewEvents {
       : events_(&events),
         size_(std::ranges::size(events)),
         at_([](const void* all, std::size_t i) -> const eventfile::EventRecord& {
-          return (*static_cast<const Sequence*>(all))[static_cast<std::ptrdiff_t>(i)];
+          return (*static_cast<const Sequence*>(all))[i];
         }) {}
   std::size_t size() const { return size_; }
   const eventfile::EventRecord& operator[](std::size_t i) const { return at_(events_, i); }
