@@ -128,9 +128,8 @@ void write_json(std::ostream& out, const std::vector<Event>& events) {
 
 // Given names in scripts that code page 437 lacks come out transliterated; the others as
 // they are or without their accents.
-constexpr const char* kGiven[] = {"Anna",   "Jürgen", "Françoise", "Łukasz", "Алексей",
-                                  "李雷",   "Zoë",    "Chloé",     "Søren",  "O'Brien",
-                                  "Νίκος", "Mary-Jo"};
+constexpr const char* kGiven[] = {"Anna", "Jürgen", "Françoise", "Łukasz",  "Алексей", "李雷",
+                                  "Zoë",  "Chloé",  "Søren",     "O'Brien", "Νίκος",   "Mary-Jo"};
 constexpr const char* kFamily[] = {"Berg", "Müller", "Dvořák", "Smith", "Núñez", "Ng"};
 
 std::string photo(std::uint64_t h, std::size_t size) {
@@ -149,8 +148,8 @@ void write_vcf(std::ostream& out, std::uint64_t cards) {
     const std::uint64_t h = exchange_events::mix(i ^ 0x5eedull);
     const bool four = i % 3 == 0;
     const int month = static_cast<int>(1 + h % 12);
-    const int day =
-        static_cast<int>(1 + (h >> 8) % static_cast<std::uint64_t>(exchange_events::days_in(month)));
+    const int day = static_cast<int>(
+        1 + (h >> 8) % static_cast<std::uint64_t>(exchange_events::days_in(month)));
     const int year = static_cast<int>(1940 + (h >> 16) % 70);
     const std::string given = kGiven[(h >> 24) % std::size(kGiven)];
     const std::string family = kFamily[(h >> 32) % std::size(kFamily)];
@@ -162,14 +161,23 @@ void write_vcf(std::ostream& out, std::uint64_t cards) {
     out << "EMAIL;TYPE=INTERNET:c" << i << "@example.org\r\n";
     char date[32];
     switch ((h >> 40) % 6) {
-      case 0: std::snprintf(date, sizeof date, "%04d-%02d-%02d", year, month, day); break;
-      case 1: std::snprintf(date, sizeof date, "%04d%02d%02d", year, month, day); break;
-      case 2: std::snprintf(date, sizeof date, "--%02d%02d", month, day); break;
-      case 3: std::snprintf(date, sizeof date, "--%02d-%02d", month, day); break;
+      case 0:
+        std::snprintf(date, sizeof date, "%04d-%02d-%02d", year, month, day);
+        break;
+      case 1:
+        std::snprintf(date, sizeof date, "%04d%02d%02d", year, month, day);
+        break;
+      case 2:
+        std::snprintf(date, sizeof date, "--%02d%02d", month, day);
+        break;
+      case 3:
+        std::snprintf(date, sizeof date, "--%02d-%02d", month, day);
+        break;
       case 4:
         std::snprintf(date, sizeof date, "%04d-%02d-%02dT00:00:00Z", year, month, day);
         break;
-      default: date[0] = '\0';  // no birthday, as most contacts
+      default:
+        date[0] = '\0';  // no birthday, as most contacts
     }
     if (date[0] != '\0') out << "BDAY:" << date << "\r\n";
     if (i % 7 == 0) {
@@ -228,7 +236,8 @@ bool read_file(const std::string& path, std::string& bytes) {
 
 std::vector<std::string> records_of(const std::string& bytes) {
   std::vector<std::string> out;
-  for (std::size_t at = 0; at < bytes.size(); at += kRecord) out.push_back(bytes.substr(at, kRecord));
+  for (std::size_t at = 0; at < bytes.size(); at += kRecord)
+    out.push_back(bytes.substr(at, kRecord));
   return out;
 }
 

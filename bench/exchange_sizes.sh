@@ -81,12 +81,12 @@ said() {
 }
 
 # measure SETUP OUT -- COMMAND...: runs COMMAND $repeat times, SETUP (a function name, or
-# "none") before each, standard output into OUT. Sets wall, cpu, mib and outcome ("" when
+# "none") before each, standard output into OUT. Sets wall, cpu, kib and outcome ("" when
 # it exited 0, else what went wrong); the errors stay in $work/err.
 measure() {
   local setup=$1 out=$2 best="" r
   shift 3
-  mib=0 outcome=""
+  kib=0 outcome=""
   for ((r = 0; r < repeat; ++r)); do
     [[ $setup == none ]] || "$setup"
     local w c k how code
@@ -94,7 +94,7 @@ measure() {
     if [[ -z $best ]] || awk -v a="$w" -v b="$best" 'BEGIN { exit !(a < b) }'; then
       best=$w wall=$w cpu=$c
     fi
-    mib=$(awk -v k="$k" -v m="$mib" 'BEGIN { k /= 1024; printf "%.1f", (k > m ? k : m) }')
+    ((k > kib)) && kib=$k
     if [[ $how == signal ]]; then
       outcome="killed by signal $code"
       [[ $code == 14 ]] && outcome="stopped after $timeout s"
@@ -111,11 +111,20 @@ ratio() {  # ratio A B: A / B, or "-" without a B
   if [[ -z $2 ]]; then echo -; else awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", a / b }'; fi
 }
 
-# row FORMAT JOB CAT_SECONDS FLOOR_SECONDS NOTE, for the job just measured.
+# row FORMAT JOB CAT_SECONDS FLOOR_SECONDS NOTE, for the job just measured: a job that
+# failed gets no ratios, and the peak of one that did not is kept for the slopes.
+declare -A peak_kib seen  # peaks by "format|job|size"; seen by "format|job"
+jobs=()                   # every "format|job" with a peak, in the order first seen
 row() {
-  local note=${outcome:-$5}
-  emit "$1" "$n" "$2" "$(printf %.4f "$wall")" "$(printf %.4f "$cpu")" "$mib" \
-    "$(ratio "$wall" "$3")" "$(ratio "$wall" "$4")" "$note"
+  local x_cat=- x_floor=-
+  if [[ -z $outcome ]]; then
+    x_cat=$(ratio "$wall" "$3") x_floor=$(ratio "$wall" "$4")
+    [[ -n ${seen[$1|$2]-} ]] || jobs+=("$1|$2")
+    seen[$1|$2]=1
+    peak_kib[$1|$2|$n]=$kib
+  fi
+  emit "$1" "$n" "$2" "$(printf %.4f "$wall")" "$(printf %.4f "$cpu")" \
+    "$(awk -v k="$kib" 'BEGIN { printf "%.1f", k / 1024 }')" "$x_cat" "$x_floor" "$5"
 }
 
 declare -A cat_of  # seconds of cat, by file
@@ -148,17 +157,17 @@ for n in "${sizes[@]}"; do
   done
   measure none "$work/floor" -- "$floor" read "$d/events.ics"
   floor_read=$wall
-  row ics "floor read" "${cat_of[$d/events.ics]}" "" "$(cat "$work/floor")"
+  row ics "floor read" "${cat_of[$d/events.ics]}" "" "${outcome:-$(cat "$work/floor")}"
   measure none /dev/null -- "$floor" write "$n"
   floor_write=$wall
-  row ics "floor write" "${cat_of[$d/reminder.dat]}" "" ""
+  row ics "floor write" "${cat_of[$d/reminder.dat]}" "" "$outcome"
 
   for f in ics vcf csv json; do
     file=$d/events.$f
     [[ $f == vcf ]] && file=$d/contacts.vcf
     measure fresh_import /dev/null -- "$kalendro" -C "$d/into" import "$file"
     [[ $f == ics ]] && fl=$floor_read || fl=""
-    row "$f" import "${cat_of[$file]}" "$fl" "$(summary)"
+    row "$f" import "${cat_of[$file]}" "$fl" "${outcome:-$(summary)}"
   done
 
   dat_cat=${cat_of[$d/reminder.dat]}
@@ -166,13 +175,13 @@ for n in "${sizes[@]}"; do
   for f in ics csv json; do
     [[ $f == ics ]] && fl=$floor_write || fl=""
     measure none /dev/null -- "$kalendro" -C "$d" export --format "$f"
-    row "$f" "export > /dev/null" "$dat_cat" "$fl" ""
+    row "$f" "export > /dev/null" "$dat_cat" "$fl" "$outcome"
     measure none /dev/null -- "$kalendro" -C "$d" export --format "$f" --output "$d/export.$f"
-    row "$f" "export > file" "$dat_cat" "$fl" ""
+    row "$f" "export > file" "$dat_cat" "$fl" "$outcome"
   done
   if ((n <= 10000)); then
     measure fresh_vdir /dev/null -- "$kalendro" -C "$d" export --format vdir --output "$d/vdir"
-    row vdir "export > folder" "$dat_cat" "$floor_write" ""
+    row vdir "export > folder" "$dat_cat" "$floor_write" "$outcome"
     exports+=(vdir)
   fi
 
@@ -201,20 +210,42 @@ for n in "${sizes[@]}"; do
       verdict="FAILED: $compared"
     fi
     [[ $verdict == ok ]] || failures=$((failures + 1))
-    outcome=""
     row "$f" reimport "$last_cat" "$fl" "round trip $verdict"
     round_trips+=("$f $n $verdict")
   done
 
   for f in json tsv; do
     measure none /dev/null -- "$kalendro" -C "$d" list --format "$f"
-    row "$f" list "$dat_cat" "" ""
+    row "$f" list "$dat_cat" "" "$outcome"
     measure none /dev/null -- "$kalendro" -C "$d" upcoming --format "$f" --days 366 \
       --date 2027-01-01
-    row "$f" "upcoming 366 days" "$dat_cat" "" ""
+    row "$f" "upcoming 366 days" "$dat_cat" "" "$outcome"
   done
   rm -rf "$d"
 done
+
+# Peak memory per event from one size to the next: what each job holds per event it reads or
+# writes, beyond what it needs at any size. Flat is 0.
+if ((${#sizes[@]} > 1)); then
+  echo
+  printf '%-6s %-18s' "" "bytes per event"
+  for ((i = 1; i < ${#sizes[@]}; ++i)); do printf ' %17s' "${sizes[i - 1]}..${sizes[i]}"; done
+  echo
+  for key in "${jobs[@]-}"; do
+    [[ -n $key && $key != *"|cat" ]] || continue
+    printf '%-6s %-18s' "${key%%|*}" "${key#*|}"
+    for ((i = 1; i < ${#sizes[@]}; ++i)); do
+      a=${peak_kib[$key|${sizes[i - 1]}]-} b=${peak_kib[$key|${sizes[i]}]-}
+      if [[ -n $a && -n $b ]]; then
+        printf ' %17s' "$(awk -v a="$a" -v b="$b" -v m="${sizes[i - 1]}" -v n="${sizes[i]}" \
+          'BEGIN { printf "%.0f", (b - a) * 1024 / (n - m) }')"
+      else
+        printf ' %17s' -
+      fi
+    done
+    echo
+  done
+fi
 
 echo
 for r in "${round_trips[@]}"; do
