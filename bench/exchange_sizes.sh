@@ -16,7 +16,8 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 usage() {
-  echo "usage: bench/exchange_sizes.sh [--tsv FILE] [--runs R] [--timeout S] BUILD_DIR [SIZES...]" >&2
+  echo "usage: bench/exchange_sizes.sh [--tsv FILE] [--runs R] [--timeout S] BUILD_DIR" \
+    "[SIZES...]" >&2
   exit 2
 }
 
@@ -114,12 +115,12 @@ ratio() {  # ratio A B: A / B, or "-" without a B
 # row FORMAT JOB CAT_SECONDS FLOOR_SECONDS NOTE, for the job just measured: a job that
 # failed gets no ratios, and the peak of one that did not is kept for the slopes.
 declare -A peak_kib seen  # peaks by "format|job|size"; seen by "format|job"
-jobs=()                   # every "format|job" with a peak, in the order first seen
+job_keys=()               # every "format|job" with a peak, in the order first seen
 row() {
   local x_cat=- x_floor=-
   if [[ -z $outcome ]]; then
     x_cat=$(ratio "$wall" "$3") x_floor=$(ratio "$wall" "$4")
-    [[ -n ${seen[$1|$2]-} ]] || jobs+=("$1|$2")
+    [[ -n ${seen[$1|$2]-} ]] || job_keys+=("$1|$2")
     seen[$1|$2]=1
     peak_kib[$1|$2|$n]=$kib
   fi
@@ -156,10 +157,10 @@ for n in "${sizes[@]}"; do
     cat_row "$f" "$file"
   done
   measure none "$work/floor" -- "$floor" read "$d/events.ics"
-  floor_read=$wall
+  [[ -z $outcome ]] && floor_read=$wall || floor_read=""
   row ics "floor read" "${cat_of[$d/events.ics]}" "" "${outcome:-$(cat "$work/floor")}"
   measure none /dev/null -- "$floor" write "$n"
-  floor_write=$wall
+  [[ -z $outcome ]] && floor_write=$wall || floor_write=""
   row ics "floor write" "${cat_of[$d/reminder.dat]}" "" "$outcome"
 
   for f in ics vcf csv json; do
@@ -199,7 +200,12 @@ for n in "${sizes[@]}"; do
       fl=""
     else
       cat_row "$f" "$exported"
-      [[ $f == ics ]] && fl=$floor_read || fl=""
+      fl=""
+      if [[ $f == ics ]]; then
+        measure none "$work/floor" -- "$floor" read "$exported"
+        [[ -z $outcome ]] && fl=$wall
+        row ics "floor reread" "$last_cat" "" "${outcome:-$(cat "$work/floor")}"
+      fi
     fi
     measure fresh_import /dev/null -- "$kalendro" -C "$d/into" import "$exported"
     if [[ -n $outcome ]]; then
@@ -231,7 +237,7 @@ if ((${#sizes[@]} > 1)); then
   printf '%-6s %-18s' "" "bytes per event"
   for ((i = 1; i < ${#sizes[@]}; ++i)); do printf ' %17s' "${sizes[i - 1]}..${sizes[i]}"; done
   echo
-  for key in "${jobs[@]-}"; do
+  for key in "${job_keys[@]-}"; do
     [[ -n $key && $key != *"|cat" ]] || continue
     printf '%-6s %-18s' "${key%%|*}" "${key#*|}"
     for ((i = 1; i < ${#sizes[@]}; ++i)); do
