@@ -294,31 +294,32 @@ RandomCase random_case(std::mt19937& rng) {
   return c;
 }
 
-TEST(MergeEventsTest, EqualsInsertingInputAfterInputOnRandomFiles) {
-  std::mt19937 rng(2027);
-  for (int round = 0; round < 2000; ++round) {
+// check(case, expected) on `rounds` random cases, up to the first that fails.
+template <typename Check>
+void for_random_cases(unsigned seed, int rounds, Check check) {
+  std::mt19937 rng(seed);
+  for (int round = 0; round < rounds && !::testing::Test::HasFailure(); ++round) {
     SCOPED_TRACE(round);
     const RandomCase c = random_case(rng);
-    const OneByOne expected = one_by_one(c.file, c.inputs);
+    check(c, one_by_one(c.file, c.inputs));
+  }
+}
+
+TEST(MergeEventsTest, EqualsInsertingInputAfterInputOnRandomFiles) {
+  for_random_cases(2027, 2000, [](const RandomCase& c, const OneByOne& expected) {
     BytesFile file(c.file, c.block_records);
-    const Merged merged = merge(file, file, c.inputs);
-    expect_same(merged, expected, c.inputs);
+    expect_same(merge(file, file, c.inputs), expected, c.inputs);
     if (total_added(expected) > 0) {
       EXPECT_EQ(file.merged(), expected.bytes);
     } else {
       EXPECT_EQ(file.merged(), Bytes{}) << "nothing written when nothing is added";
     }
-    if (HasFailure()) break;
-  }
+  });
 }
 
 // The change that replaces the event file, and the dry run's reading of it, in small blocks.
 TEST(MergeEventsTest, WritesTheChangeAndCountsWithoutWriting) {
-  std::mt19937 rng(7);
-  for (int round = 0; round < 40; ++round) {
-    SCOPED_TRACE(round);
-    const RandomCase c = random_case(rng);
-    const OneByOne expected = one_by_one(c.file, c.inputs);
+  for_random_cases(7, 40, [](const RandomCase& c, const OneByOne& expected) {
     Workspace ws(c.block_records);
     write_file(ws.event_path(), c.file);
     {
@@ -335,7 +336,7 @@ TEST(MergeEventsTest, WritesTheChangeAndCountsWithoutWriting) {
       if (total_added(expected) > 0) change.commit();
     }
     EXPECT_EQ(read_file_bytes(ws.event_path()), expected.bytes);
-  }
+  });
   ReadOnlyMerge missing(nullptr);
   const Inputs inputs = {{event(2, 2, 0, "x"), event(1, 1, 0, "y")}, {event(2, 2, 0, "x")}};
   expect_same(merge(missing, missing, inputs), one_by_one({}, inputs), inputs);
