@@ -22,6 +22,8 @@ constexpr std::int64_t kSize64 = kRecordSize;
 constexpr std::size_t kOutputPiece = std::size_t{64} * 1024;
 // Inputs over more month/day pairs than this are sorted rather than counted date by date.
 constexpr std::int64_t kMostDates = 65536;
+// The new events of one date whose places are kept while their duplicates are looked for.
+constexpr std::size_t kMostAtHand = 65536;
 
 // Any order of the events of one date that tells different ones apart.
 bool content_less(const EventRecord& a, const EventRecord& b) {
@@ -206,21 +208,26 @@ class StreamedMerge {
   void merge_date(std::int32_t key, std::span<const std::size_t> group) {
     while (next_old_ < shape_.end && date_key(list_.at(next_old_)) < key) ++next_old_;
     const std::int64_t place = next_old_;
-    events_.clear();
+    group_ = group;
     input_end_.clear();
     for (const std::size_t k : group) {
-      for (std::size_t p = inputs_[k].date_begin; p < inputs_[k].next; ++p) {
-        events_.push_back(&at(inputs_[k], p));
-      }
-      input_end_.push_back(events_.size());
+      const std::size_t before = input_end_.empty() ? 0 : input_end_.back();
+      input_end_.push_back(before + inputs_[k].next - inputs_[k].date_begin);
     }
-    duplicate_.assign(events_.size(), 0);
+    duplicate_.assign(input_end_.back(), 0);
     const bool stored = next_old_ < shape_.end && date_key(list_.at(next_old_)) == key;
-    if (stored || group.size() > 1) find_duplicates(key);
+    if (stored || group.size() > 1) {
+      // The events at hand make the comparisons quick, unless a date has too many of them.
+      if (duplicate_.size() <= kMostAtHand) {
+        for (std::size_t s = 0; s < duplicate_.size(); ++s) at_hand_.push_back(&find(s));
+      }
+      find_duplicates(key);
+      at_hand_.clear();
+    }
 
     for (std::size_t j = group.size(); j-- > 0;) {
       for (std::size_t s = j == 0 ? 0 : input_end_[j - 1]; s < input_end_[j]; ++s) {
-        if (!duplicate_[s]) put(place, *events_[s]);
+        if (!duplicate_[s]) put(place, event_of_date(s));
       }
     }
     std::size_t s = 0;
@@ -236,22 +243,34 @@ class StreamedMerge {
     }
   }
 
+  // Event s of the date being merged.
+  const EventRecord& event_of_date(std::size_t s) const {
+    return at_hand_.empty() ? find(s) : *at_hand_[s];
+  }
+  const EventRecord& find(std::size_t s) const {
+    const auto j = static_cast<std::size_t>(
+        std::upper_bound(input_end_.begin(), input_end_.end(), s) - input_end_.begin());
+    const Input& in = inputs_[group_[j]];
+    return at(in, in.date_begin + s - (j == 0 ? 0 : input_end_[j - 1]));
+  }
+
   // Marks in duplicate_ the events of the date that the file holds, and those an earlier
   // input adds; passes the file's records of the date.
   void find_duplicates(std::int32_t key) {
-    by_content_.resize(events_.size());
+    by_content_.resize(duplicate_.size());
     std::iota(by_content_.begin(), by_content_.end(), 0);
     std::sort(by_content_.begin(), by_content_.end(), [&](std::uint32_t a, std::uint32_t b) {
-      if (content_less(*events_[a], *events_[b])) return true;
-      return !content_less(*events_[b], *events_[a]) && a < b;
+      const EventRecord &ea = event_of_date(a), &eb = event_of_date(b);
+      if (content_less(ea, eb)) return true;
+      return !content_less(eb, ea) && a < b;
     });
     for (; next_old_ < shape_.end; ++next_old_) {
       const EventRecord stored = list_.at(next_old_);
       if (date_key(stored) != key) break;
-      auto same =
-          std::partition_point(by_content_.begin(), by_content_.end(),
-                               [&](std::uint32_t s) { return content_less(*events_[s], stored); });
-      for (; same != by_content_.end() && !content_less(stored, *events_[*same]); ++same) {
+      auto same = std::partition_point(
+          by_content_.begin(), by_content_.end(),
+          [&](std::uint32_t s) { return content_less(event_of_date(s), stored); });
+      for (; same != by_content_.end() && !content_less(stored, event_of_date(*same)); ++same) {
         duplicate_[*same] = 1;
       }
     }
@@ -260,7 +279,7 @@ class StreamedMerge {
     for (std::size_t from = 0; from < by_content_.size();) {
       std::size_t to = from + 1;
       while (to < by_content_.size() &&
-             !content_less(*events_[by_content_[from]], *events_[by_content_[to]])) {
+             !content_less(event_of_date(by_content_[from]), event_of_date(by_content_[to]))) {
         ++to;
       }
       const std::uint32_t first = by_content_[from];
@@ -314,11 +333,13 @@ class StreamedMerge {
   bool started_ = false;       // nothing goes to the sink until an event is added
   std::int64_t copied_ = 0;    // the old bytes that the new file has so far
   std::vector<std::uint8_t> out_;
-  // The date being merged: its new events, input after input, each input's in its order...
-  std::vector<const EventRecord*> events_;
-  std::vector<std::size_t> input_end_;  // ... where each input's end among them
+  // The date being merged: the inputs with events of it, and where each one's events end
+  // among all of them, input after input, each input's in its order.
+  std::span<const std::size_t> group_;
+  std::vector<std::size_t> input_end_;
   std::vector<std::uint8_t> duplicate_;
   std::vector<std::uint32_t> by_content_;  // positions among them, equal events together
+  std::vector<const EventRecord*> at_hand_;
 };
 
 }  // namespace

@@ -4,7 +4,7 @@
 // written as one replacement of the file, yet read as if typed in.
 // The merge streams: the old file is read a block at a time and the new one leaves in
 // pieces, the old records as ranges to copy, so that memory stays at a few blocks, one
-// 32-bit index per new event of an input out of month/day order, and 13 bytes per new event
+// 32-bit index per new event of an input out of month/day order, and 5 bytes per new event
 // of the one date being merged, whatever the size of the file. Files that are no plain sorted
 // list (a part record, an empty record 2 before events, events after a month-0 record, an
 // order edited by another program) are rare and small, and are merged in memory instead.

@@ -380,5 +380,30 @@ TEST(MergeEventsTest, CopiesTheFileInBlocksRatherThanHoldingIt) {
   EXPECT_EQ(watched.copied, file.size());
 }
 
+// More new events of one date than the merge keeps at hand while it looks for duplicates.
+TEST(MergeEventsTest, FindsDuplicatesAmongVeryManyEventsOfOneDate) {
+  const Bytes r1 = reserved_record_bytes();
+  const Bytes file = join({r1, event_bytes(3, 6, 0, "before"), event_bytes(3, 7, 0, "x5"),
+                           event_bytes(3, 7, 0, "x9"), event_bytes(4, 1, 0, "after")});
+  Inputs inputs(2);
+  for (int i = 0; i < 66'000; ++i) inputs[0].push_back(event(3, 7, 0, "x" + std::to_string(i)));
+  inputs[1] = {event(3, 7, 0, "x7"), event(3, 7, 0, "new")};
+  std::vector<Bytes> records = {r1, event_bytes(3, 6, 0, "before"), event_bytes(3, 7, 0, "new")};
+  for (int i = 0; i < 66'000; ++i) {
+    if (i != 5 && i != 9) records.push_back(event_bytes(3, 7, 0, "x" + std::to_string(i)));
+  }
+  for (const char* stored : {"x5", "x9"}) records.push_back(event_bytes(3, 7, 0, stored));
+  records.push_back(event_bytes(4, 1, 0, "after"));
+
+  BytesFile merged(file);
+  const std::vector<NewEvents> views(inputs.begin(), inputs.end());
+  const std::vector<InputCounts> counts = merge_events(merged, views, merged);
+  EXPECT_EQ(counts[0].added, 65'998);
+  EXPECT_EQ(counts[0].duplicates, 2);
+  EXPECT_EQ(counts[1].added, 1);
+  EXPECT_EQ(counts[1].duplicates, 1);
+  EXPECT_EQ(merged.merged(), join(records));
+}
+
 }  // namespace
 }  // namespace interchange
