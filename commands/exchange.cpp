@@ -212,7 +212,7 @@ namespace {
 struct Input {
   std::string name;  // as the messages give it
   interchange::ImportResult result;
-  interchange::MergeResult merged;
+  interchange::InputCounts merged;
 };
 
 constexpr std::size_t kChunk = std::size_t{64} * 1024;
@@ -322,12 +322,15 @@ std::optional<std::string> expand_folders(const std::vector<std::string>& operan
   return std::nullopt;
 }
 
-// Every input's events merged in turn into `bytes`.
-void merge_inputs(std::vector<Input>& inputs, std::vector<std::uint8_t>& bytes) {
-  for (Input& input : inputs) {
-    input.merged = interchange::merge_sorted(bytes, input.result.events);
-    bytes = input.merged.bytes;
-  }
+// Every input's events merged in one pass, as if merged in turn, into the file `old`.
+void merge_inputs(std::vector<Input>& inputs, interchange::OldFile& old,
+                  interchange::MergeSink& sink, const interchange::EachAdded& each_added = {}) {
+  std::vector<interchange::NewEvents> events;
+  events.reserve(inputs.size());
+  for (const Input& input : inputs) events.emplace_back(input.result.events);
+  const std::vector<interchange::InputCounts> counts =
+      interchange::merge_events(old, events, sink, each_added);
+  for (std::size_t k = 0; k < inputs.size(); ++k) inputs[k].merged = counts[k];
 }
 
 // "(1 ended, 2 cancelled)" for the skipped that have a reason of their own, or "".
@@ -375,27 +378,26 @@ void report(Environment& env, const std::vector<Input>& inputs, bool dry_run) {
   }
 }
 
-// In month/day order, as they will stand in the file; false when they could not be written.
-bool list_additions(Environment& env, const std::vector<Input>& inputs) {
-  std::vector<const EventRecord*> added;
-  for (const Input& input : inputs) {
-    for (const std::size_t i : input.merged.added_indexes) added.push_back(&input.result.events[i]);
-  }
-  std::stable_sort(added.begin(), added.end(), [](const EventRecord* a, const EventRecord* b) {
-    return a->month * 32 + a->day < b->month * 32 + b->day;
-  });
+// The events an import would add, in month/day order as the merge finds them, the file
+// left as it is; false when they could not be written.
+bool list_additions(Environment& env, eventfile::Files& files, std::vector<Input>& inputs) {
+  std::optional<eventfile::RecordFile> file =
+      eventfile::RecordFile::open_if_present(files, eventfile::kEventFileName);
+  interchange::ReadOnlyMerge nowhere(file ? &*file : nullptr);
   Output out(env.output);
-  for (const EventRecord* event : added) {
+  merge_inputs(inputs, nowhere, nowhere, [&](std::size_t input, std::size_t index) {
+    const EventRecord& event = inputs[input].result.events[index];
     LineWriter line = out.line();
     const std::size_t start = line.size();
-    put_list_date(line, *event);
+    put_list_date(line, event);
     line.put(' ');
     line.pad(start, 18);
     line.put(' ');
-    put_description(line, *event);
+    put_description(line, event);
     line.put('\n');
     out.commit(line);
-  }
+  });
+  if (file) eventfile::close_record_file(*file);
   return out.finish(env.error);
 }
 
@@ -433,9 +435,7 @@ int import_events(const Invocation& invocation, Environment& env, eventfile::Fil
     inputs.push_back({shown, std::move(result), {}});
   }
   if (invocation.dry_run) {
-    std::vector<std::uint8_t> bytes = event_file_bytes(files);
-    merge_inputs(inputs, bytes);
-    const bool listed = list_additions(env, inputs);
+    const bool listed = list_additions(env, files, inputs);
     report(env, inputs, true);
     return listed ? kDone : kFailed;
   }
@@ -444,15 +444,12 @@ int import_events(const Invocation& invocation, Environment& env, eventfile::Fil
   // Inputs without events need no lock, and must not leave an empty file behind.
   if (events > 0) {
     eventfile::FileChange change(files, eventfile::kEventFileName);
-    std::vector<std::uint8_t> bytes = file_bytes(change.old_file(), change.old_length());
-    merge_inputs(inputs, bytes);
+    interchange::ChangeFiles replacement(change);
+    merge_inputs(inputs, replacement, replacement);
     bool added = false;
     for (const Input& input : inputs) added = added || input.merged.added > 0;
     // Nothing new: the file keeps its bytes and its time.
-    if (added) {
-      change.append(bytes);
-      change.commit();
-    }
+    if (added) change.commit();
   }
   report(env, inputs, false);
   return kDone;

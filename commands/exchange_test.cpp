@@ -297,6 +297,25 @@ TEST_F(ExchangeTest, DryRunPrintsWhatWouldBeAddedAndChangesNothing) {
   EXPECT_EQ(names_in(ws.dir.path()), (std::vector<std::string>{"contacts.vcf", "reminder.dat"}));
 }
 
+// Several inputs: each one's additions, date by date, the earlier input's first, and what
+// an earlier input adds is already there for the later ones.
+TEST_F(ExchangeTest, DryRunListsTheAdditionsOfEveryInputByDate) {
+  write_events({event_bytes(5, 5, 0, "Bo's birthday")});
+  const std::string a = put("a.vcf", vcard("Anna", "1990-03-07") + vcard("Bo", "--0505"));
+  const std::string b = put(
+      "b.vcf", vcard("Cy", "2001-03-07") + vcard("Anna", "1990-03-07") + vcard("Di", "1985-01-02"));
+  const std::optional<Bytes> before = file();
+  const Result got = run({"import", "--dry-run", a, b});
+  EXPECT_EQ(got.status, 0);
+  EXPECT_EQ(got.out,
+            "January 2  1985    Di's birthday\n"
+            "March 7  1990      Anna's birthday\n"
+            "March 7  2001      Cy's birthday\n");
+  EXPECT_EQ(got.err, "kalendro: " + a + ": 1 to add, 1 already there, 0 skipped\n" +
+                         "kalendro: " + b + ": 2 to add, 1 already there, 0 skipped\n");
+  EXPECT_EQ(file(), before);
+}
+
 TEST_F(ExchangeTest, SeveralInputsAndStandardInputGoInTogether) {
   const std::string none = put("none.vcf", vcard("Year Only", "1975"));
   const Result nothing = run({"import", none});
