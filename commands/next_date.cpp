@@ -1,6 +1,8 @@
 #include "commands/next_date.h"
 
 #include <algorithm>
+#include <array>
+#include <vector>
 
 #include "commands/calendar.h"
 #include "commands/event_store.h"
@@ -26,16 +28,97 @@ std::optional<NextDate> NextDates::of(const eventfile::EventRecord& record) cons
 }
 
 std::vector<DueEvent> due_events(eventfile::Files& files, const base::Date& from, int days) {
-  const NextDates next_dates(from);
   std::vector<DueEvent> due;
-  for_each_event(files, [&](std::int64_t number, const eventfile::EventRecord& record) {
-    const std::optional<NextDate> next = next_dates.of(record);
-    if (next && next->days_until <= days) due.push_back({*next, number, record});
-  });
+  for_each_due(files, from, days, [&](const DueEvent& d) { due.push_back(d); });
+  return due;
+}
+
+namespace {
+
+// The due events gathered are kept while they are few; past that, they are read again, and
+// a file out of order is sorted in batches of at most so many (some 6 MiB).
+constexpr std::size_t kKeptAtMost = 16384;
+constexpr std::int64_t kBatchAtMost = 65536;
+
+void sort_due(std::vector<DueEvent>& due) {
   std::stable_sort(due.begin(), due.end(), [](const DueEvent& a, const DueEvent& b) {
     return a.next.days_until < b.next.days_until;
   });
-  return due;
+}
+
+}  // namespace
+
+void for_each_due(eventfile::Files& files, const base::Date& from, int days, const EachDue& each) {
+  const NextDates next_dates(from);
+  EventPasses events(files);
+  // Each due event is this year's or next year's, and every date of this year comes before
+  // every date of the next: when the events of each year come in file order of their dates,
+  // nearest first is this year's in file order, then next year's.
+  const auto due_of = [&](const eventfile::EventRecord& record) {
+    std::optional<NextDate> next = next_dates.of(record);
+    if (next && next->days_until > days) next.reset();
+    return next;
+  };
+  std::vector<DueEvent> due;
+  bool many = false;
+  bool in_order = true;
+  std::array<int, 2> last_days = {-1, -1};  // of this year's and of next year's so far
+  events.for_each_event([&](std::int64_t number, const eventfile::EventRecord& record) {
+    const std::optional<NextDate> next = due_of(record);
+    if (!next) return;
+    int& last = last_days[next->date.year == from.year ? 0 : 1];
+    in_order = in_order && next->days_until >= last;
+    last = next->days_until;
+    if (many) return;
+    if (due.size() == kKeptAtMost) {
+      many = true;
+      due = {};
+      return;
+    }
+    due.push_back({*next, number, record});
+  });
+  if (many && in_order) {
+    for (const bool this_year : {true, false}) {
+      events.for_each_event([&](std::int64_t number, const eventfile::EventRecord& record) {
+        const std::optional<NextDate> next = due_of(record);
+        if (next && (next->date.year == from.year) == this_year) each({*next, number, record});
+      });
+    }
+    events.close();
+    return;
+  }
+  if (!many) {
+    events.close();
+    sort_due(due);
+    for (const DueEvent& d : due) each(d);
+    return;
+  }
+  // Out of order: the days a batch at a time, each batch as many days as fit together (one
+  // day at least, however many it has), gathered in a pass of its own and sorted.
+  std::vector<std::int64_t> per_day(static_cast<std::size_t>(days) + 1);
+  events.for_each_event([&](std::int64_t, const eventfile::EventRecord& record) {
+    if (const std::optional<NextDate> next = due_of(record)) ++per_day[next->days_until];
+  });
+  for (int first = 0; first <= days;) {
+    int end = first;
+    std::int64_t count = 0;
+    while (end <= days && (end == first || count + per_day[end] <= kBatchAtMost)) {
+      count += per_day[end++];
+    }
+    if (count > 0) {
+      due.clear();
+      events.for_each_event([&](std::int64_t number, const eventfile::EventRecord& record) {
+        const std::optional<NextDate> next = due_of(record);
+        if (next && next->days_until >= first && next->days_until < end) {
+          due.push_back({*next, number, record});
+        }
+      });
+      sort_due(due);
+      for (const DueEvent& d : due) each(d);
+    }
+    first = end;
+  }
+  events.close();
 }
 
 }  // namespace commands
