@@ -23,11 +23,10 @@ struct JsonString::State {
   nlohmann::json value = std::string();
 };
 
-JsonString::JsonString() : state_(std::make_unique<State>()) {}
+JsonString::JsonString()
+    : state_(std::make_unique<State>()), text_(&state_->value.get_ref<std::string&>()) {}
 
 JsonString::~JsonString() = default;
-
-std::string& JsonString::text() { return state_->value.get_ref<std::string&>(); }
 
 std::string_view JsonString::quoted() {
   state_->output->bytes.clear();

@@ -20,7 +20,7 @@ class JsonString {
 
   // The value the serializer writes: fill it, then call quoted(). Filling it in place keeps
   // its room from one text to the next.
-  std::string& text();
+  std::string& text() { return *text_; }
   // text() quoted and escaped as the library's dump() writes it; valid until the next call.
   std::string_view quoted();
   // The same for `utf8`.
@@ -29,6 +29,7 @@ class JsonString {
  private:
   struct State;
   std::unique_ptr<State> state_;
+  std::string* text_;  // the value's own string
 };
 
 }  // namespace interchange
