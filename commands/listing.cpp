@@ -7,7 +7,7 @@
 #include "commands/calendar.h"
 #include "commands/event_text.h"
 #include "commands/line_writer.h"
-#include "interchange/json_string.h"
+#include "interchange/json_text.h"
 
 namespace commands {
 
@@ -20,11 +20,10 @@ void put_optional(LineWriter& line, const std::optional<std::int64_t>& value) {
 }  // namespace
 
 // Our own texts (the names, numbers, dates) are plain ASCII and written as they are; the
-// description alone goes through the library's serializer, reused from event to event:
-// an object built and dumped per event cost ten times the tsv line.
+// description from the library's own escapes of its codes (interchange/json_text.h): an
+// object built and dumped per event cost ten times the tsv line.
 struct JsonEvent::Fields {
-  interchange::JsonString description;
-  std::vector<char> utf8 = std::vector<char>(LineWriter::kCapacity);
+  const interchange::JsonText& escapes = interchange::JsonText::table();
 };
 
 namespace {
@@ -39,7 +38,7 @@ void put_member(LineWriter& line, std::string_view name_and_colon,
   }
 }
 
-// "\"YYYY-MM-DD\"" in place: iso_text's string cost a fifth of the JSON line.
+// "\"YYYY-MM-DD\"" in place: iso_text's string cost a tenth of the JSON line.
 void put_iso_date(LineWriter& line, const base::Date& date) {
   if (date.year < 0 || date.year > 9999) {
     line.put('"');
@@ -63,6 +62,19 @@ void put_iso_date(LineWriter& line, const base::Date& date) {
   line.put_fixed(std::span<const char, 12>(text), text.size());
 }
 
+void put_json_text(LineWriter& line, const interchange::JsonText& escapes, std::string_view cp437) {
+  std::size_t at = 0;
+  while (at < cp437.size()) {
+    std::size_t end = at;
+    while (end < cp437.size() && escapes.plain(static_cast<std::uint8_t>(cp437[end]))) ++end;
+    line.put(cp437.substr(at, end - at));
+    if (end == cp437.size()) break;
+    const interchange::JsonText::Escape& escape = escapes.of(static_cast<std::uint8_t>(cp437[end]));
+    line.put_fixed(std::span<const char, 8>(escape.bytes), escape.size);
+    at = end + 1;
+  }
+}
+
 }  // namespace
 
 JsonEvent::JsonEvent() : fields_(std::make_unique<Fields>()) {}
@@ -71,10 +83,6 @@ JsonEvent::~JsonEvent() = default;
 
 void JsonEvent::put(LineWriter& line, std::int64_t number, const eventfile::EventRecord& record,
                     const std::optional<NextDate>& next) {
-  LineWriter utf8(fields_->utf8, 0);
-  put_description(utf8, record);
-  fields_->description.text().assign(utf8.view());
-
   line.put("{\"number\":");
   line.put_number(number);
   line.put(",\"month\":");
@@ -85,9 +93,9 @@ void JsonEvent::put(LineWriter& line, std::int64_t number, const eventfile::Even
              record.year != 0 ? std::optional<std::int64_t>(record.year) : std::nullopt);
   line.put(",\"date\":\"");
   put_list_date(line, record);
-  line.put("\",\"description\":");
-  line.put(fields_->description.quoted());
-  line.put(",\"next_date\":");
+  line.put("\",\"description\":\"");
+  put_json_text(line, fields_->escapes, trimmed_description(record));
+  line.put("\",\"next_date\":");
   if (next) {
     put_iso_date(line, next->date);
   } else {

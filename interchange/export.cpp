@@ -17,7 +17,7 @@
 #include "base/quote.h"
 #include "interchange/dates.h"
 #include "interchange/ical_library.h"
-#include "interchange/json_string.h"
+#include "interchange/json_text.h"
 #include "interchange/text.h"
 
 namespace interchange {
@@ -189,6 +189,13 @@ std::string_view description_field(const EventRecord& r) {
   return {reinterpret_cast<const char*>(r.description.data()), r.description.size()};
 }
 
+// Without the trailing blanks and zero bytes, as description_utf8 leaves it.
+std::string_view trimmed(std::string_view cp437) {
+  std::size_t end = cp437.size();
+  while (end > 0 && (cp437[end - 1] == ' ' || cp437[end - 1] == '\0')) --end;
+  return cp437.substr(0, end);
+}
+
 }  // namespace
 
 RecordSource records_of(std::span<const EventRecord> records) {
@@ -263,7 +270,8 @@ ExportReport export_csv_from(const RecordSource& records, std::ostream& out) {
 
 // Written as dump(2) writes the array of objects, one object at a time.
 ExportReport export_json_from(const RecordSource& records, std::ostream& out) {
-  JsonString description;
+  const JsonText& escapes = JsonText::table();
+  std::string description;
   bool first = true;
   ExportReport report = for_each_event(records, unwritable, [&](const EventRecord& r) {
     out << (first ? "[\n" : ",\n") << "  {\n    \"month\": " << r.month
@@ -273,8 +281,9 @@ ExportReport export_json_from(const RecordSource& records, std::ostream& out) {
     } else {
       out << "null";
     }
-    description.text() = description_utf8(description_field(r));
-    out << ",\n    \"description\": " << description.quoted() << "\n  }";
+    description.clear();
+    escapes.append(trimmed(description_field(r)), description);
+    out << ",\n    \"description\": \"" << description << "\"\n  }";
     first = false;
   });
   out << (first ? "[]\n" : "\n]\n");
