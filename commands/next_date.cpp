@@ -46,59 +46,66 @@ void sort_due(std::vector<DueEvent>& due) {
   });
 }
 
-}  // namespace
-
-void for_each_due(eventfile::Files& files, const base::Date& from, int days, const EachDue& each) {
-  const NextDates next_dates(from);
-  EventPasses events(files);
-  // Each due event is this year's or next year's, and every date of this year comes before
-  // every date of the next: when the events of each year come in file order of their dates,
-  // nearest first is this year's in file order, then next year's.
-  const auto due_of = [&](const eventfile::EventRecord& record) {
+// The next date of an event due within `days`, or nothing.
+struct DueOf {
+  const NextDates& next_dates;
+  int days;
+  std::optional<NextDate> operator()(const eventfile::EventRecord& record) const {
     std::optional<NextDate> next = next_dates.of(record);
     if (next && next->days_until > days) next.reset();
     return next;
-  };
-  std::vector<DueEvent> due;
+  }
+};
+
+// What a first pass over the file learns.
+struct FirstPass {
+  std::vector<DueEvent> due;  // every due event, unless there are too many to keep
   bool many = false;
+  // Each due event is this year's or next year's, and every date of this year comes before
+  // every date of the next: when the events of each year come in file order of their dates,
+  // nearest first is this year's in file order, then next year's.
   bool in_order = true;
+  std::vector<std::int64_t> per_day;  // the due events on each day from the reference date
+};
+
+FirstPass first_pass(EventPasses& events, const DueOf& due_of, int year) {
+  FirstPass pass;
+  pass.per_day.resize(static_cast<std::size_t>(due_of.days) + 1);
   std::array<int, 2> last_days = {-1, -1};  // of this year's and of next year's so far
   events.for_each_event([&](std::int64_t number, const eventfile::EventRecord& record) {
     const std::optional<NextDate> next = due_of(record);
     if (!next) return;
-    int& last = last_days[next->date.year == from.year ? 0 : 1];
-    in_order = in_order && next->days_until >= last;
+    ++pass.per_day[static_cast<std::size_t>(next->days_until)];
+    int& last = last_days[next->date.year == year ? 0 : 1];
+    pass.in_order = pass.in_order && next->days_until >= last;
     last = next->days_until;
-    if (many) return;
-    if (due.size() == kKeptAtMost) {
-      many = true;
-      due = {};
+    if (pass.many) return;
+    if (pass.due.size() == kKeptAtMost) {
+      pass.many = true;
+      pass.due = {};
       return;
     }
-    due.push_back({*next, number, record});
+    pass.due.push_back({*next, number, record});
   });
-  if (many && in_order) {
-    for (const bool this_year : {true, false}) {
-      events.for_each_event([&](std::int64_t number, const eventfile::EventRecord& record) {
-        const std::optional<NextDate> next = due_of(record);
-        if (next && (next->date.year == from.year) == this_year) each({*next, number, record});
-      });
-    }
-    events.close();
-    return;
+  return pass;
+}
+
+// The file in order: this year's due events, then next year's, a pass for each.
+void each_in_rotation(EventPasses& events, const DueOf& due_of, int year, const EachDue& each) {
+  for (const bool this_year : {true, false}) {
+    events.for_each_event([&](std::int64_t number, const eventfile::EventRecord& record) {
+      const std::optional<NextDate> next = due_of(record);
+      if (next && (next->date.year == year) == this_year) each({*next, number, record});
+    });
   }
-  if (!many) {
-    events.close();
-    sort_due(due);
-    for (const DueEvent& d : due) each(d);
-    return;
-  }
-  // Out of order: the days a batch at a time, each batch as many days as fit together (one
-  // day at least, however many it has), gathered in a pass of its own and sorted.
-  std::vector<std::int64_t> per_day(static_cast<std::size_t>(days) + 1);
-  events.for_each_event([&](std::int64_t, const eventfile::EventRecord& record) {
-    if (const std::optional<NextDate> next = due_of(record)) ++per_day[next->days_until];
-  });
+}
+
+// Out of order: the days a batch at a time, each batch as many days as fit together (one
+// day at least, however many it has), gathered in a pass of its own and sorted.
+void each_in_batches(EventPasses& events, const DueOf& due_of,
+                     const std::vector<std::int64_t>& per_day, const EachDue& each) {
+  std::vector<DueEvent> due;
+  const int days = due_of.days;
   for (int first = 0; first <= days;) {
     int end = first;
     std::int64_t count = 0;
@@ -118,7 +125,26 @@ void for_each_due(eventfile::Files& files, const base::Date& from, int days, con
     }
     first = end;
   }
-  events.close();
+}
+
+}  // namespace
+
+void for_each_due(eventfile::Files& files, const base::Date& from, int days, const EachDue& each) {
+  const NextDates next_dates(from);
+  const DueOf due_of{next_dates, days};
+  EventPasses events(files);
+  FirstPass pass = first_pass(events, due_of, from.year);
+  if (!pass.many) {
+    events.close();
+    sort_due(pass.due);
+    for (const DueEvent& d : pass.due) each(d);
+  } else if (pass.in_order) {
+    each_in_rotation(events, due_of, from.year, each);
+    events.close();
+  } else {
+    each_in_batches(events, due_of, pass.per_day, each);
+    events.close();
+  }
 }
 
 }  // namespace commands
