@@ -81,18 +81,23 @@ using RecordBytes = std::array<std::uint8_t, eventfile::kRecordSize>;
 
 // Which of identical events an event is, counted in file order, without a count kept for
 // every event. In month/day order, the event file's own, identical events share a date, so
-// only the events of the date at hand are counted. In any other order, first passes find the
-// hashes that more than one event has, a slice of the hashes at a time so that memory stays
-// bounded whatever the size, and only events with one of those are counted.
+// only the events of the date at hand are counted. In any other order (or with very many
+// events on one date), first passes find the hashes that more than one event has, a slice of
+// the hashes at a time so that memory stays bounded whatever the size, and only events with
+// one of those are counted.
 class Occurrences {
  public:
   explicit Occurrences(const RecordSource& records) {
     std::optional<std::pair<int, int>> last;
     std::uint64_t events = 0;
+    std::uint64_t on_date = 0;
     records([&](std::int64_t, const EventRecord& r) {
       if (r.month == 0) return;
       const std::pair<int, int> date{r.month, r.day};
       if (last && date < *last) ordered_ = false;
+      on_date = last && date == *last ? on_date + 1 : 1;
+      // A date of more events than that is counted as a file out of order is.
+      if (on_date > kCountedOnADate) ordered_ = false;
       last = date;
       ++events;
     });
@@ -119,6 +124,7 @@ class Occurrences {
   std::map<RecordBytes, int> counts_;
 
   static constexpr std::uint64_t kHashesAtOnce = std::uint64_t{1} << 19;  // 4 MiB of them
+  static constexpr std::uint64_t kCountedOnADate = 16384;                 // some 2 MiB
 
   void find_twins(const RecordSource& records, std::uint64_t events) {
     const std::uint64_t slices =
