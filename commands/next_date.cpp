@@ -35,9 +35,10 @@ std::vector<DueEvent> due_events(eventfile::Files& files, const base::Date& from
 
 namespace {
 
-// The due events gathered are kept while they are few; past that, they are read again, and
-// a file out of order is sorted in batches of at most so many (some 6 MiB).
-constexpr std::size_t kKeptAtMost = 16384;
+// The due events gathered are kept while they are few (a week's of a million events are);
+// past that, they are read again, and a file out of order is put in order in batches of at
+// most so many (some 6 MiB).
+constexpr std::size_t kKeptAtMost = 32768;
 constexpr std::int64_t kBatchAtMost = 65536;
 
 void sort_due(std::vector<DueEvent>& due) {
@@ -82,7 +83,7 @@ FirstPass first_pass(EventPasses& events, const DueOf& due_of, int year) {
     if (pass.many) return;
     if (pass.due.size() == kKeptAtMost) {
       pass.many = true;
-      pass.due = {};
+      pass.due = std::vector<DueEvent>();  // its room given back, as = {} would not
       return;
     }
     pass.due.push_back({*next, number, record});
@@ -101,26 +102,34 @@ void each_in_rotation(EventPasses& events, const DueOf& due_of, int year, const 
 }
 
 // Out of order: the days a batch at a time, each batch as many days as fit together (one
-// day at least, however many it has), gathered in a pass of its own and sorted.
+// day at least, however many it has), gathered in a pass of its own straight into their
+// places: the count of each day gives where its events start.
 void each_in_batches(EventPasses& events, const DueOf& due_of,
                      const std::vector<std::int64_t>& per_day, const EachDue& each) {
   std::vector<DueEvent> due;
+  std::vector<std::size_t> place;  // where the next event of each day of the batch goes
   const int days = due_of.days;
   for (int first = 0; first <= days;) {
     int end = first;
     std::int64_t count = 0;
+    place.clear();
     while (end <= days && (end == first || count + per_day[end] <= kBatchAtMost)) {
+      place.push_back(static_cast<std::size_t>(count));
       count += per_day[end++];
     }
     if (count > 0) {
-      due.clear();
+      if (due.capacity() < static_cast<std::size_t>(count)) {
+        due = std::vector<DueEvent>();  // room made at once: doubling holds old and new
+        due.reserve(static_cast<std::size_t>(count));
+      }
+      due.resize(static_cast<std::size_t>(count));
       events.for_each_event([&](std::int64_t number, const eventfile::EventRecord& record) {
         const std::optional<NextDate> next = due_of(record);
         if (next && next->days_until >= first && next->days_until < end) {
-          due.push_back({*next, number, record});
+          due[place[static_cast<std::size_t>(next->days_until - first)]++] = {*next, number,
+                                                                              record};
         }
       });
-      sort_due(due);
       for (const DueEvent& d : due) each(d);
     }
     first = end;
