@@ -2,7 +2,6 @@
 
 #include <array>
 #include <span>
-#include <vector>
 
 #include "commands/calendar.h"
 #include "commands/event_text.h"
