@@ -130,13 +130,27 @@ void report_left_out(Environment& env, const interchange::ExportReport& report) 
   }
 }
 
-int export_vdir(const Invocation& invocation, Environment& env,
-                std::span<const EventRecord> records) {
-  std::ostringstream calendar;
-  report_left_out(
-      env, interchange::export_ics(records, env.clock.now(), calendar, invocation.alarm_seconds));
-  const VdirOutcome outcome = write_vdir(invocation.output, calendar.str());
+// The events as the exporters take them: read from the file as they are needed, each pass
+// from the file as it was opened.
+interchange::RecordSource records_in(EventPasses& events) {
+  return [&events](const interchange::EachRecord& each) { events.for_each_event(each); };
+}
+
+int export_vdir(const Invocation& invocation, Environment& env, EventPasses& events) {
+  const interchange::RecordSource records = records_in(events);
+  const std::time_t now = env.clock.now();
+  // The warnings first, as the other formats give them, whatever becomes of the folder.
+  report_left_out(env, interchange::each_ics_uid(records, [](std::string_view) {}));
+  const interchange::IcsFrame frame = interchange::ics_frame();
+  const VdirEvents calendar{
+      frame.head, frame.tail,
+      [&](const VdirEvents::EachUid& each) { interchange::each_ics_uid(records, each); },
+      [&](const VdirEvents::EachEvent& each) {
+        interchange::each_ics_event(records, now, invocation.alarm_seconds, each);
+      }};
+  const VdirOutcome outcome = write_vdir(invocation.output, calendar);
   for (const std::string& message : outcome.messages) complain(env, message);
+  events.close();
   return outcome.ok ? kDone : kFailed;
 }
 
@@ -150,12 +164,6 @@ int export_events(const Invocation& invocation, Environment& env, eventfile::Fil
       return kFailed;
     }
   }
-  std::vector<EventRecord> records;
-  for_each_block(files, [&](std::int64_t, std::span<const std::uint8_t> block) {
-    for (std::size_t i = 0; i < block.size() / eventfile::kRecordSize; ++i) {
-      records.push_back(eventfile::decode(eventfile::record_at(block, i)));
-    }
-  });
   eventfile::FileSystem& typed = typed_names(env, files);
   if (!invocation.output.empty() && is_event_file(files.file_system(), typed, invocation.output)) {
     complain(env, base::quoted(invocation.output) +
@@ -163,7 +171,8 @@ int export_events(const Invocation& invocation, Environment& env, eventfile::Fil
                       "name");
     return kFailed;
   }
-  if (invocation.export_format == ExportFormat::vdir) return export_vdir(invocation, env, records);
+  EventPasses events(files);
+  if (invocation.export_format == ExportFormat::vdir) return export_vdir(invocation, env, events);
   std::optional<OutputFile> file;
   std::optional<Output> out;
   if (invocation.output.empty()) {
@@ -180,21 +189,24 @@ int export_events(const Invocation& invocation, Environment& env, eventfile::Fil
     }
   });
   std::ostream stream(&buffer);
+  const interchange::RecordSource records = records_in(events);
   interchange::ExportReport report;
   switch (invocation.export_format) {
     case ExportFormat::ics:
-      report = interchange::export_ics(records, env.clock.now(), stream, invocation.alarm_seconds);
+      report =
+          interchange::export_ics_from(records, env.clock.now(), stream, invocation.alarm_seconds);
       break;
     case ExportFormat::csv:
-      report = interchange::export_csv(records, stream);
+      report = interchange::export_csv_from(records, stream);
       break;
     case ExportFormat::json:
-      report = interchange::export_json(records, stream);
+      report = interchange::export_json_from(records, stream);
       break;
     case ExportFormat::vdir:
       break;
   }
   stream.flush();
+  events.close();
   report_left_out(env, report);
   if (file) {
     if (!file->commit()) {
