@@ -146,7 +146,7 @@ int export_vdir(const Invocation& invocation, Environment& env, EventPasses& eve
       frame.head, frame.tail,
       [&](const VdirEvents::EachUid& each) { interchange::each_ics_uid(records, each); },
       [&](const VdirEvents::EachEvent& each) {
-        interchange::each_ics_event(records, now, invocation.alarm_seconds, each);
+        interchange::each_ics_event(records, now, invocation.alarm_seconds, each, true);
       }};
   const VdirOutcome outcome = write_vdir(invocation.output, calendar);
   for (const std::string& message : outcome.messages) complain(env, message);

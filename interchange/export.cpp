@@ -226,8 +226,10 @@ IcsFrame ics_frame() {
 }
 
 ExportReport each_ics_event(const RecordSource& records, std::time_t now,
-                            std::optional<long> alarm_seconds, const EachIcsEvent& each) {
+                            std::optional<long> alarm_seconds, const EachIcsEvent& each,
+                            bool places) {
   const kalendro_ical_calls& ical = ical_module();
+  std::array<int, 13 * 32> seen_on{};  // events so far per month and day
   return for_each_ics_event(records, [&](const EventRecord& r, std::string_view uid) {
     const std::string summary = description_utf8(description_field(r));
     kalendro_ical_out e{};
@@ -241,6 +243,7 @@ ExportReport each_ics_event(const RecordSource& records, std::time_t now,
     e.summary = summary.c_str();
     e.has_alarm = alarm_seconds.has_value();
     e.alarm_seconds = alarm_seconds.value_or(0);
+    if (places) e.place = ++seen_on[static_cast<std::size_t>(r.month * 32 + r.day)];
     const ModuleText text = taken(ical, ical.event_text(&e));
     each(uid, std::string_view(text.get()));
   });

@@ -65,10 +65,13 @@ struct IcsFrame {
 IcsFrame ics_frame();
 
 // The events of export_ics one at a time, each with its UID and its text (BEGIN:VEVENT to
-// END:VEVENT); the text holds until `each` returns.
+// END:VEVENT); the text holds until `each` returns. With `places`, each event says its place
+// among the events of its date (X-KALENDRO-PLACE), which a folder of one file per event
+// cannot tell by its order.
 using EachIcsEvent = std::function<void(std::string_view uid, std::string_view text)>;
 ExportReport each_ics_event(const RecordSource& records, std::time_t now,
-                            std::optional<long> alarm_seconds, const EachIcsEvent& each);
+                            std::optional<long> alarm_seconds, const EachIcsEvent& each,
+                            bool places = false);
 // Only their UIDs, in the same order, without building any text.
 ExportReport each_ics_uid(const RecordSource& records,
                           const std::function<void(std::string_view uid)>& each);

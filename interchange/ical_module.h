@@ -14,7 +14,7 @@ extern "C" {
 #endif
 
 /* Raised whenever a call or a struct below changes, so an old module is refused. */
-#define KALENDRO_ICAL_VERSION 3
+#define KALENDRO_ICAL_VERSION 4
 #define KALENDRO_ICAL_ENTRY "kalendro_ical"
 #define KALENDRO_ICAL_FILE "kalendro-ical.so"
 
@@ -75,6 +75,7 @@ typedef struct {
   const char* summary;  /* UTF-8; empty for none */
   int has_alarm;        /* a DISPLAY VALARM `alarm_seconds` from the start of the day */
   long alarm_seconds;
+  int place; /* 0, or its place (from 1) among the events of its date: X-KALENDRO-PLACE */
 } kalendro_ical_out;
 
 typedef struct {

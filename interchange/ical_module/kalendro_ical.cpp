@@ -338,6 +338,11 @@ char* event_text(const kalendro_ical_out* e) {
     icalproperty_set_x_name(mark, "X-KALENDRO-NO-YEAR");
     icalcomponent_add_property(ev.get(), mark);
   }
+  if (e->place > 0) {
+    icalproperty* place = icalproperty_new_x(std::to_string(e->place).c_str());
+    icalproperty_set_x_name(place, "X-KALENDRO-PLACE");
+    icalcomponent_add_property(ev.get(), place);
+  }
   if (e->has_alarm) icalcomponent_add_component(ev.get(), alarm(*e));
   char* text = icalcomponent_as_ical_string_r(ev.get());
   if (text == nullptr) return nullptr;
