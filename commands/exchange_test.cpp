@@ -410,8 +410,9 @@ TEST_F(ExchangeTest, StrictBadInputIsOneLineNamingFileAndLineAndImportsNothing) 
       {"a NUL byte", vcard(std::string("A\0B", 3), "--0101"), ":3: NUL byte; not a text file"},
       {"a month that does not exist", "month,day,year,description\r\n13,1,,x\r\n",
        ":2: there is no month 13"},
-      {"one byte too large", std::string(interchange::kMaxImportBytes + 1, 'a'),
-       ": larger than 16 MiB; not a calendar or contacts file"},
+      {"a line one byte too long",
+       "BEGIN:VCARD\r\nNOTE:" + std::string(interchange::kMaxLineBytes - 4, 'a') + "\r\n",
+       ":2: a content line longer than 16 MiB (the most one line may hold)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unordered_set>
 
 #include "interchange/import_test_support.h"
 
@@ -157,11 +156,11 @@ TEST(IcsImportTest, OneEventPerUidHoweverManyCopies) {
   EXPECT_EQ(shown(copies.events), std::vector<std::string>{"4/12/1985 Ann"});
   EXPECT_EQ(copies.repeats, 2);
 
-  std::unordered_set<std::string> seen;
-  ImportResult first = imported_on(calendar(event));
-  ImportResult second = imported_on(calendar(event));
-  drop_repeats(first, seen);
-  drop_repeats(second, seen);
+  SeenKeys seen;
+  const std::string one = calendar(event);
+  MemorySource a(one), b(one);
+  const auto first = std::get<ImportResult>(parse_import("a", a, kToday, seen));
+  const auto second = std::get<ImportResult>(parse_import("b", b, kToday, seen));
   EXPECT_EQ(first.events.size() + second.events.size(), 1u) << "across inputs too";
   EXPECT_EQ(second.repeats, 1);
 }
@@ -229,8 +228,6 @@ TEST(ImportErrorTest, NamesTheFileAndLine) {
       {"empty", "", "in:1: not an iCalendar, vCard or Kalendro CSV or JSON file"},
       {"a NUL byte", card + "BDAY:1985\0-04-12\r\nEND:VCARD\r\n"s,
        "in:4: NUL byte; not a text file"},
-      {"too large", "BEGIN:VCARD\r\n" + std::string(kMaxImportBytes, 'x'),
-       "in: larger than 16 MiB; not a calendar or contacts file"},
       {"invalid UTF-8 in CSV", csv + "2,2,,Caf\xE9\r\n", "in:3: invalid UTF-8"},
       {"invalid UTF-8 in a vCard", card + "NOTE:Caf\xE9\r\nEND:VCARD\r\n", "in:4: invalid UTF-8"},
       {"invalid UTF-8 after quoted-printable",

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "eventfile/event_record.h"
+#include "interchange/event_list.h"
 
 namespace interchange {
 
@@ -29,6 +30,12 @@ struct MergeResult {
 // from 1 to 12.
 MergeResult merge_sorted(std::span<const std::uint8_t> existing,
                          std::span<const eventfile::EventRecord> new_events);
+
+// The events as an import keeps them.
+inline MergeResult merge_sorted(std::span<const std::uint8_t> existing, const EventList& new_events) {
+  const std::vector<eventfile::EventRecord> events(new_events.begin(), new_events.end());
+  return merge_sorted(existing, events);
+}
 
 // One insertion as the add screen makes it, on bytes in memory: for checking merge_sorted
 // against, and for the odd files merge_sorted hands to it.
