@@ -40,6 +40,8 @@ bool InputText::more() {
 void InputText::fail(std::size_t at, const char* what) {
   lines_.feed(std::string_view(buffer_).substr(counted_, at - counted_));
   const int line = lines_.line();
+  // The rest is counted too: the input may still be read on, for what outranks this.
+  lines_.feed(std::string_view(buffer_).substr(at));
   buffer_.clear();
   taken_ = checked_ = counted_ = 0;
   throw BadInput(line, what);

@@ -30,7 +30,7 @@ bool names_quoted_printable(std::string_view head) {
 }
 
 std::string property_name(std::string_view head) {
-  std::string name(head.substr(0, head.find(';')));
+  std::string name(head.substr(0, head.find_first_of(";:")));
   for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return name;
 }
@@ -116,7 +116,7 @@ void LogicalLines::append(LogicalLine& out, std::string_view bytes) {
       if (bytes[i] == ':' && !quoted_) break;
     }
     out.text.append(bytes.substr(0, i));
-    if (i == bytes.size()) {
+    if (i == bytes.size() || out.text.size() > kMaxKeptLineBytes) {
       if (out.text.size() > kMaxKeptLineBytes) {
         throw BadInput(out.line, "a content line with more than " +
                                      std::to_string(kMaxKeptLineBytes >> 20) +
