@@ -387,6 +387,11 @@ TEST(ImportPiecesTest, AnyCutBetweenReadsGivesWhatTheWholeInputGives) {
        "error in:20: a line outside BEGIN:VCALENDAR ... END:VCALENDAR"},
       {"a CSV fault", "month,day,year,description\r\n1,2,,\"a\r\nb\"\r\n1,3\",,x\r\n",
        "error in:4: a quote inside an unquoted field"},
+      {"a NUL byte after three CRs, the first a line end of its own",
+       "BEGIN:VCARD\r\r\r\nFN:A\0\r\n"s, "error in:3: NUL byte; not a text file"},
+      {"a JSON event that is no object, at the line of the object of its place",
+       "[{\"month\": 1, \"day\": 1, \"description\": \"a\"},\n5,\n{\"month\": 1}]",
+       "error in:3: an event that is not an object"},
       {"a JSON fault", "[\n{\"month\": 1, \"day\": 2, \"description\": \"a\"},\n\n{\"month\": }]",
        "error in:4: not JSON: syntax error while parsing value - unexpected '}'; expected '[', "
        "'{', or a literal"},
