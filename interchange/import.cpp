@@ -66,14 +66,15 @@ void read_format(Format format, InputText& in, const ImportOptions& options, Ent
 // that outranks it (a NUL byte anywhere; malformed UTF-8 where that is refused), as if every
 // byte had been checked before anything was read.
 BadInput outranked(InputText& in, BadInput found) {
-  for (;;) {
+  while (!in.found_nul()) {
     try {
       in.drain();
-      return found;
+      break;
     } catch (const BadInput& worse) {
       found = worse;
     }
   }
+  return found;
 }
 
 }  // namespace

@@ -387,6 +387,8 @@ TEST(ImportPiecesTest, AnyCutBetweenReadsGivesWhatTheWholeInputGives) {
        "error in:20: a line outside BEGIN:VCALENDAR ... END:VCALENDAR"},
       {"a CSV fault", "month,day,year,description\r\n1,2,,\"a\r\nb\"\r\n1,3\",,x\r\n",
        "error in:4: a quote inside an unquoted field"},
+      {"invalid UTF-8 right after a NUL byte", "month,day,year,description\r\n1,1,,\0\xBF\r\n"s,
+       "error in:2: NUL byte; not a text file"},
       {"a NUL byte after three CRs, the first a line end of its own",
        "BEGIN:VCARD\r\r\r\nFN:A\0\r\n"s, "error in:3: NUL byte; not a text file"},
       {"a JSON event that is no object, at the line of the object of its place",

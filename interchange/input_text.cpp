@@ -49,6 +49,7 @@ void InputText::fail(std::size_t at, const char* what) {
 
 void InputText::check(std::size_t from) {
   if (const void* nul = std::memchr(buffer_.data() + from, '\0', buffer_.size() - from)) {
+    found_nul_ = true;
     fail(static_cast<std::size_t>(static_cast<const char*>(nul) - buffer_.data()),
          "NUL byte; not a text file");
   }

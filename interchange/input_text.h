@@ -65,6 +65,8 @@ class InputText {
   // Reads the rest only to look for what outranks a fault already found: a NUL byte, and
   // then (while it is refused) malformed UTF-8. Throws that as more() would.
   void drain();
+  // Whether a NUL byte was found, which nothing outranks.
+  bool found_nul() const { return found_nul_; }
 
  private:
   void check(std::size_t from);
@@ -79,6 +81,7 @@ class InputText {
   std::size_t counted_ = 0;
   bool ended_ = false;
   bool check_utf8_ = false;
+  bool found_nul_ = false;
 };
 
 // Malformed sequences of a text that comes in pieces, each replaced by U+FFFD as
