@@ -23,8 +23,8 @@
 #include "interchange/dates.h"
 #include "interchange/export.h"
 #include "interchange/ical_library.h"
-#include "interchange/readers.h"
 #include "interchange/logical_lines.h"
+#include "interchange/readers.h"
 #include "interchange/text.h"
 #include "interchange/unfold.h"
 
@@ -117,8 +117,8 @@ std::optional<Entry> yearly_event(const kalendro_ical_event& ev, const ImportOpt
   }
   if (ev.count > 0 || ev.has_until) {
     read.notes().push_back({ev.rule_line != 0 ? ev.rule_line : line,
-                          "a rule that ends later; Kalendro repeats it every year for ever",
-                          false});
+                            "a rule that ends later; Kalendro repeats it every year for ever",
+                            false});
   }
   read.exceptions() += ev.exdates;
   e.description = ev.summary != nullptr ? ev.summary : "";
@@ -145,8 +145,9 @@ bool equal_nocase(std::string_view a, std::string_view upper_b) {
 // and the calendar's PRODID; every other line is only checked, never held.
 bool kept(std::string_view head) {
   static constexpr std::string_view kNames[] = {
-      "BEGIN", "END",  "DTSTART", "RRULE",         "SUMMARY",           "UID",
-      "STATUS", "EXDATE", "RECURRENCE-ID", "X-KALENDRO-NO-YEAR", "PRODID"};
+      "BEGIN", "END",    "DTSTART", "RRULE",         "SUMMARY",
+      "UID",   "STATUS", "EXDATE",  "RECURRENCE-ID", "X-KALENDRO-NO-YEAR",
+      "PRODID"};
   const std::string_view name = name_of(head);
   for (const std::string_view k : kNames) {
     if (equal_nocase(name, k)) return true;
@@ -226,9 +227,9 @@ class CalendarReader {
     for (const auto& o : open_) begun = begun || o.first == component;
     if (!begun) throw BadInput(l.line, "END:" + shown + " without BEGIN:" + shown);
     if (open_.back().first != component) {
-      throw BadInput(l.line, "END:" + shown + " before the END:" +
-                                 base::quoted(open_.back().first) + " of line " +
-                                 std::to_string(open_.back().second));
+      throw BadInput(l.line, "END:" + shown +
+                                 " before the END:" + base::quoted(open_.back().first) +
+                                 " of line " + std::to_string(open_.back().second));
     }
     if (in_event()) {
       keep(l);

@@ -29,8 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                             std::string(reinterpret_cast<const char*>(data) + 2, size - 2);
   interchange::MemorySource pieces(input, 1 + data[1] % 16);
   interchange::SeenKeys seen;
-  const interchange::ImportOutcome outcome =
-      interchange::parse_import("fuzz", pieces, {}, seen);
+  const interchange::ImportOutcome outcome = interchange::parse_import("fuzz", pieces, {}, seen);
   const interchange::ImportOutcome whole = interchange::parse_import("fuzz", input);
   if (const auto* error = std::get_if<interchange::ImportError>(&outcome)) {
     require(!error->message.empty() && error->line >= 0);

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include "interchange/import_test_support.h"
 
 namespace interchange {
@@ -326,8 +325,8 @@ std::string outcome_text(const ImportOutcome& outcome) {
   std::string text;
   for (const std::string& e : shown(r.events)) text += e + "\n";
   text += "skipped " + std::to_string(r.skipped) + " repeats " + std::to_string(r.repeats) +
-          " exceptions " + std::to_string(r.exceptions) + " changed " +
-          std::to_string(r.changed) + "\n";
+          " exceptions " + std::to_string(r.exceptions) + " changed " + std::to_string(r.changed) +
+          "\n";
   for (const ImportNote& n : r.notes) text += std::to_string(n.line) + ": " + n.what + "\n";
   return text;
 }
@@ -366,7 +365,8 @@ TEST(ImportPiecesTest, AnyCutBetweenReadsGivesWhatTheWholeInputGives) {
       " BBBB\n\nBDAY:1987-03-04\nEND:VCARD\nBEGIN:VCARD\nFN:B\xC3\xA9\n a\nBDAY:--0721\n"
       "NOTE:Caf\xC3\n \xA9 split by a fold\nEND:VCARD\n";
   const std::string vcf_expected =
-      "3/4/1987 Ayse \x99zt\x81rk's birthday\n7/21/0 B\x82" "a's birthday\n"
+      "3/4/1987 Ayse \x99zt\x81rk's birthday\n7/21/0 B\x82"
+      "a's birthday\n"
       "skipped 0 repeats 0 exceptions 0 changed 1\n5: invalid UTF-8\n";
   const Case cases[] = {
       {"iCalendar, LF", ics, ics_expected},
@@ -375,13 +375,15 @@ TEST(ImportPiecesTest, AnyCutBetweenReadsGivesWhatTheWholeInputGives) {
       {"iCalendar, CR CR LF", with_line_ends(ics, "\r\r\n"), ics_expected},
       {"vCard, CRLF", with_line_ends(vcf, "\r\n"), vcf_expected},
       {"vCard, CR CR LF", with_line_ends(vcf, "\r\r\n"), vcf_expected},
-      {"CSV", "\xEF\xBB\xBFmonth,day,year,description\r\n1,2,1990,plain\r\n\r\n"
-              "12,31,,\"two\r\nlines, \"\"quoted\"\"\"\r\n3,4,5,a\xC3\xA9\r\n",
+      {"CSV",
+       "\xEF\xBB\xBFmonth,day,year,description\r\n1,2,1990,plain\r\n\r\n"
+       "12,31,,\"two\r\nlines, \"\"quoted\"\"\"\r\n3,4,5,a\xC3\xA9\r\n",
        "1/2/1990 plain\n12/31/0 two  lines, \"quoted\"\n3/4/5 a\x82\n"
        "skipped 0 repeats 0 exceptions 0 changed 0\n"},
-      {"JSON", "[\r\n {\"month\": 2, \"day\": 29, \"year\": null,\r\n  \"description\": "
-               "\"Caf\xC3\xA9 \\\"x\\\"\", \"other\": [1, {\"a\": 2}]},\r\n"
-               " {\"day\": 1, \"month\": 12, \"year\": -5, \"description\": \"\"}\r\n]\r\n",
+      {"JSON",
+       "[\r\n {\"month\": 2, \"day\": 29, \"year\": null,\r\n  \"description\": "
+       "\"Caf\xC3\xA9 \\\"x\\\"\", \"other\": [1, {\"a\": 2}]},\r\n"
+       " {\"day\": 1, \"month\": 12, \"year\": -5, \"description\": \"\"}\r\n]\r\n",
        "2/29/0 Caf\x82 \"x\"\n12/1/-5 \nskipped 0 repeats 0 exceptions 0 changed 0\n"},
       {"a fault far into the input", with_line_ends(ics, "\r\n") + "X:after\r\n",
        "error in:20: a line outside BEGIN:VCALENDAR ... END:VCALENDAR"},
@@ -466,7 +468,8 @@ TEST(ImportPiecesTest, ALineOrComponentPastItsLimitIsNamedWithItsLine) {
       {"a line over in its folds",
        card + "NOTE:\r\n " + std::string(kMaxLineBytes - 4, 'A') + "\r\nEND:VCARD\r\n",
        "error in:4: a content line longer than 16 MiB (the most one line may hold)"},
-      {"a kept line at the limit", "BEGIN:VCARD\r\n" + kept_longest + "\r\nBDAY:--0101\r\nEND:VCARD\r\n",
+      {"a kept line at the limit",
+       "BEGIN:VCARD\r\n" + kept_longest + "\r\nBDAY:--0101\r\nEND:VCARD\r\n",
        "1/1/0 " + std::string(50, 'A') + "\n"},
       {"a kept line one byte over",
        "BEGIN:VCARD\r\n" + kept_longest + "A\r\nBDAY:--0101\r\nEND:VCARD\r\n",
@@ -484,7 +487,8 @@ TEST(ImportPiecesTest, ALineOrComponentPastItsLimitIsNamedWithItsLine) {
                   std::string many;
                   while (many.size() < kMaxComponentBytes) many += "EXDATE:20210101\n";
                   return many;
-                }() + "END:VEVENT\n"),
+                }() +
+                "END:VEVENT\n"),
        "error in:4: a component longer than 2 MiB in the lines Kalendro reads (the most one "
        "component may hold)"},
       {"a CSV row over", csv + "1,1,,\"" + std::string(kMaxRowBytes, 'x') + "\"\r\n",
@@ -507,8 +511,8 @@ TEST(ImportPiecesTest, ALineOrComponentPastItsLimitIsNamedWithItsLine) {
 TEST(ImportPiecesTest, AContactWithA13MBPhotoIsRead) {
   std::string photo = "PHOTO;ENCODING=b;TYPE=JPEG:";
   for (int i = 0; photo.size() < 13'000'000; ++i) photo += "\r\n " + std::string(74, 'Q');
-  const std::string vcf = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann\r\n" + photo +
-                          "\r\nBDAY:1985-04-12\r\nEND:VCARD\r\n";
+  const std::string vcf =
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann\r\n" + photo + "\r\nBDAY:1985-04-12\r\nEND:VCARD\r\n";
   EXPECT_EQ(read_in_pieces(vcf, kChunkBytes),
             "4/12/1985 Ann's birthday\nskipped 0 repeats 0 exceptions 0 changed 0\n");
 }
@@ -532,8 +536,8 @@ TEST(ImportPiecesTest, AFaultFarAheadOutranksAnEarlierOneAsBefore) {
        "month,day,year,description\r\n1,1,,\xFF\r\n" + csv_filler + "1,1,,\0\r\n"s,
        "error in:4: NUL byte; not a text file"},
       {"text that is not JSON after a faulty event",
-       "[{\"month\": 13, \"day\": 1, \"description\": \"\"},\n\"" + std::string(3 * kChunkBytes, 'f') +
-           "\",\n}]",
+       "[{\"month\": 13, \"day\": 1, \"description\": \"\"},\n\"" +
+           std::string(3 * kChunkBytes, 'f') + "\",\n}]",
        "error in:3: not JSON: syntax error while parsing value - unexpected '}'; expected '[', "
        "'{', or a literal"},
   };

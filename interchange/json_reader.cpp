@@ -4,9 +4,8 @@
 // library's event interface, an object at a time: only the members Kalendro reads are kept,
 // and each object is an event before the next begins. As when the whole text is parsed
 // first, text that is not JSON outranks any fault of an event, wherever it is.
-#include <nlohmann/json.hpp>
-
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <optional>
 
 #include "base/quote.h"
@@ -225,8 +224,8 @@ class EventReader : public nlohmann::json_sax<Json> {
       throw BadInput(line_, std::string("no whole number \"") + name + "\"");
     }
     if (v.number < -32768 || v.number > 32767) {
-      throw BadInput(line_, std::string("\"") + name + "\" " + std::to_string(v.number) +
-                                " is out of range");
+      throw BadInput(
+          line_, std::string("\"") + name + "\" " + std::to_string(v.number) + " is out of range");
     }
     return static_cast<int>(v.number);
   }

@@ -20,8 +20,7 @@ bool names_quoted_printable(std::string_view head) {
   constexpr std::string_view kName = "QUOTED-PRINTABLE";
   for (std::size_t i = 0; i + kName.size() <= head.size(); ++i) {
     std::size_t k = 0;
-    while (k < kName.size() &&
-           std::toupper(static_cast<unsigned char>(head[i + k])) == kName[k]) {
+    while (k < kName.size() && std::toupper(static_cast<unsigned char>(head[i + k])) == kName[k]) {
       ++k;
     }
     if (k == kName.size()) return true;

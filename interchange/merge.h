@@ -32,7 +32,8 @@ MergeResult merge_sorted(std::span<const std::uint8_t> existing,
                          std::span<const eventfile::EventRecord> new_events);
 
 // The events as an import keeps them.
-inline MergeResult merge_sorted(std::span<const std::uint8_t> existing, const EventList& new_events) {
+inline MergeResult merge_sorted(std::span<const std::uint8_t> existing,
+                                const EventList& new_events) {
   const std::vector<eventfile::EventRecord> events(new_events.begin(), new_events.end());
   return merge_sorted(existing, events);
 }
