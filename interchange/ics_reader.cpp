@@ -246,11 +246,7 @@ class CalendarReader {
     lines_.push_back({l.line, l.text});
   }
 
-  [[noreturn]] void too_much(int line) {
-    throw BadInput(line, "a component longer than " + std::to_string(kMaxComponentBytes >> 20) +
-                             " MiB in the lines Kalendro reads (the most one component may "
-                             "hold)");
-  }
+  [[noreturn]] static void too_much(int line) { throw component_too_long(line); }
 
   void event() {
     std::vector<kalendro_ical_line> lines;

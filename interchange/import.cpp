@@ -103,6 +103,11 @@ std::string ImportError::text() const {
   return text.append(": ").append(message);
 }
 
+BadInput component_too_long(int line) {
+  return BadInput(line, "a component longer than " + std::to_string(kMaxComponentBytes >> 20) +
+                            " MiB in the lines Kalendro reads (the most one component may hold)");
+}
+
 void require_date(int line, int month, int day, int year) {
   if (month < 1 || month > 12) {
     throw BadInput(line, "there is no month " + std::to_string(month));

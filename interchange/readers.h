@@ -59,6 +59,8 @@ void read_ics(InputText& in, const ImportOptions& options, Entries& read);
 void read_vcard(InputText& in, Entries& read);
 void read_csv(InputText& in, Entries& read);
 void read_json(InputText& in, Entries& read);
+// What refuses a VEVENT or VCARD, begun at `line`, whose lines kept pass kMaxComponentBytes.
+BadInput component_too_long(int line);
 // Throws unless month/day is a yearly date in `year` (0: none, and then February 29 is one)
 // and the year fits the event file's field, as the command line's add judges them.
 void require_date(int line, int month, int day, int year);

@@ -189,10 +189,7 @@ const ContentLine& keep(Card& card, ContentLine cl) {
   card.bytes += cl.value.size() + cl.name.size() + cl.group.size() + kLineCost;
   for (const auto& [key, value] : cl.params) card.bytes += key.size() + value.size() + kLineCost;
   if (card.bytes > kMaxComponentBytes) {
-    throw BadInput(card.line, "a component longer than " +
-                                  std::to_string(kMaxComponentBytes >> 20) +
-                                  " MiB in the lines Kalendro reads (the most one component may "
-                                  "hold)");
+    throw component_too_long(card.line);
   }
   return card.lines.emplace_back(std::move(cl));
 }
