@@ -62,7 +62,18 @@ bool valid_name(std::string_view name) {
   return true;
 }
 
+bool is_quoted_printable(const ContentLine& cl) {
+  const auto encoding = cl.param("ENCODING");
+  return (encoding && upper(*encoding) == "QUOTED-PRINTABLE") || cl.param("QUOTED-PRINTABLE");
+}
+
 }  // namespace
+
+bool decodes_quoted_printable(std::string_view head) {
+  LogicalLine line;
+  line.text.assign(head).push_back(':');
+  return is_quoted_printable(content_line(line));
+}
 
 // Faults are noted on the line rather than thrown: whether one matters depends on whether
 // its card needs that property.
@@ -99,8 +110,7 @@ ContentLine content_line(const LogicalLine& p) {
     cl.params.emplace_back(std::move(key), std::string(value));
   }
   std::string value(p.text.substr(colon + 1));
-  const auto encoding = cl.param("ENCODING");
-  if ((encoding && upper(*encoding) == "QUOTED-PRINTABLE") || cl.param("QUOTED-PRINTABLE")) {
+  if (is_quoted_printable(cl)) {
     value = decode_quoted_printable(value);
   }
   const std::string charset = upper(cl.param("CHARSET").value_or("UTF-8"));

@@ -31,6 +31,9 @@ struct ContentLine {
 // One logical line (soft line breaks already joined) split and decoded; a line whose value
 // was passed over has its name and parameters, no value, and the fault its value had.
 ContentLine content_line(const LogicalLine& line);
+// Whether the value of a line with these name and parameters is quoted-printable, as
+// content_line judges it.
+bool decodes_quoted_printable(std::string_view head);
 
 // A text value with its backslash escapes resolved ("\n" a line end, "\," a comma).
 std::string unescape_text(std::string_view value);

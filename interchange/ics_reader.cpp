@@ -141,8 +141,17 @@ bool equal_nocase(std::string_view a, std::string_view upper_b) {
          });
 }
 
+bool holds_nocase(std::string_view text, std::string_view upper_part) {
+  for (std::size_t i = 0; i + upper_part.size() <= text.size(); ++i) {
+    if (equal_nocase(text.substr(i, upper_part.size()), upper_part)) return true;
+  }
+  return false;
+}
+
 // The properties an event is read from (see the module's event_of), the structure's own,
-// and the calendar's PRODID; every other line is only checked, never held.
+// and the calendar's PRODID; every other line is only checked, never held. libical's note on
+// a line it cannot read names the line's property or parameter, and a note that names
+// DTSTART or RRULE costs the event its date: such a line ("UIDDTSTART:...") is read too.
 bool kept(std::string_view head) {
   static constexpr std::string_view kNames[] = {
       "BEGIN", "END",    "DTSTART", "RRULE",         "SUMMARY",
@@ -152,7 +161,7 @@ bool kept(std::string_view head) {
   for (const std::string_view k : kNames) {
     if (equal_nocase(name, k)) return true;
   }
-  return false;
+  return holds_nocase(head, "DTSTART") || holds_nocase(head, "RRULE");
 }
 
 // Whether a logical line is NAME[;params]:value (or NAME:value).

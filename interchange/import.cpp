@@ -80,13 +80,14 @@ BadInput outranked(InputText& in, BadInput found) {
 }  // namespace
 
 std::optional<std::size_t> Entries::add(const Entry& e) {
+  // A repeat's description counts among those changed or cut, as every entry read does.
+  const base::Cp437Text text = transliterated_cp437(e.description);
+  if (text.changed) ++result_.changed;
+  if (text.bytes.size() > eventfile::kDescriptionSize) ++result_.cut;
   if (!seen_.insert(e.key)) {
     ++result_.repeats;
     return std::nullopt;
   }
-  const base::Cp437Text text = transliterated_cp437(e.description);
-  if (text.changed) ++result_.changed;
-  if (text.bytes.size() > eventfile::kDescriptionSize) ++result_.cut;
   eventfile::EventRecord record;
   record.month = static_cast<std::int16_t>(e.month);
   record.day = static_cast<std::int16_t>(e.day);

@@ -345,7 +345,8 @@ std::string with_line_ends(std::string text, std::string_view end) {
 }
 
 // However the input is cut into reads (a line end, a fold, a character or the byte order
-// mark split between two), the import is the one the whole input gives.
+// mark split between two), the import is the one the whole input gives. A repeat left out
+// still counts among the descriptions changed, as every entry read does.
 TEST(ImportPiecesTest, AnyCutBetweenReadsGivesWhatTheWholeInputGives) {
   struct Case {
     std::string name, bytes, expected;
@@ -355,9 +356,9 @@ TEST(ImportPiecesTest, AnyCutBetweenReadsGivesWhatTheWholeInputGives) {
       "BEGIN:VCALENDAR\nPRODID:-//Test//EN\nBEGIN:VEVENT\nUID:a\nDTST\n ART;VALUE=DATE:19850412\n"
       "RRULE:FREQ=YEARLY\nSUMMARY:Caf\xC3\xA9 \xE2\x80\x93\n  folded\nLOCATION:bad \xE2\x80\n"
       "END:VEVENT\nBEGIN:VEVENT\nUID:a\nDTSTART;VALUE=DATE:19850412\nRRULE:FREQ=YEARLY\n"
-      "SUMMARY:copy\nEND:VEVENT\nnot a line\nEND:VCALENDAR\n";
+      "SUMMARY:copy \xE2\x80\x93\nEND:VEVENT\nnot a line\nEND:VCALENDAR\n";
   const std::string ics_expected =
-      "4/12/1985 Caf\x82 - folded\nskipped 0 repeats 1 exceptions 0 changed 1\n"
+      "4/12/1985 Caf\x82 - folded\nskipped 0 repeats 1 exceptions 0 changed 2\n"
       "10: invalid UTF-8\n18: not an iCalendar line\n";
   const std::string vcf =
       "BEGIN:VCARD\nVERSION:2.1\nFN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:Ay=C5=9Fe =\n"
@@ -407,6 +408,40 @@ TEST(ImportPiecesTest, AnyCutBetweenReadsGivesWhatTheWholeInputGives) {
       SCOPED_TRACE(piece);
       ASSERT_EQ(read_in_pieces(c.bytes, piece), c.expected);
     }
+  }
+}
+
+// A line passed over unread costs what it cost when every line was read: its faults are the
+// same notes, and a line libical would have refused for its property's name still is.
+TEST(ImportPiecesTest, ALinePassedOverIsJudgedAsALineRead) {
+  struct Case {
+    std::string name, bytes, expected;
+  };
+  const std::string card = "BEGIN:VCARD\r\nFN:Ann\r\nBDAY:--0412\r\n";
+  const std::string fine = "4/12/0 Ann's birthday\nskipped 0 repeats 0 exceptions 0 changed 0\n";
+  const Case cases[] = {
+      {"quoted-printable, decoded and joined to the next line",
+       card + "NOTE;ENCODING=QUOTED-PRINTABLE:caf=E9=\r\nmore\r\nEND:VCARD\r\n",
+       fine + "4: invalid UTF-8\n"},
+      {"a bare QUOTED-PRINTABLE parameter", card + "NOTE;QUOTED-PRINTABLE:=E9\r\nEND:VCARD\r\n",
+       fine + "4: invalid UTF-8\n"},
+      {"QUOTED-PRINTABLE named but not as the encoding",
+       card + "NOTE;ENCODING==QUOTED-PRINTABLE:caf=E9=\r\nmore\r\nEND:VCARD\r\n", fine},
+      {"Latin-1 declared", card + "NOTE;CHARSET=ISO-8859-1:caf\xE9\r\nEND:VCARD\r\n", fine},
+      {"invalid UTF-8 in a photo",
+       card + "PHOTO;ENCODING=b:AAAA\r\n \xC3\r\n \xA9\xFF\r\nEND:VCARD\r\n",
+       fine + "4: invalid UTF-8\n"},
+      {"a character split by a fold", card + "NOTE:caf\xC3\r\n \xA9\r\nEND:VCARD\r\n", fine},
+      {"an unknown character set", card + "NOTE;CHARSET=KOI8-R:x\r\nEND:VCARD\r\n",
+       fine + "4: character set KOI8-R is not supported\n"},
+      {"a property name libical refuses, naming DTSTART",
+       calendar("BEGIN:VEVENT\nUIDDTSTART;VALUE=DATE:16040229\nRRULE:FREQ=YEARLY\nEND:VEVENT\n"),
+       "skipped 1 repeats 0 exceptions 0 changed 0\n4: Parse error in property name: UIDDTSTART\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(read_in_pieces(c.bytes, kChunkBytes), c.expected);
+    EXPECT_EQ(read_in_pieces(c.bytes, 1), c.expected);
   }
 }
 

@@ -125,8 +125,9 @@ void LogicalLines::append(LogicalLine& out, std::string_view bytes) {
       return;
     }
     colon_ = true;
-    quoted_printable_ = names_quoted_printable(out.text);
+    soft_break_ = rules_.soft_breaks && names_quoted_printable(out.text);
     if (!rules_.keep(out.text)) {
+      decode_ = soft_break_ && rules_.decoded != nullptr && rules_.decoded(out.text);
       out.passed_over = true;
       out.text.push_back(':');
       pass_over(bytes.substr(i + 1));
@@ -144,7 +145,7 @@ void LogicalLines::append(LogicalLine& out, std::string_view bytes) {
 
 void LogicalLines::pass_over(std::string_view value) {
   if (!rules_.soft_breaks) return;
-  if (!quoted_printable_) {
+  if (!decode_) {
     value_check_.feed(value);
     return;
   }
@@ -188,7 +189,7 @@ bool LogicalLines::next(LogicalLine& out) {
   out.passed_over = false;
   out.value_utf8 = true;
   length_ = 0;
-  colon_ = quoted_ = quoted_printable_ = false;
+  colon_ = quoted_ = soft_break_ = decode_ = false;
   last_ = 0;
   qp_state_ = 0;
   value_check_ = {};
@@ -198,11 +199,11 @@ bool LogicalLines::next(LogicalLine& out) {
     start = peek_start();
     if (start == ' ' || start == '\t') {
       read_physical(out, true);
-    } else if (start >= 0 && rules_.soft_breaks && quoted_printable_ && last_ == '=') {
-      if (out.passed_over) {
-        qp_state_ = 0;  // the "=" held back was the soft break
-      } else {
+    } else if (start >= 0 && soft_break_ && last_ == '=') {
+      if (!out.passed_over) {
         out.text.pop_back();
+      } else if (decode_) {
+        qp_state_ = 0;  // the "=" held back was the soft break
       }
       last_ = 0;
       read_physical(out, false);

@@ -32,8 +32,10 @@ struct LineRules {
   // had one, since a property Kalendro does not use must not cost the file.
   bool mend_utf8 = false;
   // vCard 2.1: a quoted-printable value ending in "=" goes on in the next line, whatever
-  // that starts with, and a value passed over is still checked for UTF-8.
+  // that starts with, and a value passed over is still checked for UTF-8, decoded first
+  // where this says, from the name and parameters, that it is quoted-printable.
   bool soft_breaks = false;
+  bool (*decoded)(std::string_view head) = nullptr;
 };
 
 class LogicalLines {
@@ -59,7 +61,9 @@ class LogicalLines {
   int noted_ = 0;  // the last line noted for invalid UTF-8
   // The logical line being read:
   std::size_t length_ = 0;
-  bool colon_ = false, quoted_ = false, quoted_printable_ = false;
+  bool colon_ = false, quoted_ = false;
+  bool soft_break_ = false;  // the line names QUOTED-PRINTABLE: a final "=" joins the next
+  bool decode_ = false;      // its value passed over is decoded before it is checked
   char last_ = 0;
   int qp_state_ = 0;  // of a quoted-printable value passed over: 1 after "=", 2 after "=X"
   char qp_high_ = 0;

@@ -197,7 +197,8 @@ const ContentLine& keep(Card& card, ContentLine cl) {
 }  // namespace
 
 void read_vcard(InputText& in, Entries& read) {
-  LogicalLines lines(in, {.keep = kept, .soft_breaks = true}, read.notes());
+  LogicalLines lines(in, {.keep = kept, .soft_breaks = true, .decoded = decodes_quoted_printable},
+                     read.notes());
   std::optional<Card> card;
   int depth = 0;  // vCard 2.1 may nest a card (AGENT); its lines are not this card's
   for (LogicalLine logical; lines.next(logical);) {
