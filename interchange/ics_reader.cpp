@@ -251,6 +251,11 @@ class CalendarReader {
 
   void keep(const LogicalLine& l) {
     event_bytes_ += l.text.size() + kLineCost;
+    if (equal_nocase(name_of(l.text.substr(0, l.text.find(':'))), "EXDATE")) {
+      const std::string_view dates = value_of(l.text);
+      event_bytes_ +=
+          kDateCost * static_cast<std::size_t>(1 + std::count(dates.begin(), dates.end(), ','));
+    }
     if (event_bytes_ > kMaxComponentBytes) too_much(lines_.empty() ? l.line : lines_[0].line);
     lines_.push_back({l.line, l.text});
   }

@@ -36,6 +36,8 @@ inline constexpr std::size_t kMaxKeptLineBytes = std::size_t{1} << 20;
 // The lines kept of one VEVENT or VCARD, each counted with kLineCost more for its keeping.
 inline constexpr std::size_t kMaxComponentBytes = std::size_t{2} << 20;
 inline constexpr std::size_t kLineCost = 64;
+// libical holds each date of an EXDATE as a property of its own, some 300 bytes: each counts so.
+inline constexpr std::size_t kDateCost = 256;
 // One CSV row; Kalendro's own hold four short fields.
 inline constexpr std::size_t kMaxRowBytes = std::size_t{1} << 20;
 // One JSON token (a string, a number, a name); Kalendro's own descriptions are 50 characters.

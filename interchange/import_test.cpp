@@ -326,7 +326,7 @@ std::string outcome_text(const ImportOutcome& outcome) {
   for (const std::string& e : shown(r.events)) text += e + "\n";
   text += "skipped " + std::to_string(r.skipped) + " repeats " + std::to_string(r.repeats) +
           " exceptions " + std::to_string(r.exceptions) + " changed " + std::to_string(r.changed) +
-          "\n";
+          " cut " + std::to_string(r.cut) + "\n";
   for (const ImportNote& n : r.notes) text += std::to_string(n.line) + ": " + n.what + "\n";
   return text;
 }
@@ -358,7 +358,7 @@ TEST(ImportPiecesTest, AnyCutBetweenReadsGivesWhatTheWholeInputGives) {
       "END:VEVENT\nBEGIN:VEVENT\nUID:a\nDTSTART;VALUE=DATE:19850412\nRRULE:FREQ=YEARLY\n"
       "SUMMARY:copy \xE2\x80\x93\nEND:VEVENT\nnot a line\nEND:VCALENDAR\n";
   const std::string ics_expected =
-      "4/12/1985 Caf\x82 - folded\nskipped 0 repeats 1 exceptions 0 changed 2\n"
+      "4/12/1985 Caf\x82 - folded\nskipped 0 repeats 1 exceptions 0 changed 2 cut 0\n"
       "10: invalid UTF-8\n18: not an iCalendar line\n";
   const std::string vcf =
       "BEGIN:VCARD\nVERSION:2.1\nFN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:Ay=C5=9Fe =\n"
@@ -368,7 +368,7 @@ TEST(ImportPiecesTest, AnyCutBetweenReadsGivesWhatTheWholeInputGives) {
   const std::string vcf_expected =
       "3/4/1987 Ayse \x99zt\x81rk's birthday\n7/21/0 B\x82"
       "a's birthday\n"
-      "skipped 0 repeats 0 exceptions 0 changed 1\n5: invalid UTF-8\n";
+      "skipped 0 repeats 0 exceptions 0 changed 1 cut 0\n5: invalid UTF-8\n";
   const Case cases[] = {
       {"iCalendar, LF", ics, ics_expected},
       {"iCalendar, CRLF", with_line_ends(ics, "\r\n"), ics_expected},
@@ -380,12 +380,12 @@ TEST(ImportPiecesTest, AnyCutBetweenReadsGivesWhatTheWholeInputGives) {
        "\xEF\xBB\xBFmonth,day,year,description\r\n1,2,1990,plain\r\n\r\n"
        "12,31,,\"two\r\nlines, \"\"quoted\"\"\"\r\n3,4,5,a\xC3\xA9\r\n",
        "1/2/1990 plain\n12/31/0 two  lines, \"quoted\"\n3/4/5 a\x82\n"
-       "skipped 0 repeats 0 exceptions 0 changed 0\n"},
+       "skipped 0 repeats 0 exceptions 0 changed 0 cut 0\n"},
       {"JSON",
        "[\r\n {\"month\": 2, \"day\": 29, \"year\": null,\r\n  \"description\": "
        "\"Caf\xC3\xA9 \\\"x\\\"\", \"other\": [1, {\"a\": 2}]},\r\n"
        " {\"day\": 1, \"month\": 12, \"year\": -5, \"description\": \"\"}\r\n]\r\n",
-       "2/29/0 Caf\x82 \"x\"\n12/1/-5 \nskipped 0 repeats 0 exceptions 0 changed 0\n"},
+       "2/29/0 Caf\x82 \"x\"\n12/1/-5 \nskipped 0 repeats 0 exceptions 0 changed 0 cut 0\n"},
       {"a fault far into the input", with_line_ends(ics, "\r\n") + "X:after\r\n",
        "error in:20: a line outside BEGIN:VCALENDAR ... END:VCALENDAR"},
       {"a CSV fault", "month,day,year,description\r\n1,2,,\"a\r\nb\"\r\n1,3\",,x\r\n",
@@ -418,7 +418,8 @@ TEST(ImportPiecesTest, ALinePassedOverIsJudgedAsALineRead) {
     std::string name, bytes, expected;
   };
   const std::string card = "BEGIN:VCARD\r\nFN:Ann\r\nBDAY:--0412\r\n";
-  const std::string fine = "4/12/0 Ann's birthday\nskipped 0 repeats 0 exceptions 0 changed 0\n";
+  const std::string fine =
+      "4/12/0 Ann's birthday\nskipped 0 repeats 0 exceptions 0 changed 0 cut 0\n";
   const Case cases[] = {
       {"quoted-printable, decoded and joined to the next line",
        card + "NOTE;ENCODING=QUOTED-PRINTABLE:caf=E9=\r\nmore\r\nEND:VCARD\r\n",
@@ -436,7 +437,8 @@ TEST(ImportPiecesTest, ALinePassedOverIsJudgedAsALineRead) {
        fine + "4: character set KOI8-R is not supported\n"},
       {"a property name libical refuses, naming DTSTART",
        calendar("BEGIN:VEVENT\nUIDDTSTART;VALUE=DATE:16040229\nRRULE:FREQ=YEARLY\nEND:VEVENT\n"),
-       "skipped 1 repeats 0 exceptions 0 changed 0\n4: Parse error in property name: UIDDTSTART\n"},
+       "skipped 1 repeats 0 exceptions 0 changed 0 cut 0\n4: Parse error in property name: "
+       "UIDDTSTART\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -526,6 +528,16 @@ TEST(ImportPiecesTest, ALineOrComponentPastItsLimitIsNamedWithItsLine) {
                 "END:VEVENT\n"),
        "error in:4: a component longer than 2 MiB in the lines Kalendro reads (the most one "
        "component may hold)"},
+      {"an event over in its dates",
+       calendar("BEGIN:VEVENT\nDTSTART:20200101\nEXDATE:" +
+                [] {
+                  std::string dates = "20210101";
+                  while (dates.size() < 9 * kMaxComponentBytes / kDateCost) dates += ",20210101";
+                  return dates;
+                }() +
+                "\nEND:VEVENT\n"),
+       "error in:4: a component longer than 2 MiB in the lines Kalendro reads (the most one "
+       "component may hold)"},
       {"a CSV row over", csv + "1,1,,\"" + std::string(kMaxRowBytes, 'x') + "\"\r\n",
        "error in:2: a row longer than 1 MiB (the most one row may hold)"},
       {"a JSON token over",
@@ -536,9 +548,23 @@ TEST(ImportPiecesTest, ALineOrComponentPastItsLimitIsNamedWithItsLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string expected = c.expected;
-    if (!expected.starts_with("error")) expected += "skipped 0 repeats 0 exceptions 0 changed 0\n";
+    if (!expected.starts_with("error")) {
+      expected += "skipped 0 repeats 0 exceptions 0 changed 0 cut " +
+                  std::string(c.name == "a kept line at the limit" ? "1" : "0") + "\n";
+    }
     EXPECT_EQ(read_in_pieces(c.bytes, kChunkBytes), expected);
   }
+}
+
+// However long a description, only its first characters are made CP437, yet it counts as
+// changed for a character far past them, and as cut.
+TEST(ImportPiecesTest, ALongDescriptionIsCountedAsAWholeOne) {
+  const std::string csv = "month,day,year,description\r\n";
+  const std::string plain(100'000, 'a');
+  EXPECT_EQ(
+      read_in_pieces(csv + "1,1,," + plain + "\r\n1,2,," + plain + "\xE4\xB8\xAD\r\n", kChunkBytes),
+      "1/1/0 " + std::string(50, 'a') + "\n1/2/0 " + std::string(50, 'a') +
+          "\nskipped 0 repeats 0 exceptions 0 changed 1 cut 2\n");
 }
 
 // A phone's contact photo of several MB is passed over as it comes, and nothing of the card is
@@ -549,7 +575,7 @@ TEST(ImportPiecesTest, AContactWithA13MBPhotoIsRead) {
   const std::string vcf =
       "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann\r\n" + photo + "\r\nBDAY:1985-04-12\r\nEND:VCARD\r\n";
   EXPECT_EQ(read_in_pieces(vcf, kChunkBytes),
-            "4/12/1985 Ann's birthday\nskipped 0 repeats 0 exceptions 0 changed 0\n");
+            "4/12/1985 Ann's birthday\nskipped 0 repeats 0 exceptions 0 changed 0 cut 0\n");
 }
 
 // As when the whole input was checked before it was read: a NUL byte anywhere outranks any
