@@ -27,7 +27,7 @@ namespace interchange {
 // The limits keep what one piece of the input may cost: a line passed over is counted, never
 // held, so it may be as long as the largest photo a phone puts in a contact; what a reader
 // keeps is a few short properties, far below its bounds. Together they keep an import within
-// 16 MiB besides its events, whatever it reads.
+// 16 MiB besides its events (and the digests of their UIDs), whatever it reads.
 // One content line, unfolded, read or passed over.
 inline constexpr std::size_t kMaxLineBytes = std::size_t{16} << 20;
 // One line a reader keeps (a date, a name, a summary, a rule), and the name and parameters
