@@ -119,18 +119,18 @@ class EventLines {
 };
 
 int upcoming(const Invocation& invocation, Environment& env, eventfile::Files& files) {
-  const std::vector<DueEvent> due =
-      due_events(files, reference_date(invocation, env), invocation.days);
+  const base::Date from = reference_date(invocation, env);
   Output out(env.output);
   if (invocation.format == ListFormat::text) {
-    for (const DueEvent& d : due) {
+    for_each_due(files, from, invocation.days, [&](const DueEvent& d) {
       LineWriter line = out.line();
       put_upcoming_line(line, d.next, d.record);
       out.commit(line);
-    }
+    });
   } else {
     EventLines lines(out, invocation.format);
-    for (const DueEvent& d : due) lines.put(d.number, d.record, d.next);
+    for_each_due(files, from, invocation.days,
+                 [&](const DueEvent& d) { lines.put(d.number, d.record, d.next); });
     lines.finish();
   }
   return out.finish(env.error) ? kDone : kFailed;

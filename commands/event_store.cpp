@@ -54,10 +54,22 @@ void read_blocks(eventfile::RecordFile& file, std::int64_t first, std::int64_t l
 }  // namespace
 
 void for_each_block(eventfile::Files& files, const EachBlock& each) {
-  std::optional<eventfile::RecordFile> file = open_existing(files);
-  if (!file) return;
-  read_blocks(*file, 2, eventfile::last_whole_record(*file), each);
-  eventfile::close_record_file(*file);
+  EventPasses passes(files);
+  passes.for_each_block(each);
+  passes.close();
+}
+
+EventPasses::EventPasses(eventfile::Files& files) : file_(open_existing(files)) {
+  if (file_) last_ = eventfile::last_whole_record(*file_);
+}
+
+void EventPasses::for_each_block(const EachBlock& each) {
+  if (file_) read_blocks(*file_, 2, last_, each);
+}
+
+void EventPasses::close() {
+  if (file_) eventfile::close_record_file(*file_);
+  file_.reset();
 }
 
 std::vector<std::uint8_t> file_bytes(eventfile::RecordFile& file, std::int64_t length) {

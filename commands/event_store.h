@@ -23,18 +23,45 @@ namespace commands {
 using EachBlock = std::function<void(std::int64_t first, std::span<const std::uint8_t> block)>;
 void for_each_block(eventfile::Files& files, const EachBlock& each);
 
+// each(number, record) for the events of a block that for_each_block gave.
+template <typename Each>
+void for_each_event_of(std::int64_t first, std::span<const std::uint8_t> block, Each& each) {
+  const std::size_t count = block.size() / eventfile::kRecordSize;
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto bytes = eventfile::record_at(block, i);
+    if (eventfile::record_month(bytes) == 0) continue;
+    each(first + static_cast<std::int64_t>(i) - 1, eventfile::decode(bytes));
+  }
+}
+
 // Every event in file order: each(number, record) for the records whose month is not 0.
 template <typename Each>
 void for_each_event(eventfile::Files& files, Each each) {
   for_each_block(files, [&](std::int64_t first, std::span<const std::uint8_t> block) {
-    const std::size_t count = block.size() / eventfile::kRecordSize;
-    for (std::size_t i = 0; i < count; ++i) {
-      const auto bytes = eventfile::record_at(block, i);
-      if (eventfile::record_month(bytes) == 0) continue;
-      each(first + static_cast<std::int64_t>(i) - 1, eventfile::decode(bytes));
-    }
+    for_each_event_of(first, block, each);
   });
 }
+
+// The event file opened once for a reader that goes through it more than once: every pass
+// sees the file as it was when it was opened (a change replaces the file, and this one
+// stays open), so that the passes agree. A missing file holds no events.
+class EventPasses {
+ public:
+  explicit EventPasses(eventfile::Files& files);
+  void for_each_block(const EachBlock& each);
+  template <typename Each>
+  void for_each_event(Each each) {
+    for_each_block([&](std::int64_t first, std::span<const std::uint8_t> block) {
+      for_each_event_of(first, block, each);
+    });
+  }
+  // Closes the file, raising the close's error; the destructor closes it without a word.
+  void close();
+
+ private:
+  std::optional<eventfile::RecordFile> file_;
+  std::int64_t last_ = 0;  // the last whole record when it was opened
+};
 
 // The whole event file as bytes (record 1 and a part record at the end included), empty
 // when there is none.

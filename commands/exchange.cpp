@@ -130,13 +130,27 @@ void report_left_out(Environment& env, const interchange::ExportReport& report) 
   }
 }
 
-int export_vdir(const Invocation& invocation, Environment& env,
-                std::span<const EventRecord> records) {
-  std::ostringstream calendar;
-  report_left_out(
-      env, interchange::export_ics(records, env.clock.now(), calendar, invocation.alarm_seconds));
-  const VdirOutcome outcome = write_vdir(invocation.output, calendar.str());
+// The events as the exporters take them: read from the file as they are needed, each pass
+// from the file as it was opened.
+interchange::RecordSource records_in(EventPasses& events) {
+  return [&events](const interchange::EachRecord& each) { events.for_each_event(each); };
+}
+
+int export_vdir(const Invocation& invocation, Environment& env, EventPasses& events) {
+  const interchange::RecordSource records = records_in(events);
+  const std::time_t now = env.clock.now();
+  // The warnings first, as the other formats give them, whatever becomes of the folder.
+  report_left_out(env, interchange::each_ics_uid(records, [](std::string_view) {}));
+  const interchange::IcsFrame frame = interchange::ics_frame();
+  const VdirEvents calendar{
+      frame.head, frame.tail,
+      [&](const VdirEvents::EachUid& each) { interchange::each_ics_uid(records, each); },
+      [&](const VdirEvents::EachEvent& each) {
+        interchange::each_ics_event(records, now, invocation.alarm_seconds, each);
+      }};
+  const VdirOutcome outcome = write_vdir(invocation.output, calendar);
   for (const std::string& message : outcome.messages) complain(env, message);
+  events.close();
   return outcome.ok ? kDone : kFailed;
 }
 
@@ -150,12 +164,6 @@ int export_events(const Invocation& invocation, Environment& env, eventfile::Fil
       return kFailed;
     }
   }
-  std::vector<EventRecord> records;
-  for_each_block(files, [&](std::int64_t, std::span<const std::uint8_t> block) {
-    for (std::size_t i = 0; i < block.size() / eventfile::kRecordSize; ++i) {
-      records.push_back(eventfile::decode(eventfile::record_at(block, i)));
-    }
-  });
   eventfile::FileSystem& typed = typed_names(env, files);
   if (!invocation.output.empty() && is_event_file(files.file_system(), typed, invocation.output)) {
     complain(env, base::quoted(invocation.output) +
@@ -163,7 +171,8 @@ int export_events(const Invocation& invocation, Environment& env, eventfile::Fil
                       "name");
     return kFailed;
   }
-  if (invocation.export_format == ExportFormat::vdir) return export_vdir(invocation, env, records);
+  EventPasses events(files);
+  if (invocation.export_format == ExportFormat::vdir) return export_vdir(invocation, env, events);
   std::optional<OutputFile> file;
   std::optional<Output> out;
   if (invocation.output.empty()) {
@@ -180,21 +189,24 @@ int export_events(const Invocation& invocation, Environment& env, eventfile::Fil
     }
   });
   std::ostream stream(&buffer);
+  const interchange::RecordSource records = records_in(events);
   interchange::ExportReport report;
   switch (invocation.export_format) {
     case ExportFormat::ics:
-      report = interchange::export_ics(records, env.clock.now(), stream, invocation.alarm_seconds);
+      report =
+          interchange::export_ics_from(records, env.clock.now(), stream, invocation.alarm_seconds);
       break;
     case ExportFormat::csv:
-      report = interchange::export_csv(records, stream);
+      report = interchange::export_csv_from(records, stream);
       break;
     case ExportFormat::json:
-      report = interchange::export_json(records, stream);
+      report = interchange::export_json_from(records, stream);
       break;
     case ExportFormat::vdir:
       break;
   }
   stream.flush();
+  events.close();
   report_left_out(env, report);
   if (file) {
     if (!file->commit()) {
@@ -212,7 +224,7 @@ namespace {
 struct Input {
   std::string name;  // as the messages give it
   interchange::ImportResult result;
-  interchange::MergeResult merged;
+  interchange::InputCounts merged;
 };
 
 // A stream that cannot be read at an offset (standard input, a pipe, a terminal).
@@ -340,12 +352,15 @@ std::optional<std::string> expand_folders(const std::vector<std::string>& operan
   return std::nullopt;
 }
 
-// Every input's events merged in turn into `bytes`.
-void merge_inputs(std::vector<Input>& inputs, std::vector<std::uint8_t>& bytes) {
-  for (Input& input : inputs) {
-    input.merged = interchange::merge_sorted(bytes, input.result.events);
-    bytes = input.merged.bytes;
-  }
+// Every input's events merged in one pass, as if merged in turn, into the file `old`.
+void merge_inputs(std::vector<Input>& inputs, interchange::OldFile& old,
+                  interchange::MergeSink& sink, const interchange::EachAdded& each_added = {}) {
+  std::vector<interchange::NewEvents> events;
+  events.reserve(inputs.size());
+  for (const Input& input : inputs) events.emplace_back(input.result.events);
+  const std::vector<interchange::InputCounts> counts =
+      interchange::merge_events(old, events, sink, each_added);
+  for (std::size_t k = 0; k < inputs.size(); ++k) inputs[k].merged = counts[k];
 }
 
 // "(1 ended, 2 cancelled)" for the skipped that have a reason of their own, or "".
@@ -393,27 +408,26 @@ void report(Environment& env, const std::vector<Input>& inputs, bool dry_run) {
   }
 }
 
-// In month/day order, as they will stand in the file; false when they could not be written.
-bool list_additions(Environment& env, const std::vector<Input>& inputs) {
-  std::vector<const EventRecord*> added;
-  for (const Input& input : inputs) {
-    for (const std::size_t i : input.merged.added_indexes) added.push_back(&input.result.events[i]);
-  }
-  std::stable_sort(added.begin(), added.end(), [](const EventRecord* a, const EventRecord* b) {
-    return a->month * 32 + a->day < b->month * 32 + b->day;
-  });
+// The events an import would add, in month/day order as the merge finds them, the file
+// left as it is; false when they could not be written.
+bool list_additions(Environment& env, eventfile::Files& files, std::vector<Input>& inputs) {
+  std::optional<eventfile::RecordFile> file =
+      eventfile::RecordFile::open_if_present(files, eventfile::kEventFileName);
+  interchange::ReadOnlyMerge nowhere(file ? &*file : nullptr);
   Output out(env.output);
-  for (const EventRecord* event : added) {
+  merge_inputs(inputs, nowhere, nowhere, [&](std::size_t input, std::size_t index) {
+    const EventRecord& event = inputs[input].result.events[index];
     LineWriter line = out.line();
     const std::size_t start = line.size();
-    put_list_date(line, *event);
+    put_list_date(line, event);
     line.put(' ');
     line.pad(start, 18);
     line.put(' ');
-    put_description(line, *event);
+    put_description(line, event);
     line.put('\n');
     out.commit(line);
-  }
+  });
+  if (file) eventfile::close_record_file(*file);
   return out.finish(env.error);
 }
 
@@ -445,9 +459,7 @@ int import_events(const Invocation& invocation, Environment& env, eventfile::Fil
     inputs.push_back({shown, std::get<interchange::ImportResult>(std::move(outcome)), {}});
   }
   if (invocation.dry_run) {
-    std::vector<std::uint8_t> bytes = event_file_bytes(files);
-    merge_inputs(inputs, bytes);
-    const bool listed = list_additions(env, inputs);
+    const bool listed = list_additions(env, files, inputs);
     report(env, inputs, true);
     return listed ? kDone : kFailed;
   }
@@ -456,15 +468,12 @@ int import_events(const Invocation& invocation, Environment& env, eventfile::Fil
   // Inputs without events need no lock, and must not leave an empty file behind.
   if (events > 0) {
     eventfile::FileChange change(files, eventfile::kEventFileName);
-    std::vector<std::uint8_t> bytes = file_bytes(change.old_file(), change.old_length());
-    merge_inputs(inputs, bytes);
+    interchange::ChangeFiles replacement(change);
+    merge_inputs(inputs, replacement, replacement);
     bool added = false;
     for (const Input& input : inputs) added = added || input.merged.added > 0;
     // Nothing new: the file keeps its bytes and its time.
-    if (added) {
-      change.append(bytes);
-      change.commit();
-    }
+    if (added) change.commit();
   }
   report(env, inputs, false);
   return kDone;

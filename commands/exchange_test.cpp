@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "base/quote.h"
 #include "commands/command_test_support.h"
+#include "eventfile/record_file.h"
 #include "interchange/import.h"
 #include "testing/crash_states.h"
 #include "testing/fault_file_system.h"
@@ -96,6 +98,70 @@ TEST_F(ExchangeTest, ExportWritesEachFormatAndNamesWhatItLeavesOut) {
   ASSERT_EQ(parsed.size(), 2u);
   EXPECT_EQ(parsed[0]["description"], "Anna, \"Ann\"");
   EXPECT_EQ(parsed[1]["year"], nullptr);
+}
+
+// A file of more records than one read takes, with events left out in every block and
+// month-0 records between them: each format names the same events by their numbers, and
+// writes all the others.
+TEST_F(ExchangeTest, AnExportOfManyBlocksNamesEveryEventItLeavesOut) {
+  constexpr int kRecords = 2 * eventfile::kDefaultBlockRecords + 100;
+  std::vector<Bytes> records;
+  std::string warnings;
+  int events = 0;
+  int left_out = 0;
+  for (int i = 0; i < kRecords; ++i) {
+    const int number = i + 1;
+    if (i % 1500 == 3) {
+      records.push_back(event_bytes(0, 0, 0, ""));
+    } else if (i % 1000 == 999 || i == eventfile::kDefaultBlockRecords - 1 ||
+               i == eventfile::kDefaultBlockRecords) {
+      const std::string text = "bad \"" + std::to_string(number) + "\"";
+      records.push_back(event_bytes(4, 31, 0, text));
+      warnings += "kalendro: reminder.dat: event " + std::to_string(number) + ", 4/31 \"" +
+                  base::quoted(text) + "\": April has no day 31; left out\n";
+      ++events;
+      ++left_out;
+    } else {
+      records.push_back(event_bytes(1 + i * 12 / kRecords, 1 + i % 28, 0, "ok"));
+      ++events;
+    }
+  }
+  write_events(records);
+  warnings +=
+      "kalendro: reminder.dat: " + std::to_string(left_out) + " events left out of the export\n";
+  const auto count = [](const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size()) {
+      ++n;
+    }
+    return n;
+  };
+  const std::size_t written = static_cast<std::size_t>(events - left_out);
+  const Result ics = run({"export"});
+  EXPECT_EQ(ics.err, warnings);
+  EXPECT_EQ(count(ics.out, "BEGIN:VEVENT\r\n"), written);
+  const Result csv = run({"export", "--format", "csv"});
+  EXPECT_EQ(csv.err, warnings);
+  EXPECT_EQ(count(csv.out, ",ok\r\n"), written);
+  const Result json = run({"export", "--format", "json"});
+  EXPECT_EQ(json.err, warnings);
+  EXPECT_EQ(nlohmann::json::parse(json.out).size(), written);
+  EXPECT_EQ(count(ics.out + csv.out + json.out, "bad"), 0u);
+}
+
+TEST_F(ExchangeTest, AVdirExportNamesWhatItLeavesOutBeforeWhatBecameOfTheFolder) {
+  write_events({event_bytes(4, 31, 0, "Bad day"), event_bytes(0, 0, 0, ""),
+                event_bytes(1, 1, 10000, "five digits"), event_bytes(3, 7, 1990, "Anna")});
+  write_file(ws.dir.file("cal"), "not a folder");
+  const Result got = run({"export", "--format", "vdir", "--output", ws.dir.file("cal")});
+  EXPECT_EQ(got.status, 1);
+  const std::string warnings =
+      "kalendro: reminder.dat: event 1, 4/31 \"Bad day\": April has no day 31; left out\n"
+      "kalendro: reminder.dat: event 3, 1/1/10000 \"five digits\": iCalendar has no year 10000; "
+      "left out\n"
+      "kalendro: reminder.dat: 2 events left out of the export\n";
+  EXPECT_TRUE(got.err.starts_with(warnings)) << got.err;
+  EXPECT_GT(got.err.size(), warnings.size()) << "and then why the folder would not do";
 }
 
 TEST_F(ExchangeTest, ExportIntoAFileReplacesItWholeKeepingModeAndLinks) {
@@ -295,6 +361,25 @@ TEST_F(ExchangeTest, DryRunPrintsWhatWouldBeAddedAndChangesNothing) {
                 ": 2 to add, 1 already there, 1 skipped; descriptions: 1 changed, 1 cut\n");
   EXPECT_EQ(file(), before);
   EXPECT_EQ(names_in(ws.dir.path()), (std::vector<std::string>{"contacts.vcf", "reminder.dat"}));
+}
+
+// Several inputs: each one's additions, date by date, the earlier input's first, and what
+// an earlier input adds is already there for the later ones.
+TEST_F(ExchangeTest, DryRunListsTheAdditionsOfEveryInputByDate) {
+  write_events({event_bytes(5, 5, 0, "Bo's birthday")});
+  const std::string a = put("a.vcf", vcard("Anna", "1990-03-07") + vcard("Bo", "--0505"));
+  const std::string b = put(
+      "b.vcf", vcard("Cy", "2001-03-07") + vcard("Anna", "1990-03-07") + vcard("Di", "1985-01-02"));
+  const std::optional<Bytes> before = file();
+  const Result got = run({"import", "--dry-run", a, b});
+  EXPECT_EQ(got.status, 0);
+  EXPECT_EQ(got.out,
+            "January 2  1985    Di's birthday\n"
+            "March 7  1990      Anna's birthday\n"
+            "March 7  2001      Cy's birthday\n");
+  EXPECT_EQ(got.err, "kalendro: " + a + ": 1 to add, 1 already there, 0 skipped\n" +
+                         "kalendro: " + b + ": 2 to add, 1 already there, 0 skipped\n");
+  EXPECT_EQ(file(), before);
 }
 
 TEST_F(ExchangeTest, SeveralInputsAndStandardInputGoInTogether) {

@@ -1,11 +1,12 @@
 #include "commands/listing.h"
 
 #include <array>
-#include <nlohmann/json.hpp>
+#include <span>
 
 #include "commands/calendar.h"
 #include "commands/event_text.h"
 #include "commands/line_writer.h"
+#include "interchange/json_text.h"
 
 namespace commands {
 
@@ -17,54 +18,93 @@ void put_optional(LineWriter& line, const std::optional<std::int64_t>& value) {
 
 }  // namespace
 
-// The object and its names are made once and only the values change from event to event:
-// building it afresh each time tripled the cost of listing.
+// Our own texts (the names, numbers, dates) are plain ASCII and written as they are; the
+// description from the library's own escapes of its codes (interchange/json_text.h): an
+// object built and dumped per event cost ten times the tsv line.
 struct JsonEvent::Fields {
-  static constexpr std::array<const char*, 9> kNames = {
-      "number", "month", "day", "year", "date", "description", "next_date", "days_until", "age"};
-  nlohmann::ordered_json object;
-  std::array<nlohmann::ordered_json*, kNames.size()> values{};
+  const interchange::JsonText& escapes = interchange::JsonText::table();
 };
 
 namespace {
 
-void set(nlohmann::ordered_json& value, const std::optional<int>& number) {
-  if (number) {
-    value = *number;
+void put_member(LineWriter& line, std::string_view name_and_colon,
+                const std::optional<std::int64_t>& value) {
+  line.put(name_and_colon);
+  if (value) {
+    line.put_number(*value);
   } else {
-    value = nullptr;
+    line.put("null");
+  }
+}
+
+// "\"YYYY-MM-DD\"" in place: iso_text's string cost a tenth of the JSON line.
+void put_iso_date(LineWriter& line, const base::Date& date) {
+  if (date.year < 0 || date.year > 9999) {
+    line.put('"');
+    line.put(iso_text(date));
+    line.put('"');
+    return;
+  }
+  const auto digit = [](int value) { return static_cast<char>('0' + value % 10); };
+  const std::array<char, 12> text = {'"',
+                                     digit(date.year / 1000),
+                                     digit(date.year / 100),
+                                     digit(date.year / 10),
+                                     digit(date.year),
+                                     '-',
+                                     digit(date.month / 10),
+                                     digit(date.month),
+                                     '-',
+                                     digit(date.day / 10),
+                                     digit(date.day),
+                                     '"'};
+  line.put_fixed(std::span<const char, 12>(text), text.size());
+}
+
+void put_json_text(LineWriter& line, const interchange::JsonText& escapes, std::string_view cp437) {
+  std::size_t at = 0;
+  while (at < cp437.size()) {
+    std::size_t end = at;
+    while (end < cp437.size() && escapes.plain(static_cast<std::uint8_t>(cp437[end]))) ++end;
+    line.put(cp437.substr(at, end - at));
+    if (end == cp437.size()) break;
+    const interchange::JsonText::Escape& escape = escapes.of(static_cast<std::uint8_t>(cp437[end]));
+    line.put_fixed(std::span<const char, 8>(escape.bytes), escape.size);
+    at = end + 1;
   }
 }
 
 }  // namespace
 
-JsonEvent::JsonEvent() : fields_(std::make_unique<Fields>()) {
-  for (const char* name : Fields::kNames) fields_->object[name] = nullptr;
-  // Only now: the object's values move while names are still being added.
-  for (std::size_t i = 0; i < Fields::kNames.size(); ++i) {
-    fields_->values[i] = &fields_->object[Fields::kNames[i]];
-  }
-}
+JsonEvent::JsonEvent() : fields_(std::make_unique<Fields>()) {}
 
 JsonEvent::~JsonEvent() = default;
 
 void JsonEvent::put(LineWriter& line, std::int64_t number, const eventfile::EventRecord& record,
                     const std::optional<NextDate>& next) {
-  auto& v = fields_->values;
-  *v[0] = number;
-  *v[1] = record.month;
-  *v[2] = record.day;
-  set(*v[3], record.year != 0 ? std::optional<int>(record.year) : std::nullopt);
-  *v[4] = list_date_text(record);
-  *v[5] = description_utf8(record);
+  line.put("{\"number\":");
+  line.put_number(number);
+  line.put(",\"month\":");
+  line.put_number(record.month);
+  line.put(",\"day\":");
+  line.put_number(record.day);
+  put_member(line, ",\"year\":",
+             record.year != 0 ? std::optional<std::int64_t>(record.year) : std::nullopt);
+  line.put(",\"date\":\"");
+  put_list_date(line, record);
+  line.put("\",\"description\":\"");
+  put_json_text(line, fields_->escapes, trimmed_description(record));
+  line.put("\",\"next_date\":");
   if (next) {
-    *v[6] = iso_text(next->date);
+    put_iso_date(line, next->date);
   } else {
-    *v[6] = nullptr;
+    line.put("null");
   }
-  set(*v[7], next ? std::optional<int>(next->days_until) : std::nullopt);
-  set(*v[8], next ? next->age : std::nullopt);
-  line.put(fields_->object.dump());
+  put_member(line, ",\"days_until\":",
+             next ? std::optional<std::int64_t>(next->days_until) : std::nullopt);
+  put_member(line, ",\"age\":",
+             next && next->age ? std::optional<std::int64_t>(*next->age) : std::nullopt);
+  line.put('}');
 }
 
 void put_list_line(LineWriter& line, ListFormat format, std::int64_t number,

@@ -20,8 +20,9 @@ namespace commands {
 
 enum class ListFormat { text, tsv, json };
 
-// The json format's object for one event after another; the library writes it, so that
-// nothing is escaped by hand.
+// The json format's object for one event after another, laid out as the library's dump()
+// lays it out, the description escaped as the library escapes it (interchange/json_text.h),
+// so that nothing is escaped by hand.
 class JsonEvent {
  public:
   JsonEvent();

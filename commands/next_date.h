@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -44,5 +45,13 @@ struct DueEvent {
 // The events whose next date is at most `days` after `from`, nearest first; on the same
 // date in file order, which puts the event added last first, as the screens do.
 std::vector<DueEvent> due_events(eventfile::Files& files, const base::Date& from, int days);
+
+// The same events in the same order, handed to `each` one at a time, with memory flat: few
+// are gathered and sorted; many, where the file is in month/day order, are its events from
+// `from` to the end of the year and then those from January on, each part in file order
+// (the file read three times); many out of order are gathered and sorted a batch of days at
+// a time, a pass over the file for each batch.
+using EachDue = std::function<void(const DueEvent&)>;
+void for_each_due(eventfile::Files& files, const base::Date& from, int days, const EachDue& each);
 
 }  // namespace commands

@@ -1,7 +1,8 @@
 #include "commands/vdir_export.h"
 
-#include <map>
-#include <set>
+#include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "base/quote.h"
 #include "commands/vdir_folder.h"
@@ -30,7 +31,7 @@ std::optional<std::string> own_content(const VdirFolder& folder, const VdirFolde
 
 }  // namespace
 
-VdirOutcome write_vdir(const std::string& path, const std::string& calendar) {
+VdirOutcome write_vdir(const std::string& path, const VdirEvents& events) {
   VdirOutcome outcome;
   std::string error;
   const std::optional<VdirFolder> folder = VdirFolder::open(path, error);
@@ -44,24 +45,34 @@ VdirOutcome write_vdir(const std::string& path, const std::string& calendar) {
   const auto entries = folder->entries(error);
   if (!entries) return fail(path, error);
 
-  std::map<std::string, std::string> wanted;  // file name -> text
-  for (interchange::CalendarItem& item : interchange::split_calendar(calendar)) {
-    wanted.emplace(std::move(item.file_name), std::move(item.text));
-  }
+  // The entry of that name, by a search of the sorted entries; nullptr when there is none.
+  const auto entry_of = [&](std::string_view name) -> const VdirFolder::Entry* {
+    const auto at = std::lower_bound(
+        entries->begin(), entries->end(), name,
+        [](const VdirFolder::Entry& entry, std::string_view n) { return entry.name < n; });
+    return at != entries->end() && at->name == name ? &*at : nullptr;
+  };
+  std::string name;
+  const auto file_name = [&](std::string_view uid) -> const std::string& {
+    return name.assign(uid).append(".ics");
+  };
+
+  std::vector<bool> wanted(entries->size());
+  events.each_uid([&](std::string_view uid) {
+    if (const VdirFolder::Entry* entry = entry_of(file_name(uid))) {
+      wanted[static_cast<std::size_t>(entry - entries->data())] = true;
+    }
+  });
   std::vector<std::string> gone;
-  for (const VdirFolder::Entry& entry : *entries) {
-    const auto want = wanted.find(entry.name);
-    const std::optional<std::string> content = own_content(*folder, entry);
-    if (want != wanted.end()) {
-      if (!content) {
+  for (std::size_t i = 0; i < entries->size(); ++i) {
+    const VdirFolder::Entry& entry = (*entries)[i];
+    const bool own = own_content(*folder, entry).has_value();
+    if (wanted[i]) {
+      if (!own) {
         fail(folder->shown(entry.name),
              "not written by Kalendro, left alone; its event is not exported");
-      } else if (interchange::same_item(*content, want->second)) {
-        wanted.erase(want);
       }
-      continue;
-    }
-    if (content) {
+    } else if (own) {
       gone.push_back(entry.name);
     } else if (!is_folder_setting(entry.name)) {
       outcome.messages.push_back(base::quoted(folder->shown(entry.name)) +
@@ -70,11 +81,21 @@ VdirOutcome write_vdir(const std::string& path, const std::string& calendar) {
   }
   if (!outcome.ok) return outcome;  // nothing written when any event cannot be
 
-  for (const auto& [name, text] : wanted) {
-    if (const auto failed = folder->replace(name, text)) return fail(folder->shown(name), *failed);
-  }
-  for (const std::string& name : gone) {
-    if (const auto failed = folder->remove(name)) return fail(folder->shown(name), *failed);
+  // A file of ours that says the same already is left as it is.
+  std::string text;
+  events.each_event([&](std::string_view uid, std::string_view event) {
+    if (!outcome.ok) return;
+    const std::string& file = file_name(uid);
+    text.assign(events.head).append(event).append(events.tail);
+    if (const VdirFolder::Entry* entry = entry_of(file)) {
+      const std::optional<std::string> content = own_content(*folder, *entry);
+      if (content && interchange::same_item(*content, text)) return;
+    }
+    if (const auto failed = folder->replace(file, text)) fail(folder->shown(file), *failed);
+  });
+  if (!outcome.ok) return outcome;
+  for (const std::string& entry : gone) {
+    if (const auto failed = folder->remove(entry)) return fail(folder->shown(entry), *failed);
   }
   if (const auto failed = folder->sync()) return fail(path, *failed);
   return outcome;

@@ -7,7 +7,9 @@
 // event cannot be written. The new files are all in place before the old ones go.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace commands {
@@ -17,7 +19,19 @@ struct VdirOutcome {
   bool ok = true;
 };
 
-// `calendar` is one VCALENDAR as export_ics writes it.
-VdirOutcome write_vdir(const std::string& folder, const std::string& calendar);
+// The events of the calendar, as the iCalendar export gives them one at a time, gone through
+// twice in the same order: first their UIDs alone, then their texts. Each file holds
+// `head`, its one event and `tail`.
+struct VdirEvents {
+  using EachUid = std::function<void(std::string_view uid)>;
+  using EachEvent = std::function<void(std::string_view uid, std::string_view text)>;
+  std::string head;
+  std::string tail;
+  std::function<void(const EachUid&)> each_uid;
+  std::function<void(const EachEvent&)> each_event;
+};
+
+// Holds the folder's names and what it learns of them, never the calendar's text.
+VdirOutcome write_vdir(const std::string& folder, const VdirEvents& events);
 
 }  // namespace commands

@@ -1,18 +1,23 @@
 #include "interchange/export.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
 #include <new>
-#include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "base/clock.h"
 #include "base/quote.h"
 #include "interchange/dates.h"
 #include "interchange/ical_library.h"
+#include "interchange/json_text.h"
 #include "interchange/text.h"
 
 namespace interchange {
@@ -45,25 +50,24 @@ Refusal not_in_icalendar(const EventRecord& r) {
 }
 
 // Calls `each` for every event that `refusal` finds nothing against, and reports the others.
-ExportReport for_each_event(std::span<const EventRecord> records,
-                            Refusal (*refusal)(const EventRecord&),
-                            const std::function<void(const EventRecord&)>& each) {
+template <typename Each>
+ExportReport for_each_event(const RecordSource& records, Refusal (*refusal)(const EventRecord&),
+                            Each each) {
   ExportReport report;
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    const EventRecord& r = records[i];
-    if (r.month == 0) continue;
+  records([&](std::int64_t number, const EventRecord& r) {
+    if (r.month == 0) return;
     if (const Refusal refused = refusal(r); !refused.why.empty()) {
       ++report.left_out;
       std::string date = std::to_string(r.month) + "/" + std::to_string(r.day);
       if (refused.year) date.append("/").append(std::to_string(r.year));
-      report.warnings.push_back("event " + std::to_string(i + 1) + ", " + date + " \"" +
+      report.warnings.push_back("event " + std::to_string(number) + ", " + date + " \"" +
                                 base::quoted(description_utf8(eventfile::description_text(r))) +
                                 "\": " + refused.why + "; left out");
-      continue;
+      return;
     }
     each(r);
     ++report.written;
-  }
+  });
   return report;
 }
 
@@ -73,15 +77,106 @@ std::uint64_t fnv1a(std::span<const std::uint8_t> bytes) {
   return h;
 }
 
+using RecordBytes = std::array<std::uint8_t, eventfile::kRecordSize>;
+
+// Which of identical events an event is, counted in file order, without a count kept for
+// every event. In month/day order, the event file's own, identical events share a date, so
+// only the events of the date at hand are counted. In any other order (or with very many
+// events on one date), first passes find the hashes that more than one event has, a slice of
+// the hashes at a time so that memory stays bounded whatever the size, and only events with
+// one of those are counted.
+class Occurrences {
+ public:
+  explicit Occurrences(const RecordSource& records) {
+    std::optional<std::pair<int, int>> last;
+    std::uint64_t events = 0;
+    std::uint64_t on_date = 0;
+    records([&](std::int64_t, const EventRecord& r) {
+      if (r.month == 0) return;
+      const std::pair<int, int> date{r.month, r.day};
+      if (last && date < *last) ordered_ = false;
+      on_date = last && date == *last ? on_date + 1 : 1;
+      // A date of more events than that is counted as a file out of order is.
+      if (on_date > kCountedOnADate) ordered_ = false;
+      last = date;
+      ++events;
+    });
+    if (!ordered_) find_twins(records, events);
+  }
+
+  // The occurrence of `r` from 1; `bytes` is its record, `hash` their fnv1a.
+  int next(const EventRecord& r, const RecordBytes& bytes, std::uint64_t hash) {
+    if (ordered_) {
+      if (const std::pair<int, int> date{r.month, r.day}; date != date_) {
+        counts_.clear();
+        date_ = date;
+      }
+    } else if (!std::binary_search(twins_.begin(), twins_.end(), hash)) {
+      return 1;
+    }
+    return ++counts_[bytes];
+  }
+
+ private:
+  bool ordered_ = true;
+  std::pair<int, int> date_{0, 0};
+  std::vector<std::uint64_t> twins_;  // sorted
+  std::map<RecordBytes, int> counts_;
+
+  static constexpr std::uint64_t kHashesAtOnce = std::uint64_t{1} << 19;  // 4 MiB of them
+  static constexpr std::uint64_t kCountedOnADate = 16384;                 // some 2 MiB
+
+  void find_twins(const RecordSource& records, std::uint64_t events) {
+    const std::uint64_t slices =
+        std::max<std::uint64_t>(1, (events + kHashesAtOnce - 1) / kHashesAtOnce);
+    std::vector<std::uint64_t> hashes;
+    for (std::uint64_t slice = 0; slice < slices; ++slice) {
+      hashes.clear();
+      records([&](std::int64_t, const EventRecord& r) {
+        if (r.month == 0) return;
+        const std::uint64_t hash = fnv1a(eventfile::encode(r));
+        if (hash % slices == slice) hashes.push_back(hash);
+      });
+      std::sort(hashes.begin(), hashes.end());
+      for (std::size_t i = 1; i < hashes.size(); ++i) {
+        if (hashes[i] == hashes[i - 1] && (twins_.empty() || twins_.back() != hashes[i])) {
+          twins_.push_back(hashes[i]);
+        }
+      }
+    }
+    std::sort(twins_.begin(), twins_.end());
+  }
+};
+
+// "0123456789abcdef-2@kalendro" into `uid`; its length.
+std::size_t write_uid(std::uint64_t hash, int occurrence, std::array<char, 64>& uid) {
+  const int length = std::snprintf(uid.data(), uid.size(), "%016llx-%d@kalendro",
+                                   static_cast<unsigned long long>(hash), occurrence);
+  return static_cast<std::size_t>(length);
+}
+
 struct TextFree {
   const kalendro_ical_calls* calls;
   void operator()(char* text) const { calls->free_text(text); }
 };
+using ModuleText = std::unique_ptr<char, TextFree>;
 
-std::string taken(const kalendro_ical_calls& calls, char* text) {
+ModuleText taken(const kalendro_ical_calls& calls, char* text) {
   if (text == nullptr) throw std::bad_alloc();
-  const std::unique_ptr<char, TextFree> owned(text, TextFree{&calls});
-  return text;
+  return ModuleText(text, TextFree{&calls});
+}
+
+// Every event export_ics writes, with its UID.
+template <typename Each>
+ExportReport for_each_ics_event(const RecordSource& records, Each each) {
+  Occurrences occurrences(records);
+  std::array<char, 64> uid{};
+  return for_each_event(records, not_in_icalendar, [&](const EventRecord& r) {
+    const RecordBytes bytes = eventfile::encode(r);
+    const std::uint64_t hash = fnv1a(bytes);
+    const std::size_t length = write_uid(hash, occurrences.next(r, bytes, hash), uid);
+    each(r, std::string_view(uid.data(), length));
+  });
 }
 
 std::string csv_field(const std::string& text) {
@@ -96,32 +191,47 @@ std::string csv_field(const std::string& text) {
   return quoted + "\"";
 }
 
-}  // namespace
-
-std::string event_uid(const EventRecord& record, int occurrence) {
-  const auto bytes = eventfile::encode(record);
-  char uid[64];
-  std::snprintf(uid, sizeof uid, "%016llx-%d@kalendro",
-                static_cast<unsigned long long>(fnv1a(bytes)), occurrence);
-  return uid;
+std::string_view description_field(const EventRecord& r) {
+  return {reinterpret_cast<const char*>(r.description.data()), r.description.size()};
 }
 
-ExportReport export_ics(std::span<const EventRecord> records, std::time_t now, std::ostream& out,
-                        std::optional<long> alarm_seconds) {
-  const kalendro_ical_calls& ical = ical_module();
-  // The events are written one at a time between the calendar's own lines, so a large
-  // export never holds more than one event's text.
-  const std::string frame = taken(ical, ical.calendar_text());
-  const std::size_t end = frame.rfind("END:VCALENDAR");
-  out << frame.substr(0, end);
+// Without the trailing blanks and zero bytes, as description_utf8 leaves it.
+std::string_view trimmed(std::string_view cp437) {
+  std::size_t end = cp437.size();
+  while (end > 0 && (cp437[end - 1] == ' ' || cp437[end - 1] == '\0')) --end;
+  return cp437.substr(0, end);
+}
 
-  std::map<std::array<std::uint8_t, eventfile::kRecordSize>, int> seen;
-  ExportReport report = for_each_event(records, not_in_icalendar, [&](const EventRecord& r) {
-    const int occurrence = ++seen[eventfile::encode(r)];
-    const std::string uid = event_uid(r, occurrence);
-    const std::string summary = description_utf8(eventfile::description_text(r));
+}  // namespace
+
+RecordSource records_of(std::span<const EventRecord> records) {
+  return [records](const EachRecord& each) {
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      each(static_cast<std::int64_t>(i) + 1, records[i]);
+    }
+  };
+}
+
+std::string event_uid(const EventRecord& record, int occurrence) {
+  std::array<char, 64> uid{};
+  return {uid.data(), write_uid(fnv1a(eventfile::encode(record)), occurrence, uid)};
+}
+
+IcsFrame ics_frame() {
+  const kalendro_ical_calls& ical = ical_module();
+  const ModuleText text = taken(ical, ical.calendar_text());
+  const std::string_view frame(text.get());
+  const std::size_t end = frame.rfind("END:VCALENDAR");
+  return {std::string(frame.substr(0, end)), std::string(frame.substr(end))};
+}
+
+ExportReport each_ics_event(const RecordSource& records, std::time_t now,
+                            std::optional<long> alarm_seconds, const EachIcsEvent& each) {
+  const kalendro_ical_calls& ical = ical_module();
+  return for_each_ics_event(records, [&](const EventRecord& r, std::string_view uid) {
+    const std::string summary = description_utf8(description_field(r));
     kalendro_ical_out e{};
-    e.uid = uid.c_str();
+    e.uid = uid.data();  // ends in the zero write_uid put there
     e.stamp = now;
     e.no_year = r.year == 0;
     e.year = e.no_year ? kNoYearPlaceholder : r.year;
@@ -131,32 +241,58 @@ ExportReport export_ics(std::span<const EventRecord> records, std::time_t now, s
     e.summary = summary.c_str();
     e.has_alarm = alarm_seconds.has_value();
     e.alarm_seconds = alarm_seconds.value_or(0);
-    out << taken(ical, ical.event_text(&e));
+    const ModuleText text = taken(ical, ical.event_text(&e));
+    each(uid, std::string_view(text.get()));
   });
-  out << frame.substr(end);
+}
+
+ExportReport each_ics_uid(const RecordSource& records,
+                          const std::function<void(std::string_view uid)>& each) {
+  return for_each_ics_event(records, [&](const EventRecord&, std::string_view uid) { each(uid); });
+}
+
+ExportReport export_ics_from(const RecordSource& records, std::time_t now, std::ostream& out,
+                             std::optional<long> alarm_seconds) {
+  // The events are written one at a time between the calendar's own lines, so a large
+  // export never holds more than one event's text.
+  const IcsFrame frame = ics_frame();
+  out << frame.head;
+  ExportReport report =
+      each_ics_event(records, now, alarm_seconds, [&](std::string_view, std::string_view text) {
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+      });
+  out << frame.tail;
   return report;
 }
 
-ExportReport export_csv(std::span<const EventRecord> records, std::ostream& out) {
+ExportReport export_csv_from(const RecordSource& records, std::ostream& out) {
   out << "month,day,year,description\r\n";
   return for_each_event(records, unwritable, [&](const EventRecord& r) {
     out << r.month << ',' << r.day << ',';
     if (r.year != 0) out << r.year;
-    out << ',' << csv_field(description_utf8(eventfile::description_text(r))) << "\r\n";
+    out << ',' << csv_field(description_utf8(description_field(r))) << "\r\n";
   });
 }
 
-ExportReport export_json(std::span<const EventRecord> records, std::ostream& out) {
-  nlohmann::ordered_json events = nlohmann::ordered_json::array();
+// Written as dump(2) writes the array of objects, one object at a time.
+ExportReport export_json_from(const RecordSource& records, std::ostream& out) {
+  const JsonText& escapes = JsonText::table();
+  std::string description;
+  bool first = true;
   ExportReport report = for_each_event(records, unwritable, [&](const EventRecord& r) {
-    nlohmann::ordered_json e;
-    e["month"] = r.month;
-    e["day"] = r.day;
-    e["year"] = r.year != 0 ? nlohmann::ordered_json(r.year) : nlohmann::ordered_json();
-    e["description"] = description_utf8(eventfile::description_text(r));
-    events.push_back(std::move(e));
+    out << (first ? "[\n" : ",\n") << "  {\n    \"month\": " << r.month
+        << ",\n    \"day\": " << r.day << ",\n    \"year\": ";
+    if (r.year != 0) {
+      out << r.year;
+    } else {
+      out << "null";
+    }
+    description.clear();
+    escapes.append(trimmed(description_field(r)), description);
+    out << ",\n    \"description\": \"" << description << "\"\n  }";
+    first = false;
   });
-  out << events.dump(2) << '\n';
+  out << (first ? "[]\n" : "\n]\n");
   return report;
 }
 

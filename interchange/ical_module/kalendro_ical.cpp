@@ -213,19 +213,11 @@ void free_event(kalendro_ical_event* event) {
   if (event != nullptr) delete static_cast<Owner*>(event->owner);
 }
 
-char* text_of(icalcomponent* c) {
-  char* text = icalcomponent_as_ical_string_r(c);
-  if (text == nullptr) return nullptr;
-  char* copy = strdup(text);
-  icalmemory_free_buffer(text);
-  return copy;
-}
-
 char* calendar_text() {
   const Component cal(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
   icalcomponent_add_property(cal.get(), icalproperty_new_prodid("-//Kalendro//Kalendro//EN"));
   icalcomponent_add_property(cal.get(), icalproperty_new_version("2.0"));
-  return text_of(cal.get());
+  return icalcomponent_as_ical_string_r(cal.get());
 }
 
 icalcomponent* alarm(const kalendro_ical_out& e) {
@@ -268,9 +260,8 @@ char* event_text(const kalendro_ical_out* e) {
     icalcomponent_add_property(ev.get(), mark);
   }
   if (e->has_alarm) icalcomponent_add_component(ev.get(), alarm(*e));
-
-  char* built = text_of(ev.get());
-  if (built == nullptr) return nullptr;
+  char* text = icalcomponent_as_ical_string_r(ev.get());
+  if (text == nullptr) return nullptr;
   char start[96];
   const int length =
       e->no_year ? std::snprintf(start, sizeof start,
@@ -278,25 +269,29 @@ char* event_text(const kalendro_ical_out* e) {
                                  e->year, e->year, e->month, e->day)
                  : std::snprintf(start, sizeof start, "DTSTART;VALUE=DATE:%04d%02d%02d\r\n",
                                  e->year, e->month, e->day);
-  // DTSTART goes where libical would put it, after DTSTAMP, which is never folded.
-  const char* stamp = std::strstr(built, "\r\nDTSTAMP:");
+  // DTSTART goes where libical would put it, after DTSTAMP, which is never folded: into
+  // libical's own buffer, grown (in place where it has the room) and the rest moved down,
+  // so that the text is handed on without a copy.
+  const char* stamp = std::strstr(text, "\r\nDTSTAMP:");
   const char* after = stamp ? std::strstr(stamp + 2, "\r\n") : nullptr;
   if (after == nullptr) {
-    std::free(built);
+    std::free(text);
     return nullptr;
   }
-  const std::size_t head = static_cast<std::size_t>(after + 2 - built);
-  const std::size_t total = std::strlen(built) + static_cast<std::size_t>(length);
-  char* text = static_cast<char*>(std::malloc(total + 1));
-  if (text != nullptr) {
-    std::memcpy(text, built, head);
-    std::memcpy(text + head, start, static_cast<std::size_t>(length));
-    std::strcpy(text + head + static_cast<std::size_t>(length), built + head);
+  const std::size_t head = static_cast<std::size_t>(after + 2 - text);
+  const std::size_t size = std::strlen(text);
+  char* grown = static_cast<char*>(std::realloc(text, size + static_cast<std::size_t>(length) + 1));
+  if (grown == nullptr) {
+    std::free(text);
+    return nullptr;
   }
-  std::free(built);
-  return text;
+  std::memmove(grown + head + length, grown + head, size - head + 1);
+  std::memcpy(grown + head, start, static_cast<std::size_t>(length));
+  return grown;
 }
 
+// Every text the module hands out comes from malloc: libical's buffers (the module gives it
+// no allocator of its own) and strdup's.
 void free_text(char* text) { std::free(text); }
 
 bool has_case(const icu::UnicodeString& text) {
