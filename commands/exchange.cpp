@@ -13,7 +13,7 @@
 #include <ostream>
 #include <sstream>
 #include <streambuf>
-#include <unordered_set>
+#include <variant>
 #include <vector>
 
 #include "base/quote.h"
@@ -227,68 +227,86 @@ struct Input {
   interchange::InputCounts merged;
 };
 
-constexpr std::size_t kChunk = std::size_t{64} * 1024;
-
-// Reads chunks with `read_some(buffer)` (bytes, 0 at the end, or -errno) until the end or
-// one byte past the limit, so that parse_import refuses what is too large.
-template <typename ReadSome>
-std::optional<std::string> read_chunks(std::string& bytes, ReadSome read_some) {
-  while (bytes.size() <= interchange::kMaxImportBytes) {
-    const std::size_t at = bytes.size();
-    bytes.resize(at + std::min(kChunk, interchange::kMaxImportBytes + 1 - at));
-    const std::int64_t got = read_some(std::span(bytes).subspan(at));
-    bytes.resize(at + static_cast<std::size_t>(std::max<std::int64_t>(got, 0)));
-    if (got < 0) return std::string(std::strerror(static_cast<int>(-got)));
-    if (got == 0) break;
-  }
-  return std::nullopt;
-}
-
 // A stream that cannot be read at an offset (standard input, a pipe, a terminal).
-std::optional<std::string> read_stream(int descriptor, std::string& bytes) {
-  return read_chunks(bytes, [&](std::span<char> buffer) -> std::int64_t {
+class StreamSource final : public interchange::ByteSource {
+ public:
+  explicit StreamSource(int descriptor) : descriptor_(descriptor) {}
+  std::size_t read(std::span<char> buffer) override {
     for (;;) {
-      const ssize_t got = ::read(descriptor, buffer.data(), buffer.size());
-      if (got >= 0) return got;
-      if (errno != EINTR) return -errno;
+      const ssize_t got = ::read(descriptor_, buffer.data(), buffer.size());
+      if (got >= 0) return static_cast<std::size_t>(got);
+      if (errno != EINTR) throw interchange::ReadFailure{std::strerror(errno)};
     }
-  });
-}
+  }
 
-// The bytes of one input; an error text when it cannot be read. Files are read through the
-// file system seam; what is no plain file (a pipe that the shell made, a device) is read
-// as a stream.
-std::optional<std::string> read_input(eventfile::FileSystem& fs, const std::string& name,
-                                      int standard_input, std::string& bytes) {
-  if (name == "-") return read_stream(standard_input, bytes);
+ private:
+  int descriptor_;
+};
+
+// A plain file, read through the file system seam.
+class FileSource final : public interchange::ByteSource {
+ public:
+  FileSource(eventfile::FileSystem& fs, int descriptor) : fs_(fs), descriptor_(descriptor) {}
+  std::size_t read(std::span<char> buffer) override {
+    const eventfile::SysResult got = fs_.read_at(
+        descriptor_, std::span(reinterpret_cast<std::uint8_t*>(buffer.data()), buffer.size()),
+        offset_);
+    if (!got.ok()) {
+      failed_ = true;
+      throw interchange::ReadFailure{std::strerror(got.error)};
+    }
+    offset_ += got.value;
+    return static_cast<std::size_t>(got.value);
+  }
+  bool failed() const { return failed_; }
+
+ private:
+  eventfile::FileSystem& fs_;
+  int descriptor_;
+  bool failed_ = false;
+  std::int64_t offset_ = 0;
+};
+
+// One input parsed as it is read; an ImportError without a line when it cannot be opened,
+// read or closed.
+// Files are read through the file system seam; what is no plain file (a pipe that the shell
+// made, a device) is read as a stream.
+interchange::ImportOutcome read_input(eventfile::FileSystem& fs, const std::string& name,
+                                      const std::string& shown, int standard_input,
+                                      const interchange::ImportOptions& options,
+                                      interchange::SeenKeys& seen) {
+  const auto failed = [&](int error) {
+    return interchange::ImportError{shown, 0, std::strerror(error)};
+  };
+  if (name == "-") {
+    StreamSource source(standard_input);
+    return interchange::parse_import(shown, source, options, seen);
+  }
   const eventfile::SysResult opened = fs.open(name, {.access = eventfile::Access::read_only});
-  if (!opened.ok()) return std::string(std::strerror(opened.error));
+  if (!opened.ok()) return failed(opened.error);
   const int descriptor = static_cast<int>(opened.value);
   eventfile::FileStatus status;
   const eventfile::SysResult looked = fs.status(descriptor, status);
   if (!looked.ok()) {
     fs.close(descriptor);
-    return std::string(std::strerror(looked.error));
+    return failed(looked.error);
   }
   if (!status.regular) {
     // The seam opens without waiting; a stream is opened again to be read as it comes.
     fs.close(descriptor);
     const int stream = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (stream < 0) return std::string(std::strerror(errno));
-    std::optional<std::string> error = read_stream(stream, bytes);
+    if (stream < 0) return failed(errno);
+    StreamSource source(stream);
+    interchange::ImportOutcome outcome = interchange::parse_import(shown, source, options, seen);
     ::close(stream);
-    return error;
+    return outcome;
   }
-  std::optional<std::string> error =
-      read_chunks(bytes, [&](std::span<char> buffer) -> std::int64_t {
-        const eventfile::SysResult got = fs.read_at(
-            descriptor, std::span(reinterpret_cast<std::uint8_t*>(buffer.data()), buffer.size()),
-            static_cast<std::int64_t>(bytes.size() - buffer.size()));
-        return got.ok() ? got.value : -got.error;
-      });
+  FileSource source(fs, descriptor);
+  interchange::ImportOutcome outcome = interchange::parse_import(shown, source, options, seen);
   const eventfile::SysResult closed = fs.close(descriptor);
-  if (!error && !closed.ok()) error = std::strerror(closed.error);
-  return error;
+  // As if it had been read whole first: a failure to read it outranks any other.
+  if (!closed.ok() && !source.failed()) return failed(closed.error);
+  return outcome;
 }
 
 bool is_item_name(std::string_view name) {
@@ -419,7 +437,7 @@ int import_events(const Invocation& invocation, Environment& env, eventfile::Fil
   std::vector<Input> inputs;
   const base::Date today = env.clock.today();
   const interchange::ImportOptions options{today.year, today.month, today.day, invocation.strict};
-  std::unordered_set<std::string> uids;  // one event per UID, whichever input holds it
+  interchange::SeenKeys uids;  // one event per UID, whichever input holds it
   std::vector<std::string> names;
   std::vector<std::string> empty;
   if (const auto error = expand_folders(invocation.files, names, empty)) {
@@ -432,19 +450,13 @@ int import_events(const Invocation& invocation, Environment& env, eventfile::Fil
   }
   for (const std::string& name : names) {
     const std::string shown = name == "-" ? "standard input" : name;
-    std::string bytes;
-    if (const auto error = read_input(typed_names(env, files), name, env.input, bytes)) {
-      complain(env, base::quoted(shown) + ": " + *error);
-      return kFailed;
-    }
-    interchange::ImportOutcome outcome = interchange::parse_import(shown, bytes, options);
+    interchange::ImportOutcome outcome =
+        read_input(typed_names(env, files), name, shown, env.input, options, uids);
     if (const auto* error = std::get_if<interchange::ImportError>(&outcome)) {
       complain(env, error->text());
       return kFailed;
     }
-    auto& result = std::get<interchange::ImportResult>(outcome);
-    interchange::drop_repeats(result, uids);
-    inputs.push_back({shown, std::move(result), {}});
+    inputs.push_back({shown, std::get<interchange::ImportResult>(std::move(outcome)), {}});
   }
   if (invocation.dry_run) {
     const bool listed = list_additions(env, files, inputs);

@@ -495,8 +495,9 @@ TEST_F(ExchangeTest, StrictBadInputIsOneLineNamingFileAndLineAndImportsNothing) 
       {"a NUL byte", vcard(std::string("A\0B", 3), "--0101"), ":3: NUL byte; not a text file"},
       {"a month that does not exist", "month,day,year,description\r\n13,1,,x\r\n",
        ":2: there is no month 13"},
-      {"one byte too large", std::string(interchange::kMaxImportBytes + 1, 'a'),
-       ": larger than 16 MiB; not a calendar or contacts file"},
+      {"a line one byte too long",
+       "BEGIN:VCARD\r\nNOTE:" + std::string(interchange::kMaxLineBytes - 4, 'a') + "\r\n",
+       ":2: a content line longer than 16 MiB (the most one line may hold)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -538,6 +539,33 @@ TEST_F(ExchangeTest, AnInputThatCannotBeReadIsReportedAndNothingIsImported) {
     EXPECT_EQ(fs.open_descriptors(), 0);
     EXPECT_EQ(ws.scratch_files(), std::vector<std::string>{});
   }
+}
+
+// An input is read in pieces as it is parsed: a read that fails after the first pieces names
+// the input, and nothing of what was read before is imported. Every piece is read from where
+// the last one ended, so the events come in whole and in order.
+TEST_F(ExchangeTest, AnInputIsReadInPiecesAndAFailureAfterTheFirstIsReported) {
+  std::string many;
+  int cards = 0;
+  for (; many.size() < 3 * interchange::kChunkBytes; ++cards) {
+    many += vcard("P" + std::to_string(cards), "--0101");
+  }
+  const std::string big = put("big.vcf", many);
+  write_events({event_bytes(1, 1, 0, "New year")});
+  const std::optional<Bytes> before = file();
+  FaultFileSystem fs(ws.fs);
+  fs.fail_at(Call::read, 3, EIO);
+  const Result failed = run({"import", big}, &fs);
+  EXPECT_EQ(fs.calls_of(Call::read), 3) << "two pieces read before the failure";
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.err, "kalendro: " + big + ": Input/output error\n");
+  EXPECT_EQ(file(), before);
+  EXPECT_EQ(fs.open_descriptors(), 0);
+
+  const Result read = run({"import", "--dry-run", big});
+  EXPECT_EQ(read.status, 0);
+  EXPECT_EQ(read.err, "kalendro: " + big + ": " + std::to_string(cards) +
+                          " to add, 0 already there, 0 skipped\n");
 }
 
 // A machine stopped anywhere in an import of two inputs leaves the old file or the whole

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <deque>
 
 #include "base/quote.h"
 #include "base/utf8.h"
@@ -17,34 +16,6 @@ namespace {
 std::string upper(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
-bool is_quoted_printable(std::string_view line) {
-  const std::size_t colon = colon_of(line);
-  return colon != std::string_view::npos &&
-         upper(line.substr(0, colon)).find("QUOTED-PRINTABLE") != std::string::npos;
-}
-
-// A quoted-printable value ending in "=" goes on in the next line whatever it starts with
-// (vCard 2.1 soft line breaks), after the folds are undone.
-std::vector<FoldedLine> soft_breaks_joined(const std::vector<FoldedLine>& lines,
-                                           std::deque<std::string>& storage) {
-  std::vector<FoldedLine> out;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (!lines[i].text.ends_with('=') || !is_quoted_printable(lines[i].text)) {
-      out.push_back(lines[i]);
-      continue;
-    }
-    const int first = lines[i].line;
-    std::string line(lines[i].text);
-    while (line.ends_with('=') && i + 1 < lines.size()) {
-      line.pop_back();
-      line.append(lines[++i].text);
-    }
-    storage.push_back(std::move(line));
-    out.push_back({first, storage.back()});
-  }
   return out;
 }
 
@@ -91,9 +62,22 @@ bool valid_name(std::string_view name) {
   return true;
 }
 
+bool is_quoted_printable(const ContentLine& cl) {
+  const auto encoding = cl.param("ENCODING");
+  return (encoding && upper(*encoding) == "QUOTED-PRINTABLE") || cl.param("QUOTED-PRINTABLE");
+}
+
+}  // namespace
+
+bool decodes_quoted_printable(std::string_view head) {
+  LogicalLine line;
+  line.text.assign(head).push_back(':');
+  return is_quoted_printable(content_line(line));
+}
+
 // Faults are noted on the line rather than thrown: whether one matters depends on whether
 // its card needs that property.
-ContentLine parse(const FoldedLine& p) {
+ContentLine content_line(const LogicalLine& p) {
   ContentLine cl;
   cl.line = p.line;
   const std::size_t colon = colon_of(p.text);
@@ -126,8 +110,7 @@ ContentLine parse(const FoldedLine& p) {
     cl.params.emplace_back(std::move(key), std::string(value));
   }
   std::string value(p.text.substr(colon + 1));
-  const auto encoding = cl.param("ENCODING");
-  if ((encoding && upper(*encoding) == "QUOTED-PRINTABLE") || cl.param("QUOTED-PRINTABLE")) {
+  if (is_quoted_printable(cl)) {
     value = decode_quoted_printable(value);
   }
   const std::string charset = upper(cl.param("CHARSET").value_or("UTF-8"));
@@ -139,11 +122,13 @@ ContentLine parse(const FoldedLine& p) {
   }
   bool bad_value = false;
   cl.value = replace_invalid_utf8(value, bad_value);
+  // A value passed over was checked as it was read, in the set it declared.
+  if (p.passed_over && !p.value_utf8 && (charset == "UTF-8" || charset == "US-ASCII")) {
+    bad_value = true;
+  }
   if ((replaced || bad_value) && cl.fault.empty()) cl.fault = "invalid UTF-8";
   return cl;
 }
-
-}  // namespace
 
 std::optional<std::string> ContentLine::param(std::string_view wanted) const {
   const auto same = [](std::string_view a, std::string_view upper_b) {
@@ -156,15 +141,6 @@ std::optional<std::string> ContentLine::param(std::string_view wanted) const {
     if (key == wanted || (key.empty() && same(value, wanted))) return value;
   }
   return std::nullopt;
-}
-
-std::vector<ContentLine> read_content_lines(std::string_view text) {
-  std::deque<std::string> storage;  // joined lines; a deque never moves them
-  const std::vector<FoldedLine> logical = soft_breaks_joined(unfold_lines(text, storage), storage);
-  std::vector<ContentLine> lines;
-  lines.reserve(logical.size());
-  for (const FoldedLine& p : logical) lines.push_back(parse(p));
-  return lines;
 }
 
 std::string unescape_text(std::string_view value) {

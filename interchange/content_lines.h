@@ -1,4 +1,4 @@
-// The content lines of a vCard (2.1, 3.0 or 4.0): unfolded, split into group, name,
+// The content lines of a vCard (2.1, 3.0 or 4.0): split into group, name,
 // parameters and value, the value decoded from quoted-printable and from its declared
 // character set into UTF-8. A line with no name or no colon, an unknown character set or
 // invalid UTF-8 (replaced by U+FFFD) is noted as the line's fault, never thrown: whether it
@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "interchange/logical_lines.h"
 
 namespace interchange {
 
@@ -26,7 +28,12 @@ struct ContentLine {
   std::optional<std::string> param(std::string_view name) const;
 };
 
-std::vector<ContentLine> read_content_lines(std::string_view text);
+// One logical line (soft line breaks already joined) split and decoded; a line whose value
+// was passed over has its name and parameters, no value, and the fault its value had.
+ContentLine content_line(const LogicalLine& line);
+// Whether the value of a line with these name and parameters is quoted-printable, as
+// content_line judges it.
+bool decodes_quoted_printable(std::string_view head);
 
 // A text value with its backslash escapes resolved ("\n" a line end, "\," a comma).
 std::string unescape_text(std::string_view value);

@@ -1,5 +1,6 @@
 // Kalendro's own CSV back in: the export's header, then month, day, year (may be empty) and
-// description per record, quoted as RFC 4180 quotes, with CRLF or LF line ends.
+// description per record, quoted as RFC 4180 quotes, with CRLF or LF line ends; a row at a
+// time, each made an event before the next is read.
 #include <charconv>
 
 #include "base/quote.h"
@@ -14,24 +15,46 @@ struct Row {
   std::vector<std::string> fields;
 };
 
-// One record from `at`, which moves past its line end. Quoted fields may hold line ends.
-Row next_row(std::string_view text, std::size_t& at, int& line) {
+// The input a byte at a time.
+class Bytes {
+ public:
+  explicit Bytes(InputText& in) : in_(in) {}
+  int peek() {
+    in_.want(1);
+    const std::string_view v = in_.view();
+    return v.empty() ? -1 : static_cast<unsigned char>(v[0]);
+  }
+  void take() { in_.take(1); }
+
+ private:
+  InputText& in_;
+};
+
+// One record; `line` moves past its line end. Quoted fields may hold line ends.
+Row next_row(Bytes& in, int& line) {
   Row row{line, {}};
   std::string field;
   bool quoted = false;
   bool was_quoted = false;
+  std::size_t length = 0;
   while (true) {
-    if (at >= text.size()) {
+    const int next = in.peek();
+    if (next < 0) {
       if (quoted) throw BadInput(row.line, "a quoted field that never ends");
       row.fields.push_back(field);
       return row;
     }
-    const char c = text[at++];
+    const char c = static_cast<char>(next);
+    in.take();
+    if (++length > kMaxRowBytes) {
+      throw BadInput(row.line, "a row longer than " + std::to_string(kMaxRowBytes >> 20) +
+                                   " MiB (the most one row may hold)");
+    }
     if (quoted) {
       if (c == '"') {
-        if (at < text.size() && text[at] == '"') {
+        if (in.peek() == '"') {
           field += '"';
-          ++at;
+          in.take();
         } else {
           quoted = false;
         }
@@ -48,7 +71,7 @@ Row next_row(std::string_view text, std::size_t& at, int& line) {
       row.fields.push_back(std::move(field));
       field.clear();
       was_quoted = false;
-    } else if (c == '\r' && at < text.size() && text[at] == '\n') {
+    } else if (c == '\r' && in.peek() == '\n') {
       continue;
     } else if (c == '\n') {
       ++line;
@@ -74,14 +97,13 @@ int number(const Row& row, std::size_t index, std::string_view what) {
 
 }  // namespace
 
-Entries read_csv(std::string_view text) {
-  Entries read;
-  std::size_t at = 0;
+void read_csv(InputText& text, Entries& read) {
+  Bytes in(text);
   int line = 1;
-  const Row header = next_row(text, at, line);
+  const Row header = next_row(in, line);
   if (header.fields.size() != 4) throw BadInput(1, "the header is not month,day,year,description");
-  while (at < text.size()) {
-    Row row = next_row(text, at, line);
+  while (in.peek() >= 0) {
+    Row row = next_row(in, line);
     if (row.fields.size() == 1 && row.fields[0].empty()) continue;  // a blank line
     if (row.fields.size() != 4) {
       throw BadInput(row.line, "expected 4 fields (month,day,year,description), found " +
@@ -94,10 +116,9 @@ Entries read_csv(std::string_view text) {
     e.year = row.fields[2].empty() ? 0 : number(row, 2, "year");
     if (!row.fields[2].empty() && e.year == 0) throw BadInput(row.line, "year 0 is no year");
     require_date(row.line, e.month, e.day, e.year);
-    e.description = std::move(row.fields[3]);
-    read.entries.push_back(std::move(e));
+    e.description = row.fields[3];
+    read.add(e);
   }
-  return read;
 }
 
 }  // namespace interchange

@@ -21,6 +21,14 @@ extern "C" {
 /* A BYMONTH or BYMONTHDAY with more than one value. */
 #define KALENDRO_ICAL_SEVERAL (-1000)
 
+/* One logical line of iCalendar text, unfolded: `text` holds `size` bytes of valid UTF-8 and a
+ * NUL after them. */
+typedef struct {
+  int line; /* where it starts in the input, from 1 */
+  const char* text;
+  size_t size;
+} kalendro_ical_line;
+
 /* One VEVENT directly inside a VCALENDAR, as libical read it. */
 typedef struct {
   int line;           /* of its BEGIN:VEVENT, from 1 */
@@ -46,23 +54,8 @@ typedef struct {
   int cancelled;       /* STATUS:CANCELLED */
   int exdates;         /* the dates its EXDATEs take out */
   int recurrence_id;   /* it has a RECURRENCE-ID: one changed occurrence of another event */
+  void* owner;         /* the module's own */
 } kalendro_ical_event;
-
-/* A line passed over: not NAME[;params]:value. */
-typedef struct {
-  int line;
-  const char* what;
-} kalendro_ical_note;
-
-typedef struct {
-  const char* error; /* NULL when the input was read; then error_line is 0 */
-  int error_line;    /* from 1; 0 when the fault is the input as a whole */
-  size_t count;
-  const kalendro_ical_event* events; /* in the input's order */
-  size_t note_count;
-  const kalendro_ical_note* notes;
-  void* owner; /* the module's own */
-} kalendro_ical_calendar;
 
 /* One Kalendro event to write as a yearly all-day VEVENT. */
 typedef struct {
@@ -80,11 +73,12 @@ typedef struct {
 
 typedef struct {
   int version; /* KALENDRO_ICAL_VERSION */
-  /* Reads a whole input, valid UTF-8; never NULL. Lines that do not pair up as BEGIN/END are
-   * an error with their line, as libical would mend them; lines that are not
-   * NAME[;params]:value are passed over, each with a note. */
-  kalendro_ical_calendar* (*parse)(const char* text, size_t size);
-  void (*free_calendar)(kalendro_ical_calendar*);
+  /* Reads one event from its lines, BEGIN:VEVENT to END:VEVENT, which the caller has checked
+   * to pair up: the lines directly inside it that the event is read from, each a
+   * NAME[;params]:value line. `own`: its calendar's PRODID is Kalendro's. NULL only when
+   * memory runs out; freed by free_event. */
+  kalendro_ical_event* (*parse_event)(const kalendro_ical_line* lines, size_t count, int own);
+  void (*free_event)(kalendro_ical_event*);
   /* An empty VCALENDAR with Kalendro's PRODID, and one event's lines, BEGIN:VEVENT to
    * END:VEVENT; CRLF line ends. NULL only when memory runs out. */
   char* (*calendar_text)(void);

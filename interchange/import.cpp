@@ -2,15 +2,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <new>
 #include <optional>
 
 #include "base/clock.h"
 #include "base/cp437_text.h"
 #include "base/quote.h"
-#include "base/utf8.h"
 #include "interchange/dates.h"
+#include "interchange/input_text.h"
 #include "interchange/readers.h"
-#include "interchange/text.h"
 #include "interchange/transliteration.h"
 
 namespace interchange {
@@ -36,29 +36,86 @@ std::optional<Format> sniff(std::string_view text) {
   return std::nullopt;
 }
 
-ImportResult to_events(Format format, const Entries& read) {
-  ImportResult result;
-  result.format = format;
-  result.skipped = read.skipped;
-  result.reasons = read.reasons;
-  result.exceptions = read.exceptions;
-  result.notes = read.notes;
-  for (const Entry& e : read.entries) {
-    result.keys.push_back(e.key);
-    const base::Cp437Text text = transliterated_cp437(e.description);
-    if (text.changed) ++result.changed;
-    if (text.bytes.size() > eventfile::kDescriptionSize) ++result.cut;
-    eventfile::EventRecord record;
-    record.month = static_cast<std::int16_t>(e.month);
-    record.day = static_cast<std::int16_t>(e.day);
-    record.year = static_cast<std::int16_t>(e.year);
-    record.description = eventfile::description_field(text.bytes);
-    result.events.push_back(record);
+// The format, told by the first text after the blanks and line ends the input starts with,
+// which stay for the reader. Blanks past kMaxKeptLineBytes tell nothing.
+std::optional<Format> sniff(InputText& in) {
+  constexpr std::size_t kLongest = std::string_view("MONTH,DAY,YEAR,DESCRIPTION").size();
+  for (;;) {
+    const std::string_view text = in.view();
+    const std::size_t start = text.find_first_not_of(" \t\r\n");
+    if (start != std::string_view::npos && text.size() - start >= kLongest) break;
+    if (text.size() > kMaxKeptLineBytes || !in.more()) break;
   }
-  return result;
+  return sniff(in.view());
+}
+
+void read_format(Format format, InputText& in, const ImportOptions& options, Entries& read) {
+  switch (format) {
+    case Format::icalendar:
+      return read_ics(in, options, read);
+    case Format::vcard:
+      return read_vcard(in, read);
+    case Format::csv:
+      return read_csv(in, read);
+    case Format::json:
+      return read_json(in, read);
+  }
+}
+
+// The fault that refuses the input: the first found, unless the rest of the input holds one
+// that outranks it (a NUL byte anywhere; malformed UTF-8 where that is refused), as if every
+// byte had been checked before anything was read.
+BadInput outranked(InputText& in, BadInput found) {
+  while (!in.found_nul()) {
+    try {
+      in.drain();
+      break;
+    } catch (const BadInput& worse) {
+      found = worse;
+    }
+  }
+  return found;
+}
+
+// The description in CP437, and whether it was cut. Transliteration holds some 32 bytes a
+// character, so only a head far longer than the 50 bytes kept goes through it; the rest only
+// counts towards what was changed or cut.
+base::Cp437Text description_of(std::string_view utf8, bool& cut) {
+  constexpr std::size_t kHead = 4096;
+  if (utf8.size() <= kHead) {
+    base::Cp437Text text = transliterated_cp437(utf8);
+    cut = text.bytes.size() > eventfile::kDescriptionSize;
+    return text;
+  }
+  std::size_t at = kHead;
+  while (at > 0 && (static_cast<unsigned char>(utf8[at]) & 0xC0) == 0x80) --at;
+  base::Cp437Text text = transliterated_cp437(utf8.substr(0, at));
+  const base::Cp437Text rest = base::to_cp437(utf8.substr(at), base::Unmapped::nearest);
+  text.changed = text.changed || rest.changed;
+  cut = text.bytes.size() + rest.bytes.size() > eventfile::kDescriptionSize;
+  return text;
 }
 
 }  // namespace
+
+std::optional<std::size_t> Entries::add(const Entry& e) {
+  // A repeat's description counts among those changed or cut, as every entry read does.
+  bool cut = false;
+  const base::Cp437Text text = description_of(e.description, cut);
+  if (text.changed) ++result_.changed;
+  if (cut) ++result_.cut;
+  if (!seen_.insert(e.key)) {
+    ++result_.repeats;
+    return std::nullopt;
+  }
+  eventfile::EventRecord record;
+  record.month = static_cast<std::int16_t>(e.month);
+  record.day = static_cast<std::int16_t>(e.day);
+  record.year = static_cast<std::int16_t>(e.year);
+  record.description = eventfile::description_field(text.bytes);
+  result_.events.push_back(record);
+  return result_.events.size() - 1;
+}
 
 std::string ImportError::text() const {
   // Appended, not "literal" + std::string: GCC 12 at -O3 warns falsely (-Wrestrict) on that.
@@ -67,11 +124,9 @@ std::string ImportError::text() const {
   return text.append(": ").append(message);
 }
 
-void require_utf8(std::string_view all, std::string_view text) {
-  if (const auto bad = base::utf8_error(text)) {
-    const auto offset = static_cast<std::size_t>(text.data() - all.data()) + *bad;
-    throw BadInput(line_of(all, offset), "invalid UTF-8");
-  }
+BadInput component_too_long(int line) {
+  return BadInput(line, "a component longer than " + std::to_string(kMaxComponentBytes >> 20) +
+                            " MiB in the lines Kalendro reads (the most one component may hold)");
 }
 
 void require_date(int line, int month, int day, int year) {
@@ -89,76 +144,49 @@ void require_date(int line, int month, int day, int year) {
   }
 }
 
-namespace {
-
-ImportResult read_format(Format format, std::string_view text, const ImportOptions& options) {
-  switch (format) {
-    case Format::icalendar:
-      return to_events(format, read_ics(text, options));
-    case Format::vcard:
-      return to_events(format, read_vcard(text));
-    case Format::csv:
-      return to_events(format, read_csv(text));
-    case Format::json:
-      return to_events(format, read_json(text));
-  }
-  return {};
-}
-
-}  // namespace
-
-void drop_repeats(ImportResult& result, std::unordered_set<std::string>& seen) {
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < result.events.size(); ++i) {
-    const std::string& key = result.keys[i];
-    if (!key.empty() && !seen.insert(key).second) {
-      ++result.repeats;
-      continue;
+ImportOutcome parse_import(std::string_view name, ByteSource& source, const ImportOptions& options,
+                           SeenKeys& seen) {
+  const std::string file(name);
+  InputText in(source);
+  try {
+    try {
+      in.want(3);
+      if (in.view().starts_with("\xEF\xBB\xBF")) in.take(3);
+      const std::optional<Format> format = sniff(in);
+      if (!format) throw BadInput(1, "not an iCalendar, vCard or Kalendro CSV or JSON file");
+      // vCard 2.1 may carry other character sets, declared property by property, and an
+      // iCalendar line Kalendro does not use may hold a stray byte: their readers check.
+      if (*format == Format::csv || *format == Format::json) in.refuse_invalid_utf8();
+      ImportResult result;
+      result.format = *format;
+      Entries read(result, seen);
+      read_format(*format, in, options, read);
+      in.drain();  // what a reader left unread may still hold a NUL byte
+      std::stable_sort(result.notes.begin(), result.notes.end(),
+                       [](const ImportNote& a, const ImportNote& b) { return a.line < b.line; });
+      if (options.strict) {
+        for (const ImportNote& note : result.notes) {
+          // Lines count from the start of the input, the byte order mark included.
+          if (note.fault) return ImportError{file, note.line, note.what};
+        }
+      }
+      return result;
+    } catch (const BadInput& bad) {
+      const BadInput worst = outranked(in, bad);
+      return ImportError{file, worst.line, worst.what()};
     }
-    result.events[kept] = result.events[i];
-    result.keys[kept++] = key;
+  } catch (const ReadFailure& failure) {
+    return ImportError{file, 0, failure.what};
+  } catch (const std::bad_alloc&) {
+    return ImportError{file, 0, "out of memory"};
   }
-  result.events.resize(kept);
-  result.keys.resize(kept);
 }
 
 ImportOutcome parse_import(std::string_view name, std::string_view bytes,
                            const ImportOptions& options) {
-  const std::string file(name);
-  if (bytes.size() > kMaxImportBytes) {
-    return ImportError{file, 0,
-                       "larger than " + std::to_string(kMaxImportBytes >> 20) +
-                           " MiB; not a calendar or contacts file"};
-  }
-  if (const std::size_t nul = bytes.find('\0'); nul != std::string_view::npos) {
-    return ImportError{file, line_of(bytes, nul), "NUL byte; not a text file"};
-  }
-  std::string_view text = bytes;
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-  const std::optional<Format> format = sniff(text);
-  if (!format) {
-    return ImportError{file, 1, "not an iCalendar, vCard or Kalendro CSV or JSON file"};
-  }
-  try {
-    // vCard 2.1 may carry other character sets, declared property by property, and an
-    // iCalendar line Kalendro does not use may hold a stray byte: their readers check.
-    if (*format == Format::csv || *format == Format::json) require_utf8(bytes, text);
-    ImportResult result = read_format(*format, text, options);
-    std::stable_sort(result.notes.begin(), result.notes.end(),
-                     [](const ImportNote& a, const ImportNote& b) { return a.line < b.line; });
-    if (options.strict) {
-      for (const ImportNote& note : result.notes) {
-        // Lines count from the start of the input, the byte order mark included.
-        if (note.fault) return ImportError{file, note.line, note.what};
-      }
-    }
-    std::unordered_set<std::string> seen;
-    drop_repeats(result, seen);
-    return result;
-  } catch (const BadInput& bad) {
-    return ImportError{file, bad.line, bad.what()};
-  }
-  return ImportError{file, 0, "unknown format"};
+  MemorySource source(bytes);
+  SeenKeys seen;
+  return parse_import(name, source, options, seen);
 }
 
 }  // namespace interchange

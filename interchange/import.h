@@ -1,8 +1,11 @@
 // Events read from other programs' files: iCalendar, vCard (2.1, 3.0, 4.0) and Kalendro's
-// own CSV and JSON, the format told by the content, not the name. The result is the events
-// ready for merge_sorted, descriptions already in CP437 and cut to 50. Input that is none of
-// these, whose BEGIN/END structure is broken, or that has a NUL byte or more than
-// kMaxImportBytes, gives an ImportError naming the file and line, and no events. Elsewhere
+// own CSV and JSON, the format told by the content, not the name. The input is read a chunk
+// at a time and each event, card, row or object is made a record as soon as it is read, so
+// that an import holds its events and little else whatever the input's size. The result is
+// the events ready for merge_sorted, descriptions already in CP437 and cut to 50. Input that
+// is none of these, whose BEGIN/END structure is broken, that has a NUL byte, or a line, row,
+// token or component past the limits below, gives an ImportError naming the file and line,
+// and no events. Elsewhere
 // the calendar and contact readers are liberal where it costs no date: a property Kalendro
 // does not use is never a reason to refuse, and an event or card whose date cannot be read
 // is skipped with a note naming the faulty line. Strict, any such fault is an ImportError.
@@ -11,17 +14,34 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <variant>
 #include <vector>
 
 #include "eventfile/event_record.h"
+#include "interchange/byte_source.h"
+#include "interchange/event_list.h"
+#include "interchange/seen_keys.h"
 
 namespace interchange {
 
-// Far above any real contacts or calendar export (10,000 vCards are about 2.5 MB). A caller
-// reads at most one byte more than this, so a huge input is refused without being held.
-inline constexpr std::size_t kMaxImportBytes = 16 * 1024 * 1024;
+// The limits keep what one piece of the input may cost: a line passed over is counted, never
+// held, so it may be as long as the largest photo a phone puts in a contact; what a reader
+// keeps is a few short properties, far below its bounds. Together they keep an import within
+// 16 MiB besides its events (and the digests of their UIDs), whatever it reads.
+// One content line, unfolded, read or passed over.
+inline constexpr std::size_t kMaxLineBytes = std::size_t{16} << 20;
+// One line a reader keeps (a date, a name, a summary, a rule), and the name and parameters
+// of any line.
+inline constexpr std::size_t kMaxKeptLineBytes = std::size_t{1} << 20;
+// The lines kept of one VEVENT or VCARD, each counted with kLineCost more for its keeping.
+inline constexpr std::size_t kMaxComponentBytes = std::size_t{2} << 20;
+inline constexpr std::size_t kLineCost = 64;
+// libical holds each date of an EXDATE as a property of its own, some 300 bytes: each counts so.
+inline constexpr std::size_t kDateCost = 256;
+// One CSV row; Kalendro's own hold four short fields.
+inline constexpr std::size_t kMaxRowBytes = std::size_t{1} << 20;
+// One JSON token (a string, a number, a name); Kalendro's own descriptions are 50 characters.
+inline constexpr std::size_t kMaxTokenBytes = std::size_t{1} << 20;
 
 enum class Format { icalendar, vcard, csv, json };
 
@@ -47,7 +67,7 @@ struct SkipReasons {
 
 struct ImportResult {
   Format format = Format::csv;
-  std::vector<eventfile::EventRecord> events;  // in file order
+  EventList events;  // in file order
   // Entries that give no event: calendar events that do not recur on one date each year,
   // contact dates without a month and day or without a name to describe them.
   int skipped = 0;  // every entry skipped, the reasons below included
@@ -57,8 +77,6 @@ struct ImportResult {
   int changed = 0;     // descriptions CP437 could not hold as they were
   int cut = 0;         // descriptions longer than 50 characters
   std::vector<ImportNote> notes;
-  // Per event, what tells its copies: "" when nothing does (CSV, JSON, a card without UID).
-  std::vector<std::string> keys;
 };
 
 struct ImportError {
@@ -71,13 +89,14 @@ struct ImportError {
 
 using ImportOutcome = std::variant<ImportResult, ImportError>;
 
-// `name` is only for the messages. Never throws for any input; libical is told once that
-// its errors are not fatal (a process-wide setting of that library).
+// `name` is only for the messages. Never throws for any input; a failure of the source is an
+// ImportError with its reason and no line. An event whose UID (or card's UID and place) is in
+// `seen` is left out as a repeat, and the UIDs of those kept are added: one event per UID
+// across every input read with the same `seen`.
+ImportOutcome parse_import(std::string_view name, ByteSource& source, const ImportOptions& options,
+                           SeenKeys& seen);
+// The same for bytes in memory, read with a `seen` of its own.
 ImportOutcome parse_import(std::string_view name, std::string_view bytes,
                            const ImportOptions& options = {});
-
-// Leaves out of `result` every event whose key is in `seen` or earlier in `result`, counting
-// them as repeats, and adds the keys it keeps to `seen`: one event per UID across inputs.
-void drop_repeats(ImportResult& result, std::unordered_set<std::string>& seen);
 
 }  // namespace interchange

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unordered_set>
-
 #include "interchange/import_test_support.h"
 
 namespace interchange {
@@ -157,11 +155,11 @@ TEST(IcsImportTest, OneEventPerUidHoweverManyCopies) {
   EXPECT_EQ(shown(copies.events), std::vector<std::string>{"4/12/1985 Ann"});
   EXPECT_EQ(copies.repeats, 2);
 
-  std::unordered_set<std::string> seen;
-  ImportResult first = imported_on(calendar(event));
-  ImportResult second = imported_on(calendar(event));
-  drop_repeats(first, seen);
-  drop_repeats(second, seen);
+  SeenKeys seen;
+  const std::string one = calendar(event);
+  MemorySource a(one), b(one);
+  const auto first = std::get<ImportResult>(parse_import("a", a, kToday, seen));
+  const auto second = std::get<ImportResult>(parse_import("b", b, kToday, seen));
   EXPECT_EQ(first.events.size() + second.events.size(), 1u) << "across inputs too";
   EXPECT_EQ(second.repeats, 1);
 }
@@ -229,8 +227,6 @@ TEST(ImportErrorTest, NamesTheFileAndLine) {
       {"empty", "", "in:1: not an iCalendar, vCard or Kalendro CSV or JSON file"},
       {"a NUL byte", card + "BDAY:1985\0-04-12\r\nEND:VCARD\r\n"s,
        "in:4: NUL byte; not a text file"},
-      {"too large", "BEGIN:VCARD\r\n" + std::string(kMaxImportBytes, 'x'),
-       "in: larger than 16 MiB; not a calendar or contacts file"},
       {"invalid UTF-8 in CSV", csv + "2,2,,Caf\xE9\r\n", "in:3: invalid UTF-8"},
       {"invalid UTF-8 in a vCard", card + "NOTE:Caf\xE9\r\nEND:VCARD\r\n", "in:4: invalid UTF-8"},
       {"invalid UTF-8 after quoted-printable",
@@ -313,6 +309,302 @@ TEST(ImportErrorTest, NamesTheFileAndLine) {
       continue;
     }
     EXPECT_EQ(std::get<ImportError>(outcome).text(), c.message);
+  }
+}
+
+}  // namespace
+}  // namespace interchange
+
+namespace interchange {
+namespace {
+
+// What an import gives, as text: the events, the counts and the notes, or the error.
+std::string outcome_text(const ImportOutcome& outcome) {
+  if (const auto* error = std::get_if<ImportError>(&outcome)) return "error " + error->text();
+  const auto& r = std::get<ImportResult>(outcome);
+  std::string text;
+  for (const std::string& e : shown(r.events)) text += e + "\n";
+  text += "skipped " + std::to_string(r.skipped) + " repeats " + std::to_string(r.repeats) +
+          " exceptions " + std::to_string(r.exceptions) + " changed " + std::to_string(r.changed) +
+          " cut " + std::to_string(r.cut) + "\n";
+  for (const ImportNote& n : r.notes) text += std::to_string(n.line) + ": " + n.what + "\n";
+  return text;
+}
+
+std::string read_in_pieces(std::string_view bytes, std::size_t piece) {
+  MemorySource source(bytes, piece);
+  SeenKeys seen;
+  return outcome_text(parse_import("in", source, kToday, seen));
+}
+
+std::string with_line_ends(std::string text, std::string_view end) {
+  for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += end.size()) {
+    text.replace(at, 1, end);
+  }
+  return text;
+}
+
+// However the input is cut into reads (a line end, a fold, a character or the byte order
+// mark split between two), the import is the one the whole input gives. A repeat left out
+// still counts among the descriptions changed, as every entry read does.
+TEST(ImportPiecesTest, AnyCutBetweenReadsGivesWhatTheWholeInputGives) {
+  struct Case {
+    std::string name, bytes, expected;
+  };
+  const std::string ics =
+      "\xEF\xBB\xBF"
+      "BEGIN:VCALENDAR\nPRODID:-//Test//EN\nBEGIN:VEVENT\nUID:a\nDTST\n ART;VALUE=DATE:19850412\n"
+      "RRULE:FREQ=YEARLY\nSUMMARY:Caf\xC3\xA9 \xE2\x80\x93\n  folded\nLOCATION:bad \xE2\x80\n"
+      "END:VEVENT\nBEGIN:VEVENT\nUID:a\nDTSTART;VALUE=DATE:19850412\nRRULE:FREQ=YEARLY\n"
+      "SUMMARY:copy \xE2\x80\x93\nEND:VEVENT\nnot a line\nEND:VCALENDAR\n";
+  const std::string ics_expected =
+      "4/12/1985 Caf\x82 - folded\nskipped 0 repeats 1 exceptions 0 changed 2 cut 0\n"
+      "10: invalid UTF-8\n18: not an iCalendar line\n";
+  const std::string vcf =
+      "BEGIN:VCARD\nVERSION:2.1\nFN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:Ay=C5=9Fe =\n"
+      "=C3=96zt=C3=BCrk\nNOTE;ENCODING=QUOTED-PRINTABLE:=E9=\nmore\nPHOTO;ENCODING=BASE64:AAAA\n"
+      " BBBB\n\nBDAY:1987-03-04\nEND:VCARD\nBEGIN:VCARD\nFN:B\xC3\xA9\n a\nBDAY:--0721\n"
+      "NOTE:Caf\xC3\n \xA9 split by a fold\nEND:VCARD\n";
+  const std::string vcf_expected =
+      "3/4/1987 Ayse \x99zt\x81rk's birthday\n7/21/0 B\x82"
+      "a's birthday\n"
+      "skipped 0 repeats 0 exceptions 0 changed 1 cut 0\n5: invalid UTF-8\n";
+  const Case cases[] = {
+      {"iCalendar, LF", ics, ics_expected},
+      {"iCalendar, CRLF", with_line_ends(ics, "\r\n"), ics_expected},
+      {"iCalendar, CR", with_line_ends(ics, "\r"), ics_expected},
+      {"iCalendar, CR CR LF", with_line_ends(ics, "\r\r\n"), ics_expected},
+      {"vCard, CRLF", with_line_ends(vcf, "\r\n"), vcf_expected},
+      {"vCard, CR CR LF", with_line_ends(vcf, "\r\r\n"), vcf_expected},
+      {"CSV",
+       "\xEF\xBB\xBFmonth,day,year,description\r\n1,2,1990,plain\r\n\r\n"
+       "12,31,,\"two\r\nlines, \"\"quoted\"\"\"\r\n3,4,5,a\xC3\xA9\r\n",
+       "1/2/1990 plain\n12/31/0 two  lines, \"quoted\"\n3/4/5 a\x82\n"
+       "skipped 0 repeats 0 exceptions 0 changed 0 cut 0\n"},
+      {"JSON",
+       "[\r\n {\"month\": 2, \"day\": 29, \"year\": null,\r\n  \"description\": "
+       "\"Caf\xC3\xA9 \\\"x\\\"\", \"other\": [1, {\"a\": 2}]},\r\n"
+       " {\"day\": 1, \"month\": 12, \"year\": -5, \"description\": \"\"}\r\n]\r\n",
+       "2/29/0 Caf\x82 \"x\"\n12/1/-5 \nskipped 0 repeats 0 exceptions 0 changed 0 cut 0\n"},
+      {"a fault far into the input", with_line_ends(ics, "\r\n") + "X:after\r\n",
+       "error in:20: a line outside BEGIN:VCALENDAR ... END:VCALENDAR"},
+      {"a CSV fault", "month,day,year,description\r\n1,2,,\"a\r\nb\"\r\n1,3\",,x\r\n",
+       "error in:4: a quote inside an unquoted field"},
+      {"invalid UTF-8 right after a NUL byte", "month,day,year,description\r\n1,1,,\0\xBF\r\n"s,
+       "error in:2: NUL byte; not a text file"},
+      {"a NUL byte after three CRs, the first a line end of its own",
+       "BEGIN:VCARD\r\r\r\nFN:A\0\r\n"s, "error in:3: NUL byte; not a text file"},
+      {"a JSON event that is no object, at the line of the object of its place",
+       "[{\"month\": 1, \"day\": 1, \"description\": \"a\"},\n5,\n{\"month\": 1}]",
+       "error in:3: an event that is not an object"},
+      {"a JSON fault", "[\n{\"month\": 1, \"day\": 2, \"description\": \"a\"},\n\n{\"month\": }]",
+       "error in:4: not JSON: syntax error while parsing value - unexpected '}'; expected '[', "
+       "'{', or a literal"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(read_in_pieces(c.bytes, kChunkBytes), c.expected);
+    for (std::size_t piece = 1; piece <= 13; ++piece) {
+      SCOPED_TRACE(piece);
+      ASSERT_EQ(read_in_pieces(c.bytes, piece), c.expected);
+    }
+  }
+}
+
+// A line passed over unread costs what it cost when every line was read: its faults are the
+// same notes, and a line libical would have refused for its property's name still is.
+TEST(ImportPiecesTest, ALinePassedOverIsJudgedAsALineRead) {
+  struct Case {
+    std::string name, bytes, expected;
+  };
+  const std::string card = "BEGIN:VCARD\r\nFN:Ann\r\nBDAY:--0412\r\n";
+  const std::string fine =
+      "4/12/0 Ann's birthday\nskipped 0 repeats 0 exceptions 0 changed 0 cut 0\n";
+  const Case cases[] = {
+      {"quoted-printable, decoded and joined to the next line",
+       card + "NOTE;ENCODING=QUOTED-PRINTABLE:caf=E9=\r\nmore\r\nEND:VCARD\r\n",
+       fine + "4: invalid UTF-8\n"},
+      {"a bare QUOTED-PRINTABLE parameter", card + "NOTE;QUOTED-PRINTABLE:=E9\r\nEND:VCARD\r\n",
+       fine + "4: invalid UTF-8\n"},
+      {"QUOTED-PRINTABLE named but not as the encoding",
+       card + "NOTE;ENCODING==QUOTED-PRINTABLE:caf=E9=\r\nmore\r\nEND:VCARD\r\n", fine},
+      {"Latin-1 declared", card + "NOTE;CHARSET=ISO-8859-1:caf\xE9\r\nEND:VCARD\r\n", fine},
+      {"invalid UTF-8 in a photo",
+       card + "PHOTO;ENCODING=b:AAAA\r\n \xC3\r\n \xA9\xFF\r\nEND:VCARD\r\n",
+       fine + "4: invalid UTF-8\n"},
+      {"a character split by a fold", card + "NOTE:caf\xC3\r\n \xA9\r\nEND:VCARD\r\n", fine},
+      {"an unknown character set", card + "NOTE;CHARSET=KOI8-R:x\r\nEND:VCARD\r\n",
+       fine + "4: character set KOI8-R is not supported\n"},
+      {"a property name libical refuses, naming DTSTART",
+       calendar("BEGIN:VEVENT\nUIDDTSTART;VALUE=DATE:16040229\nRRULE:FREQ=YEARLY\nEND:VEVENT\n"),
+       "skipped 1 repeats 0 exceptions 0 changed 0 cut 0\n4: Parse error in property name: "
+       "UIDDTSTART\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(read_in_pieces(c.bytes, kChunkBytes), c.expected);
+    EXPECT_EQ(read_in_pieces(c.bytes, 1), c.expected);
+  }
+}
+
+// A source that gives its bytes, then fails.
+class FailingSource final : public ByteSource {
+ public:
+  explicit FailingSource(std::string_view bytes) : bytes_(bytes) {}
+  std::size_t read(std::span<char> buffer) override {
+    if (bytes_.empty()) throw ReadFailure{"Input/output error"};
+    MemorySource rest(bytes_);
+    const std::size_t got = rest.read(buffer);
+    bytes_.remove_prefix(got);
+    return got;
+  }
+
+ private:
+  std::string_view bytes_;
+};
+
+TEST(ImportPiecesTest, AReadThatFailsMidInputIsTheInputsErrorWithItsName) {
+  const std::string good = crlf("BEGIN:VCARD\nFN:Ann\nBDAY:1985-04-12\nEND:VCARD\n");
+  std::string many;
+  while (many.size() < 3 * kChunkBytes) many += good;
+  SeenKeys seen;
+  FailingSource source(many);
+  EXPECT_EQ(outcome_text(parse_import("contacts.vcf", source, kToday, seen)),
+            "error contacts.vcf: Input/output error");
+}
+
+// Kalendro's own calendars write 1604 for "no year"; where their PRODID comes after the
+// events, it still decides for the events of its own calendar alone.
+TEST(ImportPiecesTest, APRODIDAfterTheEventsStillDecidesWhat1604Is) {
+  const std::string event =
+      "BEGIN:VEVENT\nDTSTART;VALUE=DATE:16040707\nRRULE:FREQ=YEARLY\nSUMMARY:e\nEND:VEVENT\n";
+  const std::string ours = crlf("BEGIN:VCALENDAR\n" + event + "PRODID:-//Kalendro//Kalendro//EN\n" +
+                                event + "END:VCALENDAR\n");
+  const std::string theirs =
+      crlf("BEGIN:VCALENDAR\n" + event + "PRODID:-//Other//EN\nEND:VCALENDAR\n");
+  EXPECT_EQ(shown(imported_on(ours + theirs + ours).events),
+            (std::vector<std::string>{"7/7/1604 e", "7/7/1604 e", "7/7/0 e", "7/7/1604 e",
+                                      "7/7/1604 e"}));
+}
+
+TEST(ImportPiecesTest, ALineOrComponentPastItsLimitIsNamedWithItsLine) {
+  struct Case {
+    std::string name, bytes, expected;
+  };
+  const std::string card = "BEGIN:VCARD\r\nFN:Ann\r\nBDAY:1985-04-12\r\n";
+  const std::string csv = "month,day,year,description\r\n";
+  // A property the reader passes over, at the longest a line may be: 6 + n bytes unfolded.
+  const std::string longest = "PHOTO:" + std::string(kMaxLineBytes - 6, 'A');
+  const std::string kept_longest = "FN:" + std::string(kMaxKeptLineBytes - 3, 'A');
+  std::string component = card;
+  while (component.size() < kMaxComponentBytes) component += "N:" + std::string(1000, 'n') + "\r\n";
+  const Case cases[] = {
+      {"a line at the limit", card + longest + "\r\nEND:VCARD\r\n", "4/12/1985 Ann's birthday\n"},
+      {"a line one byte over", card + longest + "A\r\nEND:VCARD\r\n",
+       "error in:4: a content line longer than 16 MiB (the most one line may hold)"},
+      {"a line over in its folds",
+       card + "NOTE:\r\n " + std::string(kMaxLineBytes - 4, 'A') + "\r\nEND:VCARD\r\n",
+       "error in:4: a content line longer than 16 MiB (the most one line may hold)"},
+      {"a kept line at the limit",
+       "BEGIN:VCARD\r\n" + kept_longest + "\r\nBDAY:--0101\r\nEND:VCARD\r\n",
+       "1/1/0 " + std::string(50, 'A') + "\n"},
+      {"a kept line one byte over",
+       "BEGIN:VCARD\r\n" + kept_longest + "A\r\nBDAY:--0101\r\nEND:VCARD\r\n",
+       "error in:2: a FN line longer than 1 MiB (the most a line Kalendro reads may hold)"},
+      {"a name and parameters over",
+       "BEGIN:VCARD\r\nX-A;" + std::string(kMaxKeptLineBytes, 'p') + ":v\r\nEND:VCARD\r\n",
+       "error in:2: a content line with more than 1 MiB before its value (the most a name and "
+       "parameters may hold)"},
+      {"a card over", component + "END:VCARD\r\n",
+       "error in:1: a component longer than 2 MiB in the lines Kalendro reads (the most one "
+       "component may hold)"},
+      {"an event over",
+       calendar("BEGIN:VEVENT\nDTSTART:20200101\n" +
+                [] {
+                  std::string many;
+                  while (many.size() < kMaxComponentBytes) many += "EXDATE:20210101\n";
+                  return many;
+                }() +
+                "END:VEVENT\n"),
+       "error in:4: a component longer than 2 MiB in the lines Kalendro reads (the most one "
+       "component may hold)"},
+      {"an event over in its dates",
+       calendar("BEGIN:VEVENT\nDTSTART:20200101\nEXDATE:" +
+                [] {
+                  std::string dates = "20210101";
+                  while (dates.size() < 9 * kMaxComponentBytes / kDateCost) dates += ",20210101";
+                  return dates;
+                }() +
+                "\nEND:VEVENT\n"),
+       "error in:4: a component longer than 2 MiB in the lines Kalendro reads (the most one "
+       "component may hold)"},
+      {"a CSV row over", csv + "1,1,,\"" + std::string(kMaxRowBytes, 'x') + "\"\r\n",
+       "error in:2: a row longer than 1 MiB (the most one row may hold)"},
+      {"a JSON token over",
+       "[{\"month\": 1, \"day\": 1,\n \"description\": \"" + std::string(kMaxTokenBytes, 'x') +
+           "\"}]",
+       "error in:2: a JSON token longer than 1 MiB (the most one value may hold)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string expected = c.expected;
+    if (!expected.starts_with("error")) {
+      expected += "skipped 0 repeats 0 exceptions 0 changed 0 cut " +
+                  std::string(c.name == "a kept line at the limit" ? "1" : "0") + "\n";
+    }
+    EXPECT_EQ(read_in_pieces(c.bytes, kChunkBytes), expected);
+  }
+}
+
+// However long a description, only its first characters are made CP437, yet it counts as
+// changed for a character far past them, and as cut.
+TEST(ImportPiecesTest, ALongDescriptionIsCountedAsAWholeOne) {
+  const std::string csv = "month,day,year,description\r\n";
+  const std::string plain(100'000, 'a');
+  EXPECT_EQ(
+      read_in_pieces(csv + "1,1,," + plain + "\r\n1,2,," + plain + "\xE4\xB8\xAD\r\n", kChunkBytes),
+      "1/1/0 " + std::string(50, 'a') + "\n1/2/0 " + std::string(50, 'a') +
+          "\nskipped 0 repeats 0 exceptions 0 changed 1 cut 2\n");
+}
+
+// A phone's contact photo of several MB is passed over as it comes, and nothing of the card is
+// lost for it.
+TEST(ImportPiecesTest, AContactWithA13MBPhotoIsRead) {
+  std::string photo = "PHOTO;ENCODING=b;TYPE=JPEG:";
+  for (int i = 0; photo.size() < 13'000'000; ++i) photo += "\r\n " + std::string(74, 'Q');
+  const std::string vcf =
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann\r\n" + photo + "\r\nBDAY:1985-04-12\r\nEND:VCARD\r\n";
+  EXPECT_EQ(read_in_pieces(vcf, kChunkBytes),
+            "4/12/1985 Ann's birthday\nskipped 0 repeats 0 exceptions 0 changed 0 cut 0\n");
+}
+
+// As when the whole input was checked before it was read: a NUL byte anywhere outranks any
+// other fault, and malformed UTF-8 in CSV or JSON any fault but that.
+TEST(ImportPiecesTest, AFaultFarAheadOutranksAnEarlierOneAsBefore) {
+  const std::string filler = "X-FILL:" + std::string(3 * kChunkBytes, 'f') + "\r\n";
+  const std::string csv_filler = "1,1,," + std::string(3 * kChunkBytes, 'f') + "\r\n";
+  struct Case {
+    std::string name, bytes, expected;
+  };
+  const Case cases[] = {
+      {"a NUL byte after a broken structure",
+       "BEGIN:VCARD\r\nEND:VCARD\r\nEND:VCARD\r\n" + filler + "x\0y\r\n"s,
+       "error in:5: NUL byte; not a text file"},
+      {"invalid UTF-8 after a CSV fault",
+       "month,day,year,description\r\n13,1,,x\r\n" + csv_filler + "1,1,,\xFF\r\n",
+       "error in:4: invalid UTF-8"},
+      {"a NUL byte after invalid UTF-8",
+       "month,day,year,description\r\n1,1,,\xFF\r\n" + csv_filler + "1,1,,\0\r\n"s,
+       "error in:4: NUL byte; not a text file"},
+      {"text that is not JSON after a faulty event",
+       "[{\"month\": 13, \"day\": 1, \"description\": \"\"},\n\"" +
+           std::string(3 * kChunkBytes, 'f') + "\",\n}]",
+       "error in:3: not JSON: syntax error while parsing value - unexpected '}'; expected '[', "
+       "'{', or a literal"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(read_in_pieces(c.bytes, kChunkBytes), c.expected);
   }
 }
 

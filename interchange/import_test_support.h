@@ -18,7 +18,7 @@ inline std::string shown(const eventfile::EventRecord& r) {
          " " + text;
 }
 
-inline std::vector<std::string> shown(const std::vector<eventfile::EventRecord>& events) {
+inline std::vector<std::string> shown(const EventList& events) {
   std::vector<std::string> lines;
   for (const auto& e : events) lines.push_back(shown(e));
   return lines;

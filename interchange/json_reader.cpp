@@ -1,7 +1,12 @@
 // Kalendro's own JSON back in: an array of {"month", "day", "year" (null or absent when
 // none), "description"} objects, as the export writes them. Anything else is a fault with
-// the line of the object it is in; other members are passed over.
+// the line of the object it is in; other members are passed over. Read through the
+// library's event interface, an object at a time: only the members Kalendro reads are kept,
+// and each object is an event before the next begins. As when the whole text is parsed
+// first, text that is not JSON outranks any fault of an event, wherever it is.
+#include <iterator>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "base/quote.h"
 #include "interchange/readers.h"
@@ -10,86 +15,261 @@ namespace interchange {
 
 namespace {
 
-// Where each object of the top array starts: the parser keeps no positions.
-std::vector<std::size_t> object_starts(std::string_view text) {
-  std::vector<std::size_t> starts;
-  int depth = 0;
-  bool in_string = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (in_string) {
-      if (c == '\\') {
-        ++i;
-      } else if (c == '"') {
-        in_string = false;
-      }
-    } else if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{') {
-      if (depth++ == 1 && c == '{') starts.push_back(i);
-    } else if (c == ']' || c == '}') {
-      --depth;
+using Json = nlohmann::json;
+
+// The input for the parser, with the line of each byte it takes kept for what it reports,
+// and each token's length bounded.
+class JsonInput {
+ public:
+  explicit JsonInput(InputText& in) : in_(in) {}
+
+  bool ended() {
+    in_.want(1);
+    return in_.view().empty();
+  }
+  char current() const { return in_.view()[0]; }
+  void advance() {
+    const char c = current();
+    lines_of_[taken_ % kKept] = lines_.line();
+    ++taken_;
+    in_.take(1);
+    lines_.feed(c);
+    if (token_ == 0 && (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' || c == ':')) {
+      return;  // between tokens
+    }
+    if (token_++ == 0) token_line_ = lines_of_[(taken_ - 1) % kKept];
+    if (token_ > kMaxTokenBytes) {
+      throw BadInput(token_line_, "a JSON token longer than " +
+                                      std::to_string(kMaxTokenBytes >> 20) +
+                                      " MiB (the most one value may hold)");
     }
   }
-  return starts;
-}
-
-int number(const nlohmann::json& object, const char* name, int line) {
-  const auto it = object.find(name);
-  if (it == object.end() || !it->is_number_integer()) {
-    throw BadInput(line, std::string("no whole number \"") + name + "\"");
+  // The line of byte `offset` (from 0) when it is among the last taken, else where the
+  // input stands.
+  int line_of(std::size_t offset) const {
+    if (offset >= taken_ || taken_ - offset > kKept) return lines_.line();
+    return lines_of_[offset % kKept];
   }
-  const long long value = it->get<long long>();
-  if (value < -32768 || value > 32767) {
-    throw BadInput(line,
-                   std::string("\"") + name + "\" " + std::to_string(value) + " is out of range");
+  // The line of the byte taken last.
+  int last_line() const { return taken_ == 0 ? 1 : lines_of_[(taken_ - 1) % kKept]; }
+  void token_done() { token_ = 0; }
+
+ private:
+  static constexpr std::size_t kKept = 8;  // the parser looks back one byte at most
+  InputText& in_;
+  LineCount lines_;
+  std::size_t taken_ = 0;
+  int lines_of_[kKept] = {};
+  std::size_t token_ = 0;
+  int token_line_ = 1;
+};
+
+// The parser's view of a JsonInput; the end is where the input has ended.
+struct JsonIterator {
+  using iterator_category = std::input_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char*;
+  using reference = char;
+
+  JsonInput* input = nullptr;  // nullptr: the end
+
+  char operator*() const { return input->current(); }
+  JsonIterator& operator++() {
+    input->advance();
+    return *this;
   }
-  return static_cast<int>(value);
-}
+  bool at_end() const { return input == nullptr || input->ended(); }
+  bool operator==(const JsonIterator& other) const { return at_end() == other.at_end(); }
+};
 
-}  // namespace
+// One member's value as far as Kalendro reads it.
+struct Value {
+  enum Kind { absent, null, integer, other, text };
+  explicit Value(Kind k = absent, long long n = 0) : kind(k), number(n) {}
+  Kind kind;
+  long long number;
+  std::string string;
+};
 
-Entries read_json(std::string_view text) {
-  nlohmann::json events;
-  try {
-    events = nlohmann::json::parse(text.begin(), text.end());
-  } catch (const nlohmann::json::parse_error& e) {
-    const std::size_t at = e.byte > 0 ? e.byte - 1 : 0;
+class EventReader : public nlohmann::json_sax<Json> {
+ public:
+  EventReader(JsonInput& input, Entries& read) : input_(input), read_(read) {}
+
+  bool null() override { return value(Value{Value::null}); }
+  bool boolean(bool) override { return value(Value{Value::other}); }
+  bool number_integer(number_integer_t n) override { return value(Value{Value::integer, n}); }
+  bool number_unsigned(number_unsigned_t n) override {
+    return value(Value{Value::integer, static_cast<long long>(n)});
+  }
+  bool number_float(number_float_t, const string_t&) override { return value(Value{Value::other}); }
+  bool string(string_t& s) override {
+    Value v{Value::text};
+    if (depth_ == 2 && (member_ == Member::description)) v.string = std::move(s);
+    return value(std::move(v));
+  }
+  bool binary(binary_t&) override { return value(Value{Value::other}); }
+  bool start_object(std::size_t) override {
+    input_.token_done();
+    if (depth_ == 2) value(Value{Value::other});
+    if (depth_ == 1) begin_element(true);
+    ++depth_;
+    return true;
+  }
+  bool key(string_t& name) override {
+    input_.token_done();
+    if (depth_ == 2) {
+      member_ = name == "month"         ? Member::month
+                : name == "day"         ? Member::day
+                : name == "year"        ? Member::year
+                : name == "description" ? Member::description
+                                        : Member::other;
+    }
+    return true;
+  }
+  bool end_object() override {
+    input_.token_done();
+    if (--depth_ == 1) end_event();
+    return true;
+  }
+  bool start_array(std::size_t) override {
+    input_.token_done();
+    if (depth_ == 0) is_array_ = true;
+    if (depth_ == 2) value(Value{Value::other});
+    if (depth_ == 1) begin_element(false);
+    ++depth_;
+    return true;
+  }
+  bool end_array() override {
+    input_.token_done();
+    --depth_;
+    return true;
+  }
+  bool parse_error(std::size_t byte, const std::string&,
+                   const nlohmann::detail::exception& e) override {
+    if (dynamic_cast<const nlohmann::detail::out_of_range*>(&e) != nullptr) {
+      // A number past what a double holds (1e99999).
+      too_large_ = true;
+      return false;
+    }
     std::string what = e.what();
     // "[json.exception.parse_error.101] parse error at line 1, column 2: syntax error ..."
     if (const std::size_t colon = what.find(": "); colon != std::string::npos) {
       what.erase(0, colon + 2);
     }
     // What it last read is the input's own.
-    throw BadInput(line_of(text, at), "not JSON: " + base::quoted(what));
-  } catch (const nlohmann::json::exception&) {
-    // A number past what a double holds (1e99999) is refused by the library as out of range.
-    throw BadInput(1, "not JSON: a number too large to read");
+    error_ = BadInput(input_.line_of(byte > 0 ? byte - 1 : 0), "not JSON: " + base::quoted(what));
+    return false;
   }
-  if (!events.is_array()) throw BadInput(1, "not an array of events");
-  const std::vector<std::size_t> starts = object_starts(text);
-  LineCounter lines(text);
-  Entries read;
-  for (std::size_t i = 0; i < events.size(); ++i) {
-    const int line = i < starts.size() ? lines.line_of(starts[i]) : 1;
-    const nlohmann::json& e = events[i];
-    if (!e.is_object()) throw BadInput(line, "an event that is not an object");
-    Entry entry;
-    entry.line = line;
-    entry.month = number(e, "month", line);
-    entry.day = number(e, "day", line);
-    if (const auto year = e.find("year"); year != e.end() && !year->is_null()) {
-      entry.year = number(e, "year", line);
-    }
-    const auto description = e.find("description");
-    if (description == e.end() || !description->is_string()) {
-      throw BadInput(line, "no text \"description\"");
-    }
-    entry.description = description->get<std::string>();
-    require_date(line, entry.month, entry.day, entry.year);
-    read.entries.push_back(std::move(entry));
+
+  // What refuses the input once the parser is done, if anything.
+  std::optional<BadInput> fault() const {
+    if (too_large_) return BadInput(1, "not JSON: a number too large to read");
+    if (error_) return error_;
+    if (!is_array_) return BadInput(1, "not an array of events");
+    return event_fault_;
   }
-  return read;
+
+ private:
+  enum class Member { month, day, year, description, other };
+
+  bool value(Value v) {
+    input_.token_done();
+    if (depth_ == 1) {
+      begin_element(false);
+      return true;
+    }
+    if (depth_ == 2) {
+      switch (member_) {
+        case Member::month:
+          month_ = std::move(v);
+          break;
+        case Member::day:
+          day_ = std::move(v);
+          break;
+        case Member::year:
+          year_ = std::move(v);
+          break;
+        case Member::description:
+          description_ = std::move(v);
+          break;
+        case Member::other:
+          break;
+      }
+    }
+    return true;
+  }
+  // Element `index_` of the top array begins. Its line, as the old reader gave it, is that of
+  // the index_-th object of the array, however many other values stand before it.
+  void begin_element(bool object) {
+    if (object) {
+      const int line = input_.last_line();
+      if (pending_ && objects_ == pending_index_) {
+        event_fault_->line = line;
+        pending_ = false;
+      }
+      ++objects_;
+      line_ = line;
+      month_ = day_ = year_ = description_ = Value{};
+    } else if (!event_fault_) {
+      event_fault_ = BadInput(1, "an event that is not an object");
+      pending_ = true;
+      pending_index_ = index_;
+    }
+    ++index_;
+  }
+
+  int number(const Value& v, const char* name) const {
+    if (v.kind != Value::integer) {
+      throw BadInput(line_, std::string("no whole number \"") + name + "\"");
+    }
+    if (v.number < -32768 || v.number > 32767) {
+      throw BadInput(
+          line_, std::string("\"") + name + "\" " + std::to_string(v.number) + " is out of range");
+    }
+    return static_cast<int>(v.number);
+  }
+
+  void end_event() {
+    if (event_fault_) return;  // the first fault is the one told; the rest is only parsed
+    try {
+      Entry entry;
+      entry.line = line_;
+      entry.month = number(month_, "month");
+      entry.day = number(day_, "day");
+      if (year_.kind != Value::absent && year_.kind != Value::null) {
+        entry.year = number(year_, "year");
+      }
+      if (description_.kind != Value::text) throw BadInput(line_, "no text \"description\"");
+      entry.description = description_.string;
+      require_date(line_, entry.month, entry.day, entry.year);
+      read_.add(entry);
+    } catch (const BadInput& bad) {
+      event_fault_ = bad;
+    }
+  }
+
+  JsonInput& input_;
+  Entries& read_;
+  int depth_ = 0;
+  bool is_array_ = false;
+  std::size_t index_ = 0, objects_ = 0;  // elements and objects of the top array so far
+  bool pending_ = false;                 // event_fault_ waits for the line of an object
+  std::size_t pending_index_ = 0;
+  int line_ = 1;
+  Member member_ = Member::other;
+  Value month_, day_, year_, description_;
+  std::optional<BadInput> error_, event_fault_;
+  bool too_large_ = false;
+};
+
+}  // namespace
+
+void read_json(InputText& in, Entries& read) {
+  JsonInput input(in);
+  EventReader reader(input, read);
+  Json::sax_parse(JsonIterator{&input}, JsonIterator{}, &reader);
+  if (const std::optional<BadInput> fault = reader.fault()) throw *fault;
 }
 
 }  // namespace interchange

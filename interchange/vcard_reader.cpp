@@ -3,8 +3,10 @@
 // programs write (1985-04-12, 19850412, --0412,
 // --04-12, date-times), as Apple's grouped X-ABDATE labelled "Anniversary", and as
 // Android's X-ANDROID-CUSTOM contact events of type 1 (anniversary). A year of 1604 or an
-// X-APPLE-OMIT-YEAR parameter means the year is not known.
+// X-APPLE-OMIT-YEAR parameter means the year is not known. Read a card at a time, keeping of
+// each only the lines it is read from.
 #include <cctype>
+#include <deque>
 #include <map>
 #include <optional>
 
@@ -27,6 +29,8 @@ struct DateLine {
 
 struct Card {
   int line = 0;
+  std::deque<ContentLine> lines;  // the card's own that it is read from; a deque never moves them
+  std::size_t bytes = 0;
   std::string fn;
   std::string n;
   std::string uid;
@@ -116,7 +120,7 @@ void card_events(const Card& card, Entries& read) {
     if (label != card.labels.end() && label->second.find("Anniversary") != std::string::npos) {
       dates.push_back(date);
     } else {
-      ++read.skipped;  // a date with a label of the user's own: no way to describe it
+      ++read.skipped();  // a date with a label of the user's own: no way to describe it
     }
   }
   if (dates.empty()) return;
@@ -125,59 +129,100 @@ void card_events(const Card& card, Entries& read) {
     const ContentLine& cl = *d.line;
     const auto type = cl.param("VALUE");
     if (type && upper(*type) == "TEXT") {
-      ++read.skipped;  // "circa 1800": no day to remind of
+      ++read.skipped();  // "circa 1800": no day to remind of
       continue;
     }
     if (d.value.empty()) {
-      ++read.skipped;
+      ++read.skipped();
       continue;
     }
     try {
       const std::optional<Date> date = parse_date(cl.line, d.value);
       if (!date || name.empty()) {
-        ++read.skipped;
+        ++read.skipped();
         continue;
       }
       int year = date->year;
       if (year == kNoYearPlaceholder || cl.param("X-APPLE-OMIT-YEAR")) year = 0;
       require_date(cl.line, date->month, date->day, year);
       // A card's dates keep their order in every copy of it.
-      std::string key = card.uid.empty() ? "" : card.uid + '\n' + std::to_string(&d - dates.data());
-      read.entries.push_back({cl.line, date->month, date->day, year,
-                              name + (d.kind == Kind::birthday ? "'s birthday" : "'s anniversary"),
-                              std::move(key)});
+      const std::string key =
+          card.uid.empty() ? "" : card.uid + '\n' + std::to_string(&d - dates.data());
+      const std::string description =
+          name + (d.kind == Kind::birthday ? "'s birthday" : "'s anniversary");
+      read.add({cl.line, date->month, date->day, year, description, key});
     } catch (const BadInput& bad) {
       read.unreadable(bad.line, bad.what());
     }
   }
 }
 
+// The properties a card is read from, and the structure's own; other lines are only checked.
+bool kept(std::string_view head) {
+  std::string_view name = head.substr(0, head.find(';'));
+  if (const std::size_t dot = name.find('.'); dot != std::string_view::npos) {
+    name.remove_prefix(dot + 1);
+  }
+  const std::string wanted = upper(std::string(name));
+  static constexpr std::string_view kNames[] = {"BEGIN",
+                                                "END",
+                                                "FN",
+                                                "N",
+                                                "BDAY",
+                                                "UID",
+                                                "ANNIVERSARY",
+                                                "X-ANNIVERSARY",
+                                                "X-EVOLUTION-ANNIVERSARY",
+                                                "X-MS-ANNIVERSARY",
+                                                "X-KADDRESSBOOK-X-ANNIVERSARY",
+                                                "X-ABDATE",
+                                                "X-ABLABEL",
+                                                "X-ANDROID-CUSTOM"};
+  for (const std::string_view k : kNames) {
+    if (wanted == k) return true;
+  }
+  return false;
+}
+
+// The line, kept with the card it belongs to, within the bound of one card.
+const ContentLine& keep(Card& card, ContentLine cl) {
+  card.bytes += cl.value.size() + cl.name.size() + cl.group.size() + kLineCost;
+  for (const auto& [key, value] : cl.params) card.bytes += key.size() + value.size() + kLineCost;
+  if (card.bytes > kMaxComponentBytes) {
+    throw component_too_long(card.line);
+  }
+  return card.lines.emplace_back(std::move(cl));
+}
+
 }  // namespace
 
-Entries read_vcard(std::string_view text) {
-  const std::vector<ContentLine> lines = read_content_lines(text);
-  Entries read;
+void read_vcard(InputText& in, Entries& read) {
+  LogicalLines lines(in, {.keep = kept, .soft_breaks = true, .decoded = decodes_quoted_printable},
+                     read.notes());
   std::optional<Card> card;
   int depth = 0;  // vCard 2.1 may nest a card (AGENT); its lines are not this card's
-  for (const ContentLine& cl : lines) {
-    if (cl.name == "BEGIN" && upper(cl.value) == "VCARD") {
+  for (LogicalLine logical; lines.next(logical);) {
+    ContentLine line = content_line(logical);
+    if (line.name == "BEGIN" && upper(line.value) == "VCARD") {
       if (depth++ == 0) {
         card.emplace();
-        card->line = cl.line;
+        card->line = line.line;
       }
       continue;
     }
-    if (cl.name == "END" && upper(cl.value) == "VCARD") {
-      if (depth == 0) throw BadInput(cl.line, "END:VCARD without BEGIN:VCARD");
+    if (line.name == "END" && upper(line.value) == "VCARD") {
+      if (depth == 0) throw BadInput(line.line, "END:VCARD without BEGIN:VCARD");
       if (--depth == 0) card_events(*card, read);
       continue;
     }
-    if (depth == 0) throw BadInput(cl.line, "a line outside BEGIN:VCARD ... END:VCARD");
+    if (depth == 0) throw BadInput(line.line, "a line outside BEGIN:VCARD ... END:VCARD");
     if (depth > 1) continue;
-    if (!cl.fault.empty()) {
-      read.notes.push_back({cl.line, cl.fault});
-      if (cl.name.empty()) continue;
+    if (!line.fault.empty()) {
+      read.notes().push_back({line.line, line.fault});
+      if (line.name.empty()) continue;
     }
+    if (logical.passed_over) continue;
+    const ContentLine& cl = keep(*card, std::move(line));
     if (cl.name == "FN") {
       card->fn = cl.value;
     } else if (cl.name == "N") {
@@ -202,7 +247,6 @@ Entries read_vcard(std::string_view text) {
     }
   }
   if (depth > 0) throw BadInput(card->line, "BEGIN:VCARD without END:VCARD");
-  return read;
 }
 
 }  // namespace interchange

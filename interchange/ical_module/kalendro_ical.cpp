@@ -1,7 +1,7 @@
-// kalendro-ical.so: the only code that calls libical. Reading, it splits the input into
-// content lines once (with the unfolding the vCard reader shares), checks that BEGIN and END pair
-// up (libical would mend a file that does not and say so on standard error) and feeds each line to
-// libical's parser, so that every event keeps the line it began on. Writing, it lets libical build
+// kalendro-ical.so: the only code that calls libical. Reading, it is handed one event at a
+// time, as the lines the program's reader kept of it (which has checked that BEGIN and END pair
+// up, as libical would mend them and say so on standard error), and feeds them to libical's
+// parser, so that libical never holds more than that event. Writing, it lets libical build
 // each event but writes DTSTART itself: libical writes no date past the year 3000. It also lends
 // ICU's transliteration to text the event file's character set cannot hold.
 #include <libical/ical.h>
@@ -29,18 +29,10 @@
 namespace {
 
 struct Owner {
-  kalendro_ical_calendar head{};
-  std::vector<kalendro_ical_event> events;
-  std::deque<std::string> strings;  // a deque never moves what the events point into
-  std::vector<kalendro_ical_note> notes;
-  std::string error;
+  kalendro_ical_event event{};
+  std::deque<std::string> strings;  // a deque never moves what the event points into
 
   const char* keep(std::string s) { return strings.emplace_back(std::move(s)).c_str(); }
-};
-
-struct Fault {
-  int line;
-  std::string what;
 };
 
 struct ComponentFree {
@@ -63,21 +55,7 @@ std::string_view value_of(std::string_view line) {
   return colon == std::string_view::npos ? std::string_view() : line.substr(colon + 1);
 }
 
-struct Logical {
-  int line;
-  std::string text;  // libical's parser takes a C string
-};
-
-// Whether a logical line is NAME[;params]:value (or NAME:value).
-bool is_content_line(std::string_view line) {
-  std::size_t i = 0;
-  while (i < line.size() && (std::isalnum(static_cast<unsigned char>(line[i])) || line[i] == '-')) {
-    ++i;
-  }
-  return i > 0 && i < line.size() && (line[i] == ':' || line[i] == ';');
-}
-
-// What each event of the calendar being read looks like as written.
+// What the event being read looks like as written.
 struct Written {
   int line = 0;
   bool summary_seen = false;
@@ -186,110 +164,53 @@ kalendro_ical_event event_of(icalcomponent* ev, const Written& written, bool own
   return e;
 }
 
-void add_events(icalcomponent* root, const std::vector<Written>& written, Owner& owner) {
-  const auto each_calendar = [&](icalcomponent* cal) {
-    icalproperty* prodid = icalcomponent_get_first_property(cal, ICAL_PRODID_PROPERTY);
-    const char* producer = prodid ? icalproperty_get_prodid(prodid) : nullptr;
-    const bool own = producer && std::string_view(producer).starts_with("-//Kalendro//");
-    std::size_t index = 0;
-    for (icalcomponent* ev = icalcomponent_get_first_component(cal, ICAL_VEVENT_COMPONENT); ev;
-         ev = icalcomponent_get_next_component(cal, ICAL_VEVENT_COMPONENT), ++index) {
-      Written w;
-      w.line = 1;
-      if (index < written.size()) w = written[index];
-      owner.events.push_back(event_of(ev, w, own, owner));
-    }
-  };
-  each_calendar(root);
-}
-
-void read_into(std::string_view text, Owner& owner) {
-  std::unique_ptr<icalparser, ParserFree> parser(icalparser_new());
-  if (!parser) throw std::bad_alloc();
-  std::vector<std::pair<std::string, int>> open;  // components open, with their lines
-  std::vector<Written> written;                   // the events of the calendar open
-  bool any = false;
-  std::deque<std::string> storage;
-  for (const interchange::FoldedLine& folded : interchange::unfold_lines(text, storage)) {
-    if (!is_content_line(folded.text)) {
-      owner.notes.push_back({folded.line, "not an iCalendar line"});
-      continue;
-    }
-    Logical l{folded.line, std::string(folded.text)};
-    const std::string name = upper(l.text.substr(0, l.text.find_first_of(";:")));
-    const std::string_view value = value_of(l.text);
-    if (name == "BEGIN") {
-      if (value.empty()) throw Fault{l.line, "BEGIN without a component name"};
-      open.emplace_back(upper(value), l.line);
-      if (open.size() == 2 && open.back().first == "VEVENT") written.emplace_back().line = l.line;
-    } else if (name == "END") {
-      const std::string component = upper(value);
-      const std::string shown = base::quoted(component);
-      bool begun = false;
-      for (const auto& o : open) begun = begun || o.first == component;
-      if (!begun) throw Fault{l.line, "END:" + shown + " without BEGIN:" + shown};
-      if (open.back().first != component) {
-        throw Fault{l.line, "END:" + shown + " before the END:" + base::quoted(open.back().first) +
-                                " of line " + std::to_string(open.back().second)};
-      }
-      open.pop_back();
-    } else if (open.empty()) {
-      throw Fault{l.line, "a line outside BEGIN:VCALENDAR ... END:VCALENDAR"};
-    } else if (open.size() == 2 && open.back().first == "VEVENT") {
-      Written& w = written.back();
-      if (name == "SUMMARY" && !w.summary_seen) {
-        w.summary_seen = true;
-        w.summary_blanks = std::min(value.find_first_not_of(' '), value.size());
-      } else if (name == "DTSTART" && w.start_line == 0) {
-        w.start_line = l.line;
-      } else if (name == "RRULE" && w.rule_line == 0) {
-        w.rule_line = l.line;
-        w.rule = value;
-      }
-    }
-    // The parser copies what it keeps of the line.
-    if (icalcomponent* done = icalparser_add_line(parser.get(), l.text.data())) {
-      const Component root(done);
-      add_events(root.get(), written, owner);
-      written.clear();
-      any = true;
+Written written_of(const kalendro_ical_line* lines, size_t count) {
+  Written w;
+  w.line = count > 0 ? lines[0].line : 1;
+  for (size_t i = 0; i < count; ++i) {
+    const std::string_view text(lines[i].text, lines[i].size);
+    const std::string name = upper(text.substr(0, text.find_first_of(";:")));
+    const std::string_view value = value_of(text);
+    if (name == "SUMMARY" && !w.summary_seen) {
+      w.summary_seen = true;
+      w.summary_blanks = std::min(value.find_first_not_of(' '), value.size());
+    } else if (name == "DTSTART" && w.start_line == 0) {
+      w.start_line = lines[i].line;
+    } else if (name == "RRULE" && w.rule_line == 0) {
+      w.rule_line = lines[i].line;
+      w.rule = value;
     }
   }
-  if (!open.empty()) {
-    const std::string shown = base::quoted(open.back().first);
-    throw Fault{open.back().second, "BEGIN:" + shown + " without END:" + shown};
-  }
-  if (!any) throw Fault{1, "not an iCalendar file libical can read"};
+  return w;
 }
 
-kalendro_ical_calendar* parse(const char* text, size_t size) {
-  static kalendro_ical_calendar no_memory{"out of memory", 0, 0, nullptr, 0, nullptr, nullptr};
-  Owner* owner = new (std::nothrow) Owner;
-  if (owner == nullptr) return &no_memory;
-  owner->head.owner = owner;
-  icalerror_set_errors_are_fatal(0);
+kalendro_ical_event* parse_event(const kalendro_ical_line* lines, size_t count, int own) noexcept {
   try {
-    read_into(std::string_view(text, size), *owner);
-  } catch (const Fault& fault) {
-    owner->events.clear();
-    owner->error = fault.what;
-    owner->head.error = owner->error.c_str();
-    owner->head.error_line = fault.line;
-    return &owner->head;
-  } catch (const std::exception& e) {  // out of memory: nothing may cross into C
-    owner->events.clear();
-    owner->error = e.what();
-    owner->head.error = owner->error.c_str();
+    icalerror_set_errors_are_fatal(0);
+    std::unique_ptr<Owner> owner(new Owner);
+    const std::unique_ptr<icalparser, ParserFree> parser(icalparser_new());
+    if (!parser) return nullptr;
+    Component event;
+    for (size_t i = 0; i < count && !event; ++i) {
+      // The parser copies what it keeps of the line.
+      event.reset(icalparser_add_line(parser.get(), const_cast<char*>(lines[i].text)));
+    }
+    if (!event) event.reset(icalparser_clean(parser.get()));
+    const Written written = written_of(lines, count);
+    if (event) {
+      owner->event = event_of(event.get(), written, own != 0, *owner);
+    } else {
+      owner->event.line = written.line;
+    }
+    owner->event.owner = owner.get();
+    return &owner.release()->event;
+  } catch (...) {  // out of memory: nothing may cross into C
+    return nullptr;
   }
-  owner->head.count = owner->events.size();
-  owner->head.events = owner->events.data();
-  owner->head.note_count = owner->notes.size();
-  owner->head.notes = owner->notes.data();
-  return &owner->head;
 }
 
-void free_calendar(kalendro_ical_calendar* calendar) {
-  if (calendar != nullptr) delete static_cast<Owner*>(calendar->owner);
+void free_event(kalendro_ical_event* event) {
+  if (event != nullptr) delete static_cast<Owner*>(event->owner);
 }
 
 char* calendar_text() {
@@ -419,7 +340,7 @@ char* latin(const char* text, size_t size) noexcept {
 }
 
 constexpr kalendro_ical_calls kCalls = {
-    KALENDRO_ICAL_VERSION, parse, free_calendar, calendar_text, event_text, free_text, latin};
+    KALENDRO_ICAL_VERSION, parse_event, free_event, calendar_text, event_text, free_text, latin};
 
 }  // namespace
 

@@ -1,18 +1,27 @@
-#include "interchange/unfold.h"
+#include "interchange/logical_lines.h"
 
 #include <gtest/gtest.h>
+
+#include "interchange/readers.h"
 
 namespace interchange {
 namespace {
 
-std::vector<std::pair<int, std::string>> unfolded(std::string_view text) {
-  std::deque<std::string> storage;
-  std::vector<std::pair<int, std::string>> lines;
-  for (const FoldedLine& l : unfold_lines(text, storage)) lines.emplace_back(l.line, l.text);
-  return lines;
+bool keep_all(std::string_view) { return true; }
+
+// The logical lines of `text`, read `piece` bytes at a time.
+std::vector<std::pair<int, std::string>> unfolded(std::string_view text, std::size_t piece = 65536,
+                                                  LineRules rules = {.keep = keep_all}) {
+  MemorySource source(text, piece);
+  InputText in(source);
+  std::vector<ImportNote> notes;
+  LogicalLines lines(in, rules, notes);
+  std::vector<std::pair<int, std::string>> out;
+  for (LogicalLine l; lines.next(l);) out.emplace_back(l.line, l.text);
+  return out;
 }
 
-TEST(UnfoldTest, EveryLineEndGivesTheSameLinesAndNumbers) {
+TEST(LogicalLinesTest, EveryLineEndGivesTheSameLinesAndNumbers) {
   const std::string lines[] = {"BEGIN:VCARD", "FN:Ann", "", "BDAY:1985-04-12", "END:VCARD"};
   const std::vector<std::pair<int, std::string>> expected = {
       {1, "BEGIN:VCARD"}, {2, "FN:Ann"}, {4, "BDAY:1985-04-12"}, {5, "END:VCARD"}};
@@ -21,13 +30,15 @@ TEST(UnfoldTest, EveryLineEndGivesTheSameLinesAndNumbers) {
     std::string text;
     for (const std::string& line : lines) text += line + end;
     EXPECT_EQ(unfolded(text), expected);
-    EXPECT_EQ(line_of(text, text.find("BDAY")), 4);
+    LineCount count;
+    count.feed(std::string_view(text).substr(0, text.find("BDAY")));
+    EXPECT_EQ(count.line(), 4);
     EXPECT_EQ(unfolded(text.substr(0, text.size() - std::string(end).size())), expected)
         << "no line end after the last line";
   }
 }
 
-TEST(UnfoldTest, AFoldMaySplitANameOrComeBeforeTheColon) {
+TEST(LogicalLinesTest, AFoldMaySplitANameOrComeBeforeTheColon) {
   EXPECT_EQ(
       unfolded("SUMM\r\n ARY:Folded name\r\nMETHOD\r\n :REPLY\r\nDESCRIPTION:a\r\n b\r\n\tc\r\n"),
       (std::vector<std::pair<int, std::string>>{
