@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -319,13 +320,16 @@ bool is_item_name(std::string_view name) {
 // The operands with each folder among them replaced by its contacts and calendar files,
 // sorted by name so that the result does not depend on the order the folder lists them in.
 // An error text when a folder cannot be read; the folders without any in `empty`.
+// `folders` gets, per name, the folder it was found in ("" for an operand of its own).
 std::optional<std::string> expand_folders(const std::vector<std::string>& operands,
                                           std::vector<std::string>& names,
+                                          std::vector<std::string>& folders,
                                           std::vector<std::string>& empty) {
   for (const std::string& operand : operands) {
     struct stat status;
     if (operand == "-" || ::stat(operand.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
       names.push_back(operand);
+      folders.emplace_back();
       continue;
     }
     DIR* folder = ::opendir(operand.c_str());
@@ -348,8 +352,47 @@ std::optional<std::string> expand_folders(const std::vector<std::string>& operan
     std::sort(items.begin(), items.end());
     if (items.empty()) empty.push_back(operand);
     names.insert(names.end(), items.begin(), items.end());
+    folders.resize(names.size(), operand);
   }
   return std::nullopt;
+}
+
+// Whether `input` is one file of a folder that Kalendro exported: its one event says its place.
+bool is_own_item(const Input& input) {
+  const interchange::ImportResult& r = input.result;
+  return r.place > 0 && r.events.size() == 1 && r.notes.empty() && r.skipped == 0 &&
+         r.exceptions == 0 && r.repeats == 0;
+}
+
+// A folder Kalendro exported, every file one event that says its place, becomes one input
+// of its events in the order of their places: so identical events, which are two files
+// there, stay two, and the events of a date come back in the order they had. Any other
+// folder stays a set of inputs, one per file.
+void join_own_folders(std::vector<Input>& inputs, const std::vector<std::string>& folders) {
+  std::vector<Input> joined;
+  for (std::size_t from = 0; from < inputs.size();) {
+    std::size_t to = from + 1;
+    while (to < inputs.size() && !folders[from].empty() && folders[to] == folders[from]) ++to;
+    const auto first = inputs.begin() + static_cast<std::ptrdiff_t>(from);
+    const auto last = inputs.begin() + static_cast<std::ptrdiff_t>(to);
+    if (folders[from].empty() || !std::all_of(first, last, is_own_item)) {
+      std::move(first, last, std::back_inserter(joined));
+    } else {
+      std::stable_sort(first, last, [](const Input& a, const Input& b) {
+        return a.result.place < b.result.place;
+      });
+      Input folder{folders[from], {}, {}};
+      folder.result.format = interchange::Format::icalendar;
+      for (auto item = first; item != last; ++item) {
+        folder.result.events.push_back(item->result.events.front());
+        folder.result.changed += item->result.changed;
+        folder.result.cut += item->result.cut;
+      }
+      joined.push_back(std::move(folder));
+    }
+    from = to;
+  }
+  inputs = std::move(joined);
 }
 
 // Every input's events merged in one pass, as if merged in turn, into the file `old`.
@@ -439,8 +482,9 @@ int import_events(const Invocation& invocation, Environment& env, eventfile::Fil
   const interchange::ImportOptions options{today.year, today.month, today.day, invocation.strict};
   interchange::SeenKeys uids;  // one event per UID, whichever input holds it
   std::vector<std::string> names;
+  std::vector<std::string> folders;
   std::vector<std::string> empty;
-  if (const auto error = expand_folders(invocation.files, names, empty)) {
+  if (const auto error = expand_folders(invocation.files, names, folders, empty)) {
     complain(env, *error);
     return kFailed;
   }
@@ -458,6 +502,7 @@ int import_events(const Invocation& invocation, Environment& env, eventfile::Fil
     }
     inputs.push_back({shown, std::get<interchange::ImportResult>(std::move(outcome)), {}});
   }
+  join_own_folders(inputs, folders);
   if (invocation.dry_run) {
     const bool listed = list_additions(env, files, inputs);
     report(env, inputs, true);

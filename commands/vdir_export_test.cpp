@@ -380,17 +380,33 @@ TEST_F(VdirTest, ImportOfAFolderTakesItsContactsAndCalendarsInNameOrder) {
 }
 
 TEST_F(VdirTest, AnExportedFolderImportsAsTheSameEventFile) {
-  write_events({event_bytes(2, 29, 0, "Leap"), event_bytes(3, 7, 1990, "Anna"),
-                event_bytes(3, 7, 1990, "Anna"), event_bytes(12, 25, 0, "Xmas")});
+  // Identical events are two files; the events of a date lie in an order the names lose.
+  write_events({event_bytes(2, 29, 0, "Leap"), event_bytes(3, 7, 1990, "Zoe"),
+                event_bytes(3, 7, 1990, "Anna"), event_bytes(3, 7, 1990, "Anna"),
+                event_bytes(3, 7, 0, "Max"), event_bytes(12, 25, 0, "Xmas")});
+  const std::optional<Bytes> original = file();
   ASSERT_EQ(export_to(cal).status, 0);
+  EXPECT_NE(
+      read_file(cal + "/" + item_name(3, 7, 0, "Max")).value_or("").find("X-KALENDRO-PLACE:4\r\n"),
+      std::string::npos);
   Workspace fresh;
   const Result got = run({"import", cal}, &fresh.fs);
   EXPECT_EQ(got.status, 0);
-  // Identical events are one event to the import, as in a single file.
-  EXPECT_EQ(run({"list", "--format", "tsv"}, &fresh.fs).out,
-            "1\t2\t29\t\tFebruary 29\tLeap\t2027-02-28\t69\t\n"
-            "2\t3\t7\t1990\tMarch 7  1990\tAnna\t2027-03-07\t76\t37\n"
-            "3\t12\t25\t\tDecember 25\tXmas\t2026-12-25\t4\t\n");
+  EXPECT_EQ(got.err, "kalendro: " + cal + ": 6 added, 0 already there, 0 skipped\n" +
+                         "kalendro: created " + ws.event_path() + "\n");
+  // Record 1 is the file's own, not an event.
+  const std::string events(original->begin() + eventfile::kRecordSize, original->end());
+  EXPECT_EQ(read_file(fresh.event_path()).value_or("").substr(eventfile::kRecordSize), events);
+  const Result again = run({"import", cal}, &fresh.fs);
+  EXPECT_EQ(again.err, "kalendro: " + cal + ": 0 added, 6 already there, 0 skipped\n");
+
+  // A file of someone else's among them: the folder is a set of inputs, and a copy is a copy.
+  write_file(cal + "/other.ics", read_file(cal + "/" + item_name(3, 7, 1990, "Anna", 2)).value());
+  Workspace third;
+  ASSERT_EQ(run({"import", cal}, &third.fs).status, 0);
+  EXPECT_EQ(run({"list", "--format", "tsv"}, &third.fs).out.find("Anna\t2027-03-07\t76\t37\n3"),
+            std::string::npos)
+      << "one Anna";
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <memory>
 #include <optional>
 #include <string>
@@ -153,10 +154,12 @@ bool holds_nocase(std::string_view text, std::string_view upper_part) {
 // a line it cannot read names the line's property or parameter, and a note that names
 // DTSTART or RRULE costs the event its date: such a line ("UIDDTSTART:...") is read too.
 bool kept(std::string_view head) {
-  static constexpr std::string_view kNames[] = {
-      "BEGIN", "END",    "DTSTART", "RRULE",         "SUMMARY",
-      "UID",   "STATUS", "EXDATE",  "RECURRENCE-ID", "X-KALENDRO-NO-YEAR",
-      "PRODID"};
+  static constexpr std::string_view kNames[] = {"BEGIN",         "END",
+                                                "DTSTART",       "RRULE",
+                                                "SUMMARY",       "UID",
+                                                "STATUS",        "EXDATE",
+                                                "RECURRENCE-ID", "X-KALENDRO-NO-YEAR",
+                                                "PRODID",        "X-KALENDRO-PLACE"};
   const std::string_view name = name_of(head);
   for (const std::string_view k : kNames) {
     if (equal_nocase(name, k)) return true;
@@ -176,6 +179,13 @@ bool is_content_line(std::string_view line) {
 std::string_view value_of(std::string_view line) {
   const std::size_t colon = colon_of(line);
   return colon == std::string_view::npos ? std::string_view() : line.substr(colon + 1);
+}
+
+// An X-KALENDRO-PLACE value: a whole number from 1, else 0.
+int place_of(std::string_view value) {
+  int place = 0;
+  const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), place);
+  return ec == std::errc() && end == value.data() + value.size() && place > 0 ? place : 0;
 }
 
 struct EventFree {
@@ -204,7 +214,9 @@ class CalendarReader {
     } else if (open_.empty()) {
       throw BadInput(l.line, "a line outside BEGIN:VCALENDAR ... END:VCALENDAR");
     } else if (in_event()) {
-      if (!l.passed_over) keep(l);
+      if (l.passed_over) return;
+      keep(l);
+      if (name == "X-KALENDRO-PLACE") place_ = place_of(value);
     } else if (open_.size() == 1 && name == "PRODID" && !own_) {
       own_ = value.starts_with("-//Kalendro//");
     }
@@ -271,9 +283,12 @@ class CalendarReader {
     if (!ev) throw BadInput(lines_[0].line, "out of memory");
     lines_.clear();
     event_bytes_ = 0;
+    const int place = place_;
+    place_ = 0;
     const std::optional<Entry> e = yearly_event(*ev, options_, read_);
     if (!e) return;
     const std::optional<std::size_t> index = read_.add(*e);
+    if (index && own_.value_or(false) && place > 0) read_.place(place);
     // Read before the calendar's PRODID: 1604 is a year only if that says Kalendro.
     if (index && !own_ && ev->year == kNoYearPlaceholder && !ev->no_year && e->year == 0) {
       placeholders_.push_back(*index);
@@ -303,6 +318,7 @@ class CalendarReader {
   std::size_t event_bytes_ = 0;
   std::optional<bool> own_;                // the calendar's first PRODID, once read
   std::vector<std::size_t> placeholders_;  // events of 1604 read before it
+  int place_ = 0;                          // the event open's X-KALENDRO-PLACE
   bool any_ = false;
 };
 

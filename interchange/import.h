@@ -77,6 +77,9 @@ struct ImportResult {
   int changed = 0;     // descriptions CP437 could not hold as they were
   int cut = 0;         // descriptions longer than 50 characters
   std::vector<ImportNote> notes;
+  // The X-KALENDRO-PLACE of an event of Kalendro's own calendar (the last read): in an input
+  // of one event, a file of an exported folder, its place among the events of its date.
+  int place = 0;
 };
 
 struct ImportError {

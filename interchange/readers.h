@@ -42,6 +42,7 @@ class Entries {
   int& skipped() { return result_.skipped; }
   SkipReasons& reasons() { return result_.reasons; }
   int& exceptions() { return result_.exceptions; }
+  void place(int place) { result_.place = place; }
   std::vector<ImportNote>& notes() { return result_.notes; }
 
  private:
