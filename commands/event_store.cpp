@@ -72,22 +72,6 @@ void EventPasses::close() {
   file_.reset();
 }
 
-std::vector<std::uint8_t> file_bytes(eventfile::RecordFile& file, std::int64_t length) {
-  const std::int64_t records = (length + kRecordSize - 1) / kRecordSize;
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(records * kRecordSize));
-  if (records > 0) file.read(1, bytes);
-  bytes.resize(static_cast<std::size_t>(length));
-  return bytes;
-}
-
-std::vector<std::uint8_t> event_file_bytes(eventfile::Files& files) {
-  std::optional<eventfile::RecordFile> file = open_existing(files);
-  if (!file) return {};
-  std::vector<std::uint8_t> bytes = file_bytes(*file, file->status().size);
-  eventfile::close_record_file(*file);
-  return bytes;
-}
-
 std::optional<eventfile::EventRecord> find_event(eventfile::Files& files, std::int64_t number) {
   std::optional<eventfile::RecordFile> file = open_existing(files);
   if (!file) return std::nullopt;

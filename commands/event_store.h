@@ -63,12 +63,6 @@ class EventPasses {
   std::int64_t last_ = 0;  // the last whole record when it was opened
 };
 
-// The whole event file as bytes (record 1 and a part record at the end included), empty
-// when there is none.
-std::vector<std::uint8_t> event_file_bytes(eventfile::Files& files);
-// The first `length` bytes of an open file.
-std::vector<std::uint8_t> file_bytes(eventfile::RecordFile& file, std::int64_t length);
-
 // The event with delete-screen number `number`, or nullopt when it names none.
 std::optional<eventfile::EventRecord> find_event(eventfile::Files& files, std::int64_t number);
 

@@ -141,7 +141,7 @@ int export_vdir(const Invocation& invocation, Environment& env, EventPasses& eve
   const interchange::RecordSource records = records_in(events);
   const std::time_t now = env.clock.now();
   // The warnings first, as the other formats give them, whatever becomes of the folder.
-  report_left_out(env, interchange::each_ics_uid(records, [](std::string_view) {}));
+  report_left_out(env, interchange::ics_left_out(records));
   const interchange::IcsFrame frame = interchange::ics_frame();
   const VdirEvents calendar{
       frame.head, frame.tail,

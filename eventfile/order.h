@@ -1,5 +1,5 @@
 // The event file's one month/day order and the place it gives a new event, for the insertion
-// into the file and for the import's merge in memory. A new event goes before the first
+// into the file and for the import's merge. A new event goes before the first
 // record of a later month, of its month with a day at least its own, or of month 0: events
 // run by month and day, the year plays no part, among events of one date the one added last
 // comes first, and nothing goes after the first month-0 record.
@@ -16,6 +16,10 @@ namespace eventfile {
 // `least_day`: the event goes before the events of its month from this day on (its own day;
 // for a typed day with a fraction, that day rounded up).
 bool goes_before(const EventRecord& stored, std::int16_t month, std::int32_t least_day);
+
+// The same order as one number, for records whose month is not 0: a stored record comes
+// before the place of a new event exactly when its key is less than the event's.
+inline std::int32_t date_key(const EventRecord& e) { return e.month * 65536 + (e.day + 32768); }
 
 // The number of the first record of `block` (whole records from record `first` on) that the
 // event goes before, or nothing when it goes after all of them.

@@ -15,6 +15,7 @@
 
 #include "base/clock.h"
 #include "base/quote.h"
+#include "eventfile/order.h"
 #include "interchange/dates.h"
 #include "interchange/ical_library.h"
 #include "interchange/json_text.h"
@@ -88,12 +89,12 @@ using RecordBytes = std::array<std::uint8_t, eventfile::kRecordSize>;
 class Occurrences {
  public:
   explicit Occurrences(const RecordSource& records) {
-    std::optional<std::pair<int, int>> last;
+    std::optional<std::int32_t> last;
     std::uint64_t events = 0;
     std::uint64_t on_date = 0;
     records([&](std::int64_t, const EventRecord& r) {
       if (r.month == 0) return;
-      const std::pair<int, int> date{r.month, r.day};
+      const std::int32_t date = eventfile::date_key(r);
       if (last && date < *last) ordered_ = false;
       on_date = last && date == *last ? on_date + 1 : 1;
       // A date of more events than that is counted as a file out of order is.
@@ -107,7 +108,7 @@ class Occurrences {
   // The occurrence of `r` from 1; `bytes` is its record, `hash` their fnv1a.
   int next(const EventRecord& r, const RecordBytes& bytes, std::uint64_t hash) {
     if (ordered_) {
-      if (const std::pair<int, int> date{r.month, r.day}; date != date_) {
+      if (const std::int32_t date = eventfile::date_key(r); date != date_) {
         counts_.clear();
         date_ = date;
       }
@@ -119,7 +120,7 @@ class Occurrences {
 
  private:
   bool ordered_ = true;
-  std::pair<int, int> date_{0, 0};
+  std::int32_t date_ = 0;             // no date_key of an event is 0
   std::vector<std::uint64_t> twins_;  // sorted
   std::map<RecordBytes, int> counts_;
 
@@ -247,6 +248,10 @@ ExportReport each_ics_event(const RecordSource& records, std::time_t now,
     const ModuleText text = taken(ical, ical.event_text(&e));
     each(uid, std::string_view(text.get()));
   });
+}
+
+ExportReport ics_left_out(const RecordSource& records) {
+  return for_each_event(records, not_in_icalendar, [](const EventRecord&) {});
 }
 
 ExportReport each_ics_uid(const RecordSource& records,

@@ -72,6 +72,8 @@ using EachIcsEvent = std::function<void(std::string_view uid, std::string_view t
 ExportReport each_ics_event(const RecordSource& records, std::time_t now,
                             std::optional<long> alarm_seconds, const EachIcsEvent& each,
                             bool places = false);
+// What export_ics leaves out, in one pass that makes neither UIDs nor text.
+ExportReport ics_left_out(const RecordSource& records);
 // Only their UIDs, in the same order, without building any text.
 ExportReport each_ics_uid(const RecordSource& records,
                           const std::function<void(std::string_view uid)>& each);

@@ -11,6 +11,7 @@
 
 namespace interchange {
 
+using eventfile::date_key;
 using eventfile::EventRecord;
 using eventfile::kRecordSize;
 using Record = std::array<std::uint8_t, kRecordSize>;

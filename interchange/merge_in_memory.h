@@ -7,15 +7,10 @@
 #include <span>
 #include <vector>
 
+#include "eventfile/order.h"
 #include "interchange/merge.h"
 
 namespace interchange {
-
-// The same order as one number: for records of the list, a record goes before the place of
-// a new event exactly when its key is less than the event's.
-inline std::int32_t date_key(const eventfile::EventRecord& e) {
-  return e.month * 65536 + (e.day + 32768);
-}
 
 // As merge_events, holding the whole file.
 std::vector<InputCounts> merge_in_memory(OldFile& old, std::span<const NewEvents> inputs,
