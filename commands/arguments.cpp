@@ -98,6 +98,14 @@ struct Option {
   int key;
 };
 
+std::string take_alarm(std::string_view value, std::optional<long>& alarm_seconds) {
+  alarm_seconds = alarm_offset(value);
+  if (alarm_seconds) return "";
+  return std::string("--alarm takes an offset such as 9h, -15h or -1d, not '")
+      .append(base::quoted(value))
+      .append("'");
+}
+
 // Runs getopt_long over one command's arguments (argv[0] is the command's name) and hands
 // each option to `take`, which returns an error text or "". The operands are left in
 // `operands`. "-h" and "--help" turn the invocation into that command's help.
@@ -155,7 +163,8 @@ Invocation parse_command(Invocation invocation, int argc, char** argv) {
     kFormat = 'f',
     kYes = 'y',
     kOutput = 'o',
-    kDryRun = 'n'
+    kDryRun = 'n',
+    kContacts = 261
   };
   if (name == "upcoming" || name == "notify") {
     const bool notify = name == "notify";
@@ -238,12 +247,7 @@ Invocation parse_command(Invocation invocation, int argc, char** argv) {
             if (value.empty()) return "--output takes a file name";
             invocation.output = value;
           } else if (key == kAlarm) {
-            invocation.alarm_seconds = alarm_offset(value);
-            if (!invocation.alarm_seconds) {
-              return std::string("--alarm takes an offset such as 9h, -15h or -1d, not '")
-                  .append(base::quoted(value))
-                  .append("'");
-            }
+            return take_alarm(value, invocation.alarm_seconds);
           } else if (value == "ics") {
             invocation.export_format = ExportFormat::ics;
           } else if (value == "csv") {
@@ -276,6 +280,28 @@ Invocation parse_command(Invocation invocation, int argc, char** argv) {
                            });
     if (!stop && operands.empty()) stop = usage_error(name, operand_count_error(0, 1));
     if (!stop) invocation.files = operands;
+  } else if (name == "sync") {
+    invocation.command = Command::sync;
+    stop = command_options(
+        name, argc, argv,
+        {{"contacts", required_argument, kContacts},
+         {"alarm", required_argument, kAlarm},
+         {"dry-run", no_argument, kDryRun}},
+        operands, [&](int key, std::string_view value) -> std::string {
+          if (key == kAlarm) return take_alarm(value, invocation.alarm_seconds);
+          if (key == kDryRun) {
+            invocation.dry_run = true;
+          } else if (value.empty()) {
+            return "--contacts takes a folder";
+          } else {
+            invocation.contacts.emplace_back(value);
+          }
+          return "";
+        });
+    if (!stop && operands.size() != 1)
+      stop = usage_error(name, operand_count_error(operands.size(), 1));
+    if (!stop && operands[0].empty()) stop = usage_error(name, "FOLDER must not be empty");
+    if (!stop) invocation.output = operands[0];
   } else if (name == "help") {
     stop = command_options(name, argc, argv, {}, operands,
                            [](int, std::string_view) { return std::string(); });
@@ -305,7 +331,7 @@ Invocation parse_command(Invocation invocation, int argc, char** argv) {
 
 const std::vector<std::string>& command_names() {
   static const std::vector<std::string> names = {"upcoming", "list",   "add",    "delete",
-                                                 "export",   "import", "notify", "help"};
+                                                 "export",   "import", "sync",   "notify", "help"};
   return names;
 }
 

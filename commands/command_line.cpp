@@ -20,6 +20,7 @@
 #include "commands/next_date.h"
 #include "commands/notify.h"
 #include "commands/output.h"
+#include "commands/sync.h"
 #include "commands/usage.h"
 #include "interchange/transliteration.h"
 
@@ -349,6 +350,8 @@ int run_command_on(const Invocation& invocation, Environment& env, eventfile::Fi
       return remove(invocation, env, files);
     case Command::notify:
       return notify(invocation, env, files);
+    case Command::sync:
+      return sync_events(invocation, env, files);
     case Command::help:
     case Command::version:
     case Command::usage_error:
@@ -401,6 +404,7 @@ int run_command(const Invocation& invocation, Environment& env) {
     case Command::export_events:
     case Command::import_events:
     case Command::notify:
+    case Command::sync:
       return run_on_files(invocation, env);
   }
   return kUsage;

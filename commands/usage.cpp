@@ -37,6 +37,8 @@ constexpr std::string_view kProgramUsage =
     "                   every event for a calendar (iCalendar) or spreadsheet\n"
     "  import FILE|FOLDER... [--dry-run] [--strict]\n"
     "                   add the events of calendars, contacts, CSV or JSON files\n"
+    "  sync FOLDER [--contacts CFOLDER]... [--alarm OFFSET] [--dry-run]\n"
+    "                   keep the events and a calendar folder in step\n"
     "  notify [--days N] [--date YYYY-MM-DD]\n"
     "                   a desktop notification of the events of today and the\n"
     "                   next N days (1)\n"
@@ -165,6 +167,24 @@ constexpr std::string_view kImportUsage =
     "      --strict          refuse every file with a fault, importing nothing\n"
     "  -h, --help            show this help\n";
 
+constexpr std::string_view kSyncUsage =
+    "Usage: kalendro sync FOLDER [--contacts CFOLDER]... [--alarm OFFSET] [--dry-run]\n"
+    "\n"
+    "Keeps the events and a calendar FOLDER (one UID.ics per event, as a\n"
+    "calendar syncer keeps it) in step both ways: a file edited, removed or\n"
+    "added there changes, deletes or adds its event; an event added or deleted\n"
+    "here gets or loses its file. An edit there of an event changed or deleted\n"
+    "here is kept as an event of its own. A file that holds no yearly event is\n"
+    "left as it is and named. Each CFOLDER, an address book's folder of .vcf\n"
+    "files, is followed one way: birthdays and anniversaries added, moved and\n"
+    "removed as its contacts are. A line on standard error says what changed.\n"
+    "\n"
+    "  -n, --dry-run         print what would change, change nothing\n"
+    "      --contacts CFOLDER  follow the contacts of CFOLDER (more than once)\n"
+    "      --alarm OFFSET    a reminder OFFSET from the start of each new file's\n"
+    "                        day, as for export\n"
+    "  -h, --help            show this help\n";
+
 constexpr std::string_view kNotifyUsage =
     "Usage: kalendro notify [--days N] [--date YYYY-MM-DD]\n"
     "\n"
@@ -194,6 +214,7 @@ std::string_view usage_text(std::string_view command) {
   if (command == "delete") return kDeleteUsage;
   if (command == "export") return kExportUsage;
   if (command == "import") return kImportUsage;
+  if (command == "sync") return kSyncUsage;
   if (command == "notify") return kNotifyUsage;
   if (command == "help") return kHelpUsage;
   return "";

@@ -61,6 +61,17 @@ std::optional<std::string> resolved(std::string path, std::string& error) {
   }
 }
 
+VdirFolder::Entry entry_of(const std::string& name, const struct stat& status) {
+  VdirFolder::Entry e{name};
+  e.regular = S_ISREG(status.st_mode);
+  e.links = status.st_nlink;
+  e.size = static_cast<std::uint64_t>(status.st_size);
+  e.modified_ns =
+      static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
+  e.inode = status.st_ino;
+  return e;
+}
+
 }  // namespace
 
 std::optional<VdirFolder> VdirFolder::open(const std::string& path, std::string& error) {
@@ -126,10 +137,9 @@ std::optional<std::vector<VdirFolder::Entry>> VdirFolder::entries(std::string& e
     const std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
     struct stat status;
-    Entry e{name, false, 0};
+    Entry e{name};
     if (::fstatat(descriptor_, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
-      e.regular = S_ISREG(status.st_mode);
-      e.links = status.st_nlink;
+      e = entry_of(name, status);
     }
     found.push_back(std::move(e));
     errno = 0;
@@ -143,6 +153,12 @@ std::optional<std::vector<VdirFolder::Entry>> VdirFolder::entries(std::string& e
   std::sort(found.begin(), found.end(),
             [](const Entry& a, const Entry& b) { return a.name < b.name; });
   return found;
+}
+
+std::optional<VdirFolder::Entry> VdirFolder::entry(const std::string& name) const {
+  struct stat status;
+  if (::fstatat(descriptor_, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+  return entry_of(name, status);
 }
 
 std::optional<std::string> VdirFolder::read(const std::string& name, std::size_t limit) const {

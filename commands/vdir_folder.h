@@ -21,6 +21,9 @@ class VdirFolder {
     std::string name;
     bool regular = false;  // a plain file, not a symlink, directory or other
     std::uint64_t links = 0;
+    std::uint64_t size = 0;
+    std::int64_t modified_ns = 0;
+    std::uint64_t inode = 0;
   };
 
   // Opens (or makes) the folder; nullopt with `error` set when it cannot.
@@ -35,6 +38,8 @@ class VdirFolder {
 
   // Every entry but "." and "..", sorted by name; nullopt with `error` set on failure.
   std::optional<std::vector<Entry>> entries(std::string& error) const;
+  // The entry of that name, or nullopt when there is none.
+  std::optional<Entry> entry(const std::string& name) const;
   // The file's bytes if it is a plain file of at most `limit` bytes.
   std::optional<std::string> read(const std::string& name, std::size_t limit) const;
   // Each returns the failure in words, or nullopt when done.

@@ -1,0 +1,359 @@
+#include "commands/sync.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "base/quote.h"
+#include "commands/event_store.h"
+#include "commands/output.h"
+#include "commands/sync_plan.h"
+#include "eventfile/file_change.h"
+#include "interchange/export.h"
+#include "interchange/ical_library.h"
+#include "interchange/import.h"
+#include "interchange/vdir.h"
+
+namespace commands {
+
+namespace {
+
+using eventfile::EventRecord;
+
+// Far above any event a calendar program writes; a larger file is left alone unread.
+constexpr std::size_t kMostItemBytes = std::size_t{1} << 20;
+constexpr std::size_t kMostStateBytes = std::size_t{1} << 30;
+
+FileStamp stamp_of(const VdirFolder::Entry& e) { return {e.size, e.modified_ns, e.inode}; }
+
+class OpenedFolder final : public SyncFolder {
+ public:
+  explicit OpenedFolder(VdirFolder folder) : folder_(std::move(folder)) {}
+  std::optional<std::vector<VdirFolder::Entry>> entries(std::string& error) override {
+    return folder_.entries(error);
+  }
+  std::optional<std::string> read(const std::string& name, std::size_t limit) override {
+    return folder_.read(name, limit);
+  }
+  std::optional<FileStamp> stamp(const std::string& name) override {
+    const auto e = folder_.entry(name);
+    if (!e) return std::nullopt;
+    return stamp_of(*e);
+  }
+  std::optional<std::string> replace(const std::string& name, const std::string& bytes) override {
+    return folder_.replace(name, bytes);
+  }
+  std::optional<std::string> remove(const std::string& name) override {
+    return folder_.remove(name);
+  }
+  std::optional<std::string> sync() override { return folder_.sync(); }
+
+ private:
+  VdirFolder folder_;
+};
+
+void complain(Environment& env, std::string_view what) {
+  Output out(env.error);
+  out.write(std::string("kalendro: ").append(what).append("\n"));
+}
+
+// A syncer keeps the folder's own settings beside the items; hidden names are scratch files
+// (a syncer's, Kalendro's) and the state.
+bool is_candidate(const std::string& name) {
+  return !name.starts_with('.') && name != "displayname" && name != "color";
+}
+
+bool has_extension(const std::string& name, std::string_view extension) {
+  if (name.size() <= extension.size()) return false;
+  std::string end = name.substr(name.size() - extension.size());
+  for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return end == extension;
+}
+
+// A UID that could not name its file, were Kalendro ever to write it.
+bool is_file_name(std::string_view uid) {
+  if (uid.empty() || uid.starts_with('.') || uid.size() > 200) return false;
+  return std::none_of(uid.begin(), uid.end(),
+                      [](char c) { return c == '/' || static_cast<unsigned char>(c) < 0x20; });
+}
+
+// What Kalendro makes of one calendar file: its one yearly event, or why it is left alone.
+void judge_item(FolderFile& file, const std::string& bytes, const interchange::ImportOptions& o) {
+  file.digest = digest_of(bytes);
+  if (!has_extension(file.name, ".ics")) {
+    file.refusal = "not a calendar file";
+    return;
+  }
+  const interchange::ImportOutcome outcome = interchange::parse_import(file.name, bytes, o);
+  if (const auto* error = std::get_if<interchange::ImportError>(&outcome)) {
+    file.refusal = "unreadable: " + error->message;
+    return;
+  }
+  const auto& result = std::get<interchange::ImportResult>(outcome);
+  if (result.format != interchange::Format::icalendar || result.events.empty()) {
+    file.refusal = "not a yearly event";
+    return;
+  }
+  if (result.events.size() > 1 || result.skipped > 0) {
+    file.refusal = "more than one event";
+    return;
+  }
+  const std::vector<interchange::CalendarItem> items = interchange::split_calendar(bytes);
+  if (items.size() != 1 || !is_file_name(items.front().uid)) {
+    file.refusal = "a UID that cannot be a file name";
+    return;
+  }
+  file.uid = items.front().uid;
+  file.event = result.events.front();
+}
+
+template <typename Known>
+const Known* known_as(const std::vector<Known>& known, const std::string& name,
+                      const FileStamp& stamp) {
+  for (const Known& k : known) {
+    if (k.name == name) return k.stamp == stamp ? &k : nullptr;
+  }
+  return nullptr;
+}
+
+// The calendar folder's items, each read only when it is not as the state last saw it.
+std::optional<std::string> read_items(SyncFolder& folder, const std::optional<SyncState>& state,
+                                      const interchange::ImportOptions& options,
+                                      SyncInput& input) {
+  std::string error;
+  const auto entries = folder.entries(error);
+  if (!entries) return error;
+  const std::vector<SyncedFile> none;
+  const std::vector<SyncedFile>& known = state ? state->files : none;
+  for (const VdirFolder::Entry& e : *entries) {
+    input.taken_names.push_back(e.name);
+    if (!is_candidate(e.name)) continue;
+    FolderFile& file = input.files.emplace_back();
+    file.name = e.name;
+    file.stamp = stamp_of(e);
+    if (const SyncedFile* was = known_as(known, e.name, file.stamp)) {
+      file.unread = true;
+      file.digest = was->digest;
+      file.event = was->event;
+      continue;
+    }
+    if (!e.regular || e.links != 1) {
+      file.refusal = "not a plain file of one name";
+      file.digest = digest_of(std::to_string(e.inode));
+      continue;
+    }
+    const std::optional<std::string> bytes = folder.read(e.name, kMostItemBytes);
+    if (!bytes) {
+      file.refusal = "larger than 1 MiB, or unreadable";
+      file.digest = e.size;
+      continue;
+    }
+    judge_item(file, *bytes, options);
+  }
+  return std::nullopt;
+}
+
+// An address book's contacts with the events import would take from each.
+std::optional<std::string> read_contacts(const std::string& path,
+                                         const std::optional<SyncState>& state,
+                                         const interchange::ImportOptions& options,
+                                         SyncInput& input) {
+  std::string error;
+  const std::unique_ptr<SyncFolder> folder = open_sync_folder(path, false, error);
+  if (!folder) return base::quoted(path) + ": " + error;
+  const auto entries = folder->entries(error);
+  if (!entries) return base::quoted(path) + ": " + error;
+  input.contact_folders.push_back(path);
+  std::vector<SyncedContact> known;
+  if (state) {
+    for (const SyncedContact& c : state->contacts) {
+      if (c.folder == path) known.push_back(c);
+    }
+  }
+  for (const VdirFolder::Entry& e : *entries) {
+    if (e.name.starts_with('.') || !has_extension(e.name, ".vcf") || !e.regular) continue;
+    ContactFile& contact = input.contacts.emplace_back();
+    contact.folder = path;
+    contact.name = e.name;
+    contact.stamp = stamp_of(e);
+    if (const SyncedContact* was = known_as(known, e.name, contact.stamp)) {
+      contact.unread = true;
+      contact.digest = was->digest;
+      contact.events = was->events;
+      continue;
+    }
+    const std::optional<std::string> bytes = folder->read(e.name, interchange::kMaxLineBytes);
+    if (!bytes) continue;  // no contact of ours to follow: its events stay as they are
+    contact.digest = digest_of(*bytes);
+    const interchange::ImportOutcome outcome = interchange::parse_import(e.name, *bytes, options);
+    if (const auto* result = std::get_if<interchange::ImportResult>(&outcome)) {
+      contact.events.assign(result->events.begin(), result->events.end());
+    }
+  }
+  return std::nullopt;
+}
+
+// The text of the file for `write`: the export's own for that event and occurrence.
+std::string item_text(const FileWrite& write, const interchange::IcsFrame& frame,
+                      std::time_t now, std::optional<long> alarm) {
+  std::string text;
+  const std::vector<EventRecord> copies(static_cast<std::size_t>(write.occurrence), write.event);
+  interchange::each_ics_event(interchange::records_of(copies), now, alarm,
+                              [&](std::string_view, std::string_view event) {
+                                text.assign(frame.head).append(event).append(frame.tail);
+                              });
+  return text;
+}
+
+std::string count_text(std::size_t count, std::string_view what) {
+  return std::to_string(count).append(" ").append(what);
+}
+
+std::string summary_of(const SyncPlan& plan, std::size_t written, std::size_t removed) {
+  std::string text = "sync: " + count_text(static_cast<std::size_t>(plan.changed),
+                                           "changed from the folder, ") +
+                     count_text(static_cast<std::size_t>(plan.deleted), "deleted, ") +
+                     count_text(static_cast<std::size_t>(plan.added), "added; ") +
+                     count_text(written, written == 1 ? "file written, " : "files written, ") +
+                     count_text(removed, "removed");
+  if (!plan.left_alone.empty()) {
+    text.append("; ").append(count_text(plan.left_alone.size(), "left alone: "));
+    for (std::size_t i = 0; i < plan.left_alone.size(); ++i) {
+      text.append(i == 0 ? "" : ", ").append(plan.left_alone[i]);
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+std::unique_ptr<SyncFolder> open_sync_folder(const std::string& path, bool writable,
+                                             std::string& error) {
+  struct stat status;
+  if (::stat(path.c_str(), &status) != 0) {
+    error = std::strerror(errno);
+    return nullptr;
+  }
+  if (!S_ISDIR(status.st_mode)) {
+    error = "not a folder";
+    return nullptr;
+  }
+  if (writable && status.st_uid != ::geteuid()) {
+    error = "another user's folder; not synced";
+    return nullptr;
+  }
+  if (::access(path.c_str(), writable ? R_OK | W_OK | X_OK : R_OK | X_OK) != 0) {
+    error = std::string(std::strerror(errno)).append(" (reading it)");
+    return nullptr;
+  }
+  std::optional<VdirFolder> folder = VdirFolder::open(path, error);
+  if (!folder) return nullptr;
+  return std::make_unique<OpenedFolder>(std::move(*folder));
+}
+
+int sync_events(const Invocation& invocation, Environment& env, eventfile::Files& files) {
+  if (const std::string why = interchange::ical_module_error(); !why.empty()) {
+    complain(env, why);
+    return kFailed;
+  }
+  std::string error;
+  const std::unique_ptr<SyncFolder> folder = open_sync_folder(invocation.output, true, error);
+  if (!folder) {
+    complain(env, base::quoted(invocation.output) + ": " + error);
+    return kFailed;
+  }
+  return sync_events(invocation, env, files, *folder);
+}
+
+int sync_events(const Invocation& invocation, Environment& env, eventfile::Files& files,
+                SyncFolder& folder) {
+  const base::Date today = env.clock.today();
+  const interchange::ImportOptions options{today.year, today.month, today.day, false};
+  const auto fail = [&](const std::string& name, const std::string& why) {
+    complain(env, base::quoted(name) + ": " + why);
+    return kFailed;
+  };
+  const std::string shown = invocation.output;
+  const std::string state_name(kSyncStateName);
+
+  SyncInput input;
+  const std::optional<std::string> state_bytes = folder.read(state_name, kMostStateBytes);
+  input.state = state_bytes ? decode_state(*state_bytes) : std::nullopt;
+  if (state_bytes && !input.state) {
+    complain(env, "sync: " + base::quoted(shown) +
+                      ": the state of the last sync is damaged; files matched by content");
+  }
+  for (const std::string& contacts : invocation.contacts) {
+    if (const auto why = read_contacts(contacts, input.state, options, input)) {
+      complain(env, *why);
+      return kFailed;
+    }
+  }
+  // Held until the end, so that no other change of the events comes in between.
+  const bool existed = event_file_exists(files);
+  std::optional<eventfile::FileChange> lock;
+  if (existed && !invocation.dry_run) lock.emplace(files, eventfile::kEventFileName);
+  if (existed) for_each_event(files, [&](std::int64_t, const EventRecord& e) {
+      input.events.push_back(e);
+    });
+  if (const auto why = read_items(folder, input.state, options, input)) return fail(shown, *why);
+
+  SyncPlan plan = plan_sync(input);
+  for (const std::string& note : plan.notes) complain(env, "sync: " + note);
+  if (invocation.dry_run) {
+    Output out(env.output);
+    for (const std::string& step : plan.steps) out.write(step + "\n");
+    if (!out.finish(env.error)) return kFailed;
+    complain(env, summary_of(plan, plan.writes.size(), plan.removals.size()) +
+                      " (a dry run: nothing changed)");
+    return kDone;
+  }
+
+  if (plan.events_changed) {
+    if (!lock) {
+      lock.emplace(files, eventfile::kEventFileName);
+      if (lock->old_length() != 0) {
+        return fail(std::string(eventfile::kEventFileName),
+                    "made by another program meanwhile; nothing changed");
+      }
+    }
+    lock->copy(0, eventfile::kRecordSize);  // record 1 is other programs' to keep
+    for (const EventRecord& e : plan.events) lock->append(eventfile::encode(e));
+    lock->commit();
+  }
+  lock.reset();
+  const interchange::IcsFrame frame = interchange::ics_frame();
+  std::size_t written = 0;
+  for (const FileWrite& write : plan.writes) {
+    if (folder.stamp(write.name)) continue;  // made meanwhile: its event gets a file next time
+    const std::string text = item_text(write, frame, env.clock.now(), invocation.alarm_seconds);
+    if (const auto why = folder.replace(write.name, text)) return fail(write.name, *why);
+    const std::optional<FileStamp> stamp = folder.stamp(write.name);
+    plan.state.files.push_back({write.name, stamp.value_or(FileStamp{}), digest_of(text),
+                                write.event});
+    ++written;
+  }
+  std::size_t removed = 0;
+  for (const FileRemoval& removal : plan.removals) {
+    if (folder.stamp(removal.name) != removal.was.stamp) {
+      plan.state.files.push_back(removal.was);  // changed meanwhile: judged next time
+      continue;
+    }
+    if (const auto why = folder.remove(removal.name)) return fail(removal.name, *why);
+    ++removed;
+  }
+  if (written > 0 || removed > 0) {
+    if (const auto why = folder.sync()) return fail(shown, *why);
+  }
+  if (plan.state_changed) {
+    if (const auto why = folder.replace(state_name, encode_state(plan.state)))
+      return fail(state_name, *why);
+    if (const auto why = folder.sync()) return fail(shown, *why);
+  }
+  complain(env, summary_of(plan, written, removed));
+  return kDone;
+}
+
+}  // namespace commands
