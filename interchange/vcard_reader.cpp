@@ -143,7 +143,8 @@ void card_events(const Card& card, Entries& read) {
         continue;
       }
       int year = date->year;
-      if (year == kNoYearPlaceholder || cl.param("X-APPLE-OMIT-YEAR")) year = 0;
+      const std::optional<std::string> omitted = cl.param("X-APPLE-OMIT-YEAR");
+      if (year == kNoYearPlaceholder || marked_no_year(year, omitted, false)) year = 0;
       require_date(cl.line, date->month, date->day, year);
       // A card's dates keep their order in every copy of it.
       const std::string key =
