@@ -134,12 +134,17 @@ void Planner::contacts() {
     return std::find(in.contact_folders.begin(), in.contact_folders.end(), folder) !=
            in.contact_folders.end();
   };
-  // Added as import adds them: an event already there is not added twice.
-  const auto add_events = [&](const ContactFile& c) {
+  // Added as import adds them: an event already there is not added twice. The first
+  // `moved` of them take the place of events the contact had, and were counted so.
+  const auto add_events = [&](const ContactFile& c, int moved) {
     for (const EventRecord& e : c.events) {
       if (slots.find(e)) continue;
       slots.add(e, false);
-      ++plan.added;
+      if (moved > 0) {
+        --moved;
+      } else {
+        ++plan.added;
+      }
       step("reminder.dat: add " + event_words(e) + " (contact " + base::quoted(c.name) + ")");
     }
   };
@@ -160,13 +165,14 @@ void Planner::contacts() {
       continue;
     }
     plan.state_changed = true;
+    int moved = 0;
     for (const EventRecord& e : was.events) {
       const bool same = now != nullptr && std::find(now->events.begin(), now->events.end(), e) !=
                                               now->events.end();
       if (same) continue;
       if (const auto i = slots.find(e)) {
         slots.remove(*i);
-        ++(now != nullptr ? plan.changed : plan.deleted);
+        ++(now != nullptr ? moved : plan.deleted);
         step("reminder.dat: delete " + event_words(e) + " (contact " + base::quoted(was.name) +
              (now != nullptr ? " changed)" : " removed)"));
       } else {
@@ -179,13 +185,14 @@ void Planner::contacts() {
       continue;
     }
     plan.notes.push_back("contact " + contact_words(*now) + ": changed");
-    add_events(*now);
+    plan.changed += moved;
+    add_events(*now, moved);
     plan.state.contacts.push_back({now->folder, now->name, now->stamp, now->digest, now->events});
   }
   for (const ContactFile& c : in.contacts) {
     if (!present.contains({c.folder, c.name})) continue;
     plan.state_changed = true;
-    add_events(c);
+    add_events(c, 0);
     plan.state.contacts.push_back({c.folder, c.name, c.stamp, c.digest, c.events});
   }
 }
