@@ -331,10 +331,154 @@ TEST_F(SyncTest, AFileChangedWhileTheSyncRunsIsTakenNextTimeNeverOverwritten) {
     eventfile::Files files(ws.fs, open_files);
     EXPECT_EQ(sync_events(sync_invocation(cal), env, files, folder), 0);
   }
-  EXPECT_EQ(item(anna), edit) << "the edit that came in is not removed";
+  EXPECT_EQ(read_file(cal + "/" + anna), edit) << "the edit that came in is not removed";
   const Result next = sync();
   EXPECT_NE(next.err.find("the edit kept as an event of its own"), std::string::npos) << next.err;
   EXPECT_EQ(events(), std::vector{event_record(7, 3, 0, "Anna Berg")});
+}
+
+}  // namespace
+}  // namespace commands
+
+namespace commands {
+namespace {
+
+// A folder whose nth call ends the process, as a kill would.
+class StopAt final : public SyncFolder {
+ public:
+  StopAt(SyncFolder& real, int n) : real_(real), left_(n) {}
+  std::optional<std::vector<VdirFolder::Entry>> entries(std::string& error) override {
+    tick();
+    return real_.entries(error);
+  }
+  std::optional<std::string> read(const std::string& name, std::size_t limit) override {
+    tick();
+    return real_.read(name, limit);
+  }
+  std::optional<FileStamp> stamp(const std::string& name) override {
+    tick();
+    return real_.stamp(name);
+  }
+  std::optional<std::string> replace(const std::string& name, const std::string& bytes) override {
+    tick();
+    return real_.replace(name, bytes);
+  }
+  std::optional<std::string> remove(const std::string& name) override {
+    tick();
+    return real_.remove(name);
+  }
+  std::optional<std::string> sync() override {
+    tick();
+    return real_.sync();
+  }
+
+ private:
+  void tick() {
+    if (--left_ == 0) ::_exit(10);
+  }
+  SyncFolder& real_;
+  int left_;
+};
+
+constexpr int kStopped = 10;
+constexpr int kCompleted = 11;
+
+enum class Stop { event_file, folder };
+
+// One directory of events and a folder for each stop.
+struct Scene : CommandTest {
+  void TestBody() override {}
+  using CommandTest::clock;
+  using CommandTest::file;
+  using CommandTest::run;
+  using CommandTest::write_events;
+  using CommandTest::ws;
+};
+
+// Every change of both sides at once: the phone gives a year, deletes one and adds one;
+// Kalendro deletes one and adds one.
+void prepare(Scene& t, const std::string& cal) {
+  std::filesystem::create_directory(cal);
+  t.write_events({event_bytes(7, 3, 0, "Anna"), event_bytes(12, 24, 1980, "Tom"),
+                  event_bytes(12, 25, 0, "Christmas")});
+  ASSERT_EQ(t.run({"sync", cal}).status, 0);
+  const std::string anna = cal + "/" + item_name(7, 3, 0, "Anna");
+  write_file(anna, replaced(*read_file(anna), "16040703", "19650703"));
+  std::filesystem::remove(cal + "/" + item_name(12, 24, 1980, "Tom"));
+  write_file(cal + "/phone-1.ics", phone_item("phone-1", "19900214", "Valentine"));
+  t.write_events({event_bytes(7, 3, 0, "Anna"), event_bytes(9, 9, 0, "New"),
+                  event_bytes(12, 24, 1980, "Tom")});
+}
+
+int sync_stopped_at(Scene& t, const std::string& cal, Stop where, int n) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    FaultFileSystem fault(t.ws.fs);
+    if (where == Stop::event_file) fault.stop_at(n, [] { ::_exit(kStopped); });
+    std::string error;
+    const std::unique_ptr<SyncFolder> real = open_sync_folder(cal, true, error);
+    if (!real) ::_exit(1);
+    StopAt folder(*real, where == Stop::folder ? n : 0);
+    Capture out, err;
+    Environment env{fault, t.clock, -1, out.descriptor(), err.descriptor(), false,
+                    {t.ws.dir.path(), HomeSource::option}, nullptr};
+    base::OpenFiles open_files;
+    eventfile::Files files(fault, open_files);
+    try {
+      ::_exit(sync_events(sync_invocation(cal), env, files, folder) == 0 ? kCompleted : 1);
+    } catch (...) {
+      ::_exit(1);
+    }
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class SyncStopTest : public CommandTest {};
+
+// Killed at any call of either side, the next sync finishes the work: no event lost or
+// doubled, one file per event, and a sync after that has nothing to do.
+TEST_F(SyncStopTest, ASyncStoppedAtAnyCallConvergesOnTheNext) {
+  const std::vector<std::string> expected_summaries = {"Anna", "New", "Valentine"};
+  const std::vector<eventfile::EventRecord> expected = {
+      event_record(2, 14, 1990, "Valentine"), event_record(7, 3, 1965, "Anna"),
+      event_record(9, 9, 0, "New")};
+  for (const Stop where : {Stop::event_file, Stop::folder}) {
+    int stops = 0;
+    for (int n = 1;; ++n) {
+      SCOPED_TRACE((where == Stop::folder ? "folder call " : "event file call ") +
+                   std::to_string(n));
+      Scene t;
+      const std::string cal = t.ws.dir.file("cal");
+      prepare(t, cal);
+      const int ended = sync_stopped_at(t, cal, where, n);
+      ASSERT_TRUE(ended == kStopped || ended == kCompleted) << ended;
+      const Result next = t.run({"sync", cal});
+      EXPECT_EQ(next.status, 0) << next.err;
+      std::vector<eventfile::EventRecord> events = events_in(*t.file());
+      std::sort(events.begin(), events.end(), [](const auto& a, const auto& b) {
+        return eventfile::encode(a) < eventfile::encode(b);
+      });
+      std::vector<eventfile::EventRecord> wanted = expected;
+      std::sort(wanted.begin(), wanted.end(), [](const auto& a, const auto& b) {
+        return eventfile::encode(a) < eventfile::encode(b);
+      });
+      EXPECT_EQ(events, wanted) << next.err;
+      std::vector<std::string> summaries;
+      for (const auto& [name, seen] : seen_in(cal)) {
+        if (!name.ends_with(".ics")) continue;
+        const std::size_t at = seen.bytes.find("SUMMARY:") + 8;
+        summaries.push_back(seen.bytes.substr(at, seen.bytes.find('\r', at) - at));
+      }
+      std::sort(summaries.begin(), summaries.end());
+      EXPECT_EQ(summaries, expected_summaries);
+      EXPECT_EQ(t.run({"sync", cal}).err, kQuiet);
+      if (ended == kCompleted) break;
+      ++stops;
+    }
+    EXPECT_GT(stops, where == Stop::folder ? 8 : 20) << "the stops reach every step";
+  }
 }
 
 }  // namespace
