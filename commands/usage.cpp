@@ -37,7 +37,7 @@ constexpr std::string_view kProgramUsage =
     "                   every event for a calendar (iCalendar) or spreadsheet\n"
     "  import FILE|FOLDER... [--dry-run] [--strict]\n"
     "                   add the events of calendars, contacts, CSV or JSON files\n"
-    "  sync FOLDER [--contacts CFOLDER]... [--alarm OFFSET] [--dry-run]\n"
+    "  sync FOLDER [--contacts DIR]... [--alarm OFFSET] [--dry-run]\n"
     "                   keep the events and a calendar folder in step\n"
     "  notify [--days N] [--date YYYY-MM-DD]\n"
     "                   a desktop notification of the events of today and the\n"
@@ -168,19 +168,19 @@ constexpr std::string_view kImportUsage =
     "  -h, --help            show this help\n";
 
 constexpr std::string_view kSyncUsage =
-    "Usage: kalendro sync FOLDER [--contacts CFOLDER]... [--alarm OFFSET] [--dry-run]\n"
+    "Usage: kalendro sync FOLDER [--contacts DIR]... [--alarm OFFSET] [--dry-run]\n"
     "\n"
     "Keeps the events and a calendar FOLDER (one UID.ics per event, as a\n"
     "calendar syncer keeps it) in step both ways: a file edited, removed or\n"
     "added there changes, deletes or adds its event; an event added or deleted\n"
     "here gets or loses its file. An edit there of an event changed or deleted\n"
     "here is kept as an event of its own. A file that holds no yearly event is\n"
-    "left as it is and named. Each CFOLDER, an address book's folder of .vcf\n"
+    "left as it is and named. Each DIR, an address book's folder of .vcf\n"
     "files, is followed one way: birthdays and anniversaries added, moved and\n"
     "removed as its contacts are. A line on standard error says what changed.\n"
     "\n"
     "  -n, --dry-run         print what would change, change nothing\n"
-    "      --contacts CFOLDER  follow the contacts of CFOLDER (more than once)\n"
+    "      --contacts DIR    follow the contacts of DIR (more than once)\n"
     "      --alarm OFFSET    a reminder OFFSET from the start of each new file's\n"
     "                        day, as for export\n"
     "  -h, --help            show this help\n";
