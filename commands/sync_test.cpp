@@ -63,9 +63,9 @@ std::string replaced(std::string text, std::string_view from, std::string_view t
   return text;
 }
 
-class SyncTest : public CommandTest {
+class SyncCommandTest : public CommandTest {
  protected:
-  SyncTest() { std::filesystem::create_directory(cal); }
+  SyncCommandTest() { std::filesystem::create_directory(cal); }
   Result sync(std::vector<std::string> more = {}) {
     std::vector<std::string> args = {"sync", cal};
     args.insert(args.end(), more.begin(), more.end());
@@ -82,7 +82,7 @@ class SyncTest : public CommandTest {
 constexpr std::string_view kQuiet =
     "kalendro: sync: 0 changed from the folder, 0 deleted, 0 added; 0 files written, 0 removed\n";
 
-TEST_F(SyncTest, BothWaysThenASecondSyncWritesNothing) {
+TEST_F(SyncCommandTest, BothWaysThenASecondSyncWritesNothing) {
   write_events({event_bytes(7, 3, 0, "Anna"), event_bytes(12, 24, 1980, "Tom")});
   const Result first = sync();
   EXPECT_EQ(first.status, 0);
@@ -130,7 +130,18 @@ TEST_F(SyncTest, BothWaysThenASecondSyncWritesNothing) {
   EXPECT_EQ(*file(), dat);
 }
 
-TEST_F(SyncTest, ADryRunNamesEachChangeAndChangesNothing) {
+TEST_F(SyncCommandTest, ImportOfAFolderThatSyncKeepsSaysToUseSync) {
+  write_events({event_bytes(7, 3, 0, "Anna")});
+  ASSERT_EQ(sync().status, 0);
+  const Bytes dat = *file();
+  const Result imported = run({"import", cal});
+  EXPECT_EQ(imported.status, 1);
+  EXPECT_EQ(imported.err,
+            "kalendro: " + cal + ": a folder that sync keeps; use 'kalendro sync " + cal + "'\n");
+  EXPECT_EQ(*file(), dat);
+}
+
+TEST_F(SyncCommandTest, ADryRunNamesEachChangeAndChangesNothing) {
   write_events({event_bytes(7, 3, 0, "Anna")});
   put("phone-1.ics", phone_item("phone-1", "19900214", "Valentine"));
   const Bytes dat = *file();
@@ -145,7 +156,7 @@ TEST_F(SyncTest, ADryRunNamesEachChangeAndChangesNothing) {
   EXPECT_EQ(names_in(cal), std::vector<std::string>{"phone-1.ics"});
 }
 
-TEST_F(SyncTest, AFolderItCannotKeepFailsInOneLineAndChangesNothing) {
+TEST_F(SyncCommandTest, AFolderItCannotKeepFailsInOneLineAndChangesNothing) {
   write_events({event_bytes(7, 3, 0, "Anna")});
   const Bytes dat = *file();
   write_file(ws.dir.file("plain"), "x");
@@ -178,7 +189,7 @@ TEST_F(SyncTest, AFolderItCannotKeepFailsInOneLineAndChangesNothing) {
   }
 }
 
-TEST_F(SyncTest, ItemsItCannotTakeAreLeftAloneAndNamedAndTheRestSynced) {
+TEST_F(SyncCommandTest, ItemsItCannotTakeAreLeftAloneAndNamedAndTheRestSynced) {
   write_events({event_bytes(7, 3, 0, "Anna")});
   put("nul.ics", replaced(phone_item("n", "19900101", "Nul"), "Nul", std::string("N\0l", 3)));
   put("folding.ics", " BEGIN:VCALENDAR\r\n\tVERSION:2.0\r\n");
@@ -215,7 +226,7 @@ TEST_F(SyncTest, ItemsItCannotTakeAreLeftAloneAndNamedAndTheRestSynced) {
   EXPECT_TRUE(after.contains(item_name(7, 3, 0, "Anna")));
 }
 
-TEST_F(SyncTest, ALostOrDamagedStateDoublesNothing) {
+TEST_F(SyncCommandTest, ALostOrDamagedStateDoublesNothing) {
   write_events({event_bytes(7, 3, 0, "Anna"), event_bytes(7, 3, 0, "Anna"),
                 event_bytes(12, 24, 1980, "Tom")});
   ASSERT_EQ(sync().status, 0);
@@ -244,7 +255,7 @@ TEST_F(SyncTest, ALostOrDamagedStateDoublesNothing) {
   }
 }
 
-TEST_F(SyncTest, ContactsAreFollowedOneWay) {
+TEST_F(SyncCommandTest, ContactsAreFollowedOneWay) {
   const std::string book = ws.dir.file("book");
   std::filesystem::create_directory(book);
   const auto card = [&](const std::string& name, const std::string& full, const std::string& day) {
@@ -313,7 +324,7 @@ Invocation sync_invocation(const std::string& folder) {
   return invocation;
 }
 
-TEST_F(SyncTest, AFileChangedWhileTheSyncRunsIsTakenNextTimeNeverOverwritten) {
+TEST_F(SyncCommandTest, AFileChangedWhileTheSyncRunsIsTakenNextTimeNeverOverwritten) {
   write_events({event_bytes(7, 3, 0, "Anna")});
   ASSERT_EQ(sync().status, 0);
   const std::string anna = item_name(7, 3, 0, "Anna");

@@ -43,8 +43,9 @@ XDG_RUNTIME_DIR="$scratch/runtime" SYSTEMD_LOG_COLOR=0 \
   fail "systemd-analyze verify of the sync units:"$'\n'"$(cat "$scratch/verify.log")"
 [[ ! -s "$scratch/verify.log" ]] || fail "the sync units: $(cat "$scratch/verify.log")"
 # The recipe: what the server has, then Kalendro's sync, then what Kalendro changed goes back.
+pairs='/usr/bin/vdirsyncer sync $KALENDRO_SYNC_PAIRS'
 [[ "$(sed -n 's/^ExecStart=//p' "$sync_service")" == \
-   "/usr/bin/vdirsyncer sync \${KALENDRO_SYNC_PAIR}"$'\n'"$prefix/bin/kalendro sync \${KALENDRO_SYNC_FOLDER}"$'\n'"/usr/bin/vdirsyncer sync \${KALENDRO_SYNC_PAIR}" ]] ||
+   "$pairs"$'\n'"$prefix/bin/kalendro sync \${KALENDRO_SYNC_FOLDER} \$KALENDRO_SYNC_OPTIONS"$'\n'"$pairs" ]] ||
   fail "the sync service does not run the recipe: $(grep ^ExecStart "$sync_service")"
 has "$sync_timer" "OnUnitActiveSec=15min"
 has "$sync_timer" "WantedBy=timers.target"
