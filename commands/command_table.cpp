@@ -5,10 +5,10 @@
 #include <optional>
 
 #include "base/quote.h"
-#include "commands/calendar.h"
 #include "commands/event_commands.h"
 #include "commands/exchange.h"
 #include "commands/notify.h"
+#include "dates/calendar.h"
 
 namespace commands {
 
@@ -46,7 +46,7 @@ std::string take_list_format(Invocation& invocation, std::string_view value) {
 }
 
 std::string take_date(Invocation& invocation, std::string_view value) {
-  const TypedDate date = parse_event_date(value);
+  const dates::TypedDate date = dates::parse_event_date(value);
   if (!date.error.empty() || value.find('-') == std::string_view::npos) {
     return "--date takes a date as YYYY-MM-DD, not '" + base::quoted(value) + "'";
   }
@@ -125,7 +125,7 @@ std::string set(Invocation& invocation, std::string_view) {
 }
 
 std::string add_operands(Invocation& invocation, const std::vector<std::string>& operands) {
-  const std::size_t date_words = date_word_count(operands);
+  const std::size_t date_words = dates::date_word_count(operands);
   if (operands.size() < date_words + 1) {
     return operand_count_error(operands.size(), date_words + 1);
   }

@@ -12,13 +12,13 @@
 #include "base/cp437_text.h"
 #include "base/quote.h"
 #include "base/utf8.h"
-#include "commands/calendar.h"
+#include "commands/due_events.h"
 #include "commands/event_store.h"
 #include "commands/event_text.h"
 #include "commands/messages.h"
-#include "commands/next_date.h"
 #include "commands/output.h"
 #include "commands/usage.h"
+#include "dates/calendar.h"
 #include "interchange/transliteration.h"
 
 namespace commands {
@@ -38,7 +38,7 @@ class EventLines {
     if (format_ == ListFormat::json) out_.write("[\n");
   }
   void put(std::int64_t number, const eventfile::EventRecord& record,
-           const std::optional<NextDate>& next) {
+           const std::optional<dates::NextDate>& next) {
     LineWriter line = out_.line();
     if (format_ == ListFormat::json && !first_) line.put(",\n");
     first_ = false;
@@ -82,7 +82,7 @@ int upcoming(const Invocation& invocation, Environment& env, eventfile::Files& f
 
 int list(const Invocation& invocation, Environment& env, eventfile::Files& files) {
   Output out(env.output);
-  std::optional<NextDates> next_dates;
+  std::optional<dates::NextDates> next_dates;
   if (invocation.format != ListFormat::text) next_dates.emplace(reference_date(invocation, env));
   EventLines lines(out, invocation.format);
   for_each_event(files, [&](std::int64_t number, const eventfile::EventRecord& record) {
@@ -109,7 +109,7 @@ std::string event_line(std::int64_t number, const eventfile::EventRecord& record
 }  // namespace
 
 int add(const Invocation& invocation, Environment& env, eventfile::Files& files) {
-  const TypedDate date = parse_event_date(invocation.date, invocation.year_as_is);
+  const dates::TypedDate date = dates::parse_event_date(invocation.date, invocation.year_as_is);
   if (!date.error.empty()) return complain(env, "add: " + date.error, kFailed);
   std::string why;
   std::optional<std::string> description = utf8_to_cp437(invocation.description, why);
