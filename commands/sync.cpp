@@ -1,6 +1,5 @@
 #include "commands/sync.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,13 +25,27 @@ using eventfile::EventRecord;
 constexpr std::size_t kMostItemBytes = std::size_t{1} << 20;
 constexpr std::size_t kMostStateBytes = std::size_t{1} << 30;
 
-FileStamp stamp_of(const VdirFolder::Entry& e) { return {e.size, e.modified_ns, e.inode}; }
+using eventfile::Folder;
+
+FileStamp stamp_of(const Folder::Entry& e) {
+  return {static_cast<std::uint64_t>(e.size), e.modified_ns, e.inode};
+}
+
+std::optional<std::string> in_words(const std::optional<eventfile::Failure>& failure) {
+  if (!failure) return std::nullopt;
+  return eventfile::failure_text(*failure);
+}
 
 class OpenedFolder final : public SyncFolder {
  public:
-  explicit OpenedFolder(VdirFolder folder) : folder_(std::move(folder)) {}
-  std::optional<std::vector<VdirFolder::Entry>> entries(std::string& error) override {
-    return folder_.entries(error);
+  explicit OpenedFolder(Folder folder) : folder_(std::move(folder)) {}
+  std::optional<std::vector<Folder::Entry>> entries(std::string& error) override {
+    std::vector<Folder::Entry> found;
+    if (const auto failed = folder_.entries(found)) {
+      error = eventfile::failure_text(*failed);
+      return std::nullopt;
+    }
+    return found;
   }
   std::optional<std::string> read(const std::string& name, std::size_t limit) override {
     return folder_.read(name, limit);
@@ -43,15 +56,15 @@ class OpenedFolder final : public SyncFolder {
     return stamp_of(*e);
   }
   std::optional<std::string> replace(const std::string& name, const std::string& bytes) override {
-    return folder_.replace(name, bytes);
+    return in_words(folder_.replace(name, std::string_view(bytes)));
   }
   std::optional<std::string> remove(const std::string& name) override {
-    return folder_.remove(name);
+    return in_words(folder_.remove(name));
   }
-  std::optional<std::string> sync() override { return folder_.sync(); }
+  std::optional<std::string> commit() override { return in_words(folder_.commit()); }
 
  private:
-  VdirFolder folder_;
+  Folder folder_;
 };
 
 void complain(Environment& env, std::string_view what) {
@@ -127,7 +140,7 @@ std::optional<std::string> read_items(SyncFolder& folder, const std::optional<Sy
   if (!entries) return error;
   const std::vector<SyncedFile> none;
   const std::vector<SyncedFile>& known = state ? state->files : none;
-  for (const VdirFolder::Entry& e : *entries) {
+  for (const Folder::Entry& e : *entries) {
     input.taken_names.push_back(e.name);
     if (!is_candidate(e.name)) continue;
     FolderFile& file = input.files.emplace_back();
@@ -156,12 +169,12 @@ std::optional<std::string> read_items(SyncFolder& folder, const std::optional<Sy
 }
 
 // An address book's contacts with the events import would take from each.
-std::optional<std::string> read_contacts(const std::string& path,
+std::optional<std::string> read_contacts(eventfile::FileSystem& fs, const std::string& path,
                                          const std::optional<SyncState>& state,
                                          const interchange::ImportOptions& options,
                                          SyncInput& input) {
   std::string error;
-  const std::unique_ptr<SyncFolder> folder = open_sync_folder(path, false, error);
+  const std::unique_ptr<SyncFolder> folder = open_sync_folder(fs, path, error);
   if (!folder) return base::quoted(path) + ": " + error;
   const auto entries = folder->entries(error);
   if (!entries) return base::quoted(path) + ": " + error;
@@ -172,7 +185,7 @@ std::optional<std::string> read_contacts(const std::string& path,
       if (c.folder == path) known.push_back(c);
     }
   }
-  for (const VdirFolder::Entry& e : *entries) {
+  for (const Folder::Entry& e : *entries) {
     if (e.name.starts_with('.') || !has_extension(e.name, ".vcf") || !e.regular) continue;
     ContactFile& contact = input.contacts.emplace_back();
     contact.folder = path;
@@ -229,27 +242,32 @@ std::string summary_of(const SyncPlan& plan, std::size_t written, std::size_t re
 
 }  // namespace
 
-std::unique_ptr<SyncFolder> open_sync_folder(const std::string& path, bool writable,
+std::unique_ptr<SyncFolder> open_sync_folder(eventfile::FileSystem& fs, const std::string& path,
                                              std::string& error) {
-  struct stat status;
-  if (::stat(path.c_str(), &status) != 0) {
-    error = std::strerror(errno);
+  // Never made here: a folder that is not there is a mistyped name, not an empty calendar.
+  eventfile::FileStatus status;
+  const eventfile::SysResult opened = fs.open(path, {.access = eventfile::Access::read_only});
+  if (!opened.ok()) {
+    error = std::strerror(opened.error);
     return nullptr;
   }
-  if (!S_ISDIR(status.st_mode)) {
+  const bool looked = fs.status(static_cast<int>(opened.value), status).ok();
+  fs.close(static_cast<int>(opened.value));
+  if (!looked || !status.directory) {
     error = "not a folder";
     return nullptr;
   }
-  if (writable && status.st_uid != ::geteuid()) {
+  if (status.owner != ::geteuid()) {
     error = "another user's folder; not synced";
     return nullptr;
   }
-  if (::access(path.c_str(), writable ? R_OK | W_OK | X_OK : R_OK | X_OK) != 0) {
-    error = std::string(std::strerror(errno)).append(" (reading it)");
+  eventfile::Failure failure;
+  std::vector<std::string> created;
+  std::optional<Folder> folder = Folder::open(fs, path, failure, created);
+  if (!folder) {
+    error = eventfile::failure_text(failure);
     return nullptr;
   }
-  std::optional<VdirFolder> folder = VdirFolder::open(path, error);
-  if (!folder) return nullptr;
   return std::make_unique<OpenedFolder>(std::move(*folder));
 }
 
@@ -259,7 +277,9 @@ int sync_events(const Invocation& invocation, Environment& env, eventfile::Files
     return kFailed;
   }
   std::string error;
-  const std::unique_ptr<SyncFolder> folder = open_sync_folder(invocation.output, true, error);
+  eventfile::FileSystem& typed =
+      env.typed_names != nullptr ? *env.typed_names : files.file_system();
+  const std::unique_ptr<SyncFolder> folder = open_sync_folder(typed, invocation.output, error);
   if (!folder) {
     complain(env, base::quoted(invocation.output) + ": " + error);
     return kFailed;
@@ -269,6 +289,8 @@ int sync_events(const Invocation& invocation, Environment& env, eventfile::Files
 
 int sync_events(const Invocation& invocation, Environment& env, eventfile::Files& files,
                 SyncFolder& folder) {
+  eventfile::FileSystem& typed =
+      env.typed_names != nullptr ? *env.typed_names : files.file_system();
   const base::Date today = env.clock.today();
   const interchange::ImportOptions options{today.year, today.month, today.day, false};
   const auto fail = [&](const std::string& name, const std::string& why) {
@@ -286,7 +308,7 @@ int sync_events(const Invocation& invocation, Environment& env, eventfile::Files
                       ": the state of the last sync is damaged; files matched by content");
   }
   for (const std::string& contacts : invocation.contacts) {
-    if (const auto why = read_contacts(contacts, input.state, options, input)) {
+    if (const auto why = read_contacts(typed, contacts, input.state, options, input)) {
       complain(env, *why);
       return kFailed;
     }
@@ -325,16 +347,14 @@ int sync_events(const Invocation& invocation, Environment& env, eventfile::Files
   }
   lock.reset();
   const interchange::IcsFrame frame = interchange::ics_frame();
-  std::size_t written = 0;
+  std::vector<SyncedFile> written_files;
   for (const FileWrite& write : plan.writes) {
     if (folder.stamp(write.name)) continue;  // made meanwhile: its event gets a file next time
     const std::string text = item_text(write, frame, env.clock.now(), invocation.alarm_seconds);
     if (const auto why = folder.replace(write.name, text)) return fail(write.name, *why);
-    const std::optional<FileStamp> stamp = folder.stamp(write.name);
-    plan.state.files.push_back({write.name, stamp.value_or(FileStamp{}), digest_of(text),
-                                write.event});
-    ++written;
+    written_files.push_back({write.name, {}, digest_of(text), write.event});
   }
+  const std::size_t written = written_files.size();
   std::size_t removed = 0;
   for (const FileRemoval& removal : plan.removals) {
     if (folder.stamp(removal.name) != removal.was.stamp) {
@@ -344,13 +364,18 @@ int sync_events(const Invocation& invocation, Environment& env, eventfile::Files
     if (const auto why = folder.remove(removal.name)) return fail(removal.name, *why);
     ++removed;
   }
+  // The items are in place and lasting before the state that names them.
   if (written > 0 || removed > 0) {
-    if (const auto why = folder.sync()) return fail(shown, *why);
+    if (const auto why = folder.commit()) return fail(shown, *why);
+  }
+  for (SyncedFile& file : written_files) {
+    file.stamp = folder.stamp(file.name).value_or(FileStamp{});
+    plan.state.files.push_back(std::move(file));
   }
   if (plan.state_changed) {
     if (const auto why = folder.replace(state_name, encode_state(plan.state)))
       return fail(state_name, *why);
-    if (const auto why = folder.sync()) return fail(shown, *why);
+    if (const auto why = folder.commit()) return fail(shown, *why);
   }
   complain(env, summary_of(plan, written, removed));
   return kDone;

@@ -13,7 +13,8 @@
 
 #include "commands/command_line.h"
 #include "commands/sync_state.h"
-#include "commands/vdir_folder.h"
+#include "eventfile/folder.h"
+#include "eventfile/record_file.h"
 
 namespace commands {
 
@@ -21,17 +22,18 @@ namespace commands {
 class SyncFolder {
  public:
   virtual ~SyncFolder() = default;
-  virtual std::optional<std::vector<VdirFolder::Entry>> entries(std::string& error) = 0;
+  virtual std::optional<std::vector<eventfile::Folder::Entry>> entries(std::string& error) = 0;
   virtual std::optional<std::string> read(const std::string& name, std::size_t limit) = 0;
   virtual std::optional<FileStamp> stamp(const std::string& name) = 0;
   virtual std::optional<std::string> replace(const std::string& name, const std::string& bytes) = 0;
   virtual std::optional<std::string> remove(const std::string& name) = 0;
-  virtual std::optional<std::string> sync() = 0;
+  // Every file replaced is in place, and the folder synced.
+  virtual std::optional<std::string> commit() = 0;
 };
 
-// The folder at `path` checked (a folder of the user's, readable and writable), opened and
+// The folder at `path` (a name of `fs`'s) checked, a folder of the user's, then opened and
 // locked; nullptr with `error` set when it is not.
-std::unique_ptr<SyncFolder> open_sync_folder(const std::string& path, bool writable,
+std::unique_ptr<SyncFolder> open_sync_folder(eventfile::FileSystem& fs, const std::string& path,
                                              std::string& error);
 
 int sync_events(const Invocation& invocation, Environment& env, eventfile::Files& files);

@@ -290,7 +290,7 @@ class EditedMeanwhile final : public SyncFolder {
  public:
   EditedMeanwhile(SyncFolder& real, std::string path, std::string name, std::string edit)
       : real_(real), path_(std::move(path)), name_(std::move(name)), edit_(std::move(edit)) {}
-  std::optional<std::vector<VdirFolder::Entry>> entries(std::string& error) override {
+  std::optional<std::vector<eventfile::Folder::Entry>> entries(std::string& error) override {
     return real_.entries(error);
   }
   std::optional<std::string> read(const std::string& name, std::size_t limit) override {
@@ -310,7 +310,7 @@ class EditedMeanwhile final : public SyncFolder {
   std::optional<std::string> remove(const std::string& name) override {
     return real_.remove(name);
   }
-  std::optional<std::string> sync() override { return real_.sync(); }
+  std::optional<std::string> commit() override { return real_.commit(); }
 
  private:
   SyncFolder& real_;
@@ -319,7 +319,8 @@ class EditedMeanwhile final : public SyncFolder {
 
 Invocation sync_invocation(const std::string& folder) {
   Invocation invocation;
-  invocation.command = Command::sync;
+  invocation.command = Command::run;
+  invocation.topic = "sync";
   invocation.output = folder;
   return invocation;
 }
@@ -332,7 +333,7 @@ TEST_F(SyncCommandTest, AFileChangedWhileTheSyncRunsIsTakenNextTimeNeverOverwrit
   write_events({});
   {
     std::string error;
-    const std::unique_ptr<SyncFolder> real = open_sync_folder(cal, true, error);
+    const std::unique_ptr<SyncFolder> real = open_sync_folder(ws.fs, cal, error);
     ASSERT_TRUE(real) << error;
     EditedMeanwhile folder(*real, cal, anna, edit);
     Capture out, err;
@@ -354,47 +355,8 @@ TEST_F(SyncCommandTest, AFileChangedWhileTheSyncRunsIsTakenNextTimeNeverOverwrit
 namespace commands {
 namespace {
 
-// A folder whose nth call ends the process, as a kill would.
-class StopAt final : public SyncFolder {
- public:
-  StopAt(SyncFolder& real, int n) : real_(real), left_(n) {}
-  std::optional<std::vector<VdirFolder::Entry>> entries(std::string& error) override {
-    tick();
-    return real_.entries(error);
-  }
-  std::optional<std::string> read(const std::string& name, std::size_t limit) override {
-    tick();
-    return real_.read(name, limit);
-  }
-  std::optional<FileStamp> stamp(const std::string& name) override {
-    tick();
-    return real_.stamp(name);
-  }
-  std::optional<std::string> replace(const std::string& name, const std::string& bytes) override {
-    tick();
-    return real_.replace(name, bytes);
-  }
-  std::optional<std::string> remove(const std::string& name) override {
-    tick();
-    return real_.remove(name);
-  }
-  std::optional<std::string> sync() override {
-    tick();
-    return real_.sync();
-  }
-
- private:
-  void tick() {
-    if (--left_ == 0) ::_exit(10);
-  }
-  SyncFolder& real_;
-  int left_;
-};
-
 constexpr int kStopped = 10;
 constexpr int kCompleted = 11;
-
-enum class Stop { event_file, folder };
 
 // One directory of events and a folder for each stop.
 struct Scene : CommandTest {
@@ -421,22 +383,23 @@ void prepare(Scene& t, const std::string& cal) {
                   event_bytes(12, 24, 1980, "Tom")});
 }
 
-int sync_stopped_at(Scene& t, const std::string& cal, Stop where, int n) {
+// The sync in a child that ends at its nth file call, of the event file or the folder, as a
+// killed process would; the exit code tells how far it came.
+int sync_stopped_at(Scene& t, const std::string& cal, int n) {
   const pid_t child = ::fork();
   if (child == 0) {
     FaultFileSystem fault(t.ws.fs);
-    if (where == Stop::event_file) fault.stop_at(n, [] { ::_exit(kStopped); });
+    fault.stop_at(n, [] { ::_exit(kStopped); });
     std::string error;
-    const std::unique_ptr<SyncFolder> real = open_sync_folder(cal, true, error);
-    if (!real) ::_exit(1);
-    StopAt folder(*real, where == Stop::folder ? n : 0);
+    const std::unique_ptr<SyncFolder> folder = open_sync_folder(fault, cal, error);
+    if (!folder) ::_exit(1);
     Capture out, err;
     Environment env{fault, t.clock, -1, out.descriptor(), err.descriptor(), false,
                     {t.ws.dir.path(), HomeSource::option}, nullptr};
     base::OpenFiles open_files;
     eventfile::Files files(fault, open_files);
     try {
-      ::_exit(sync_events(sync_invocation(cal), env, files, folder) == 0 ? kCompleted : 1);
+      ::_exit(sync_events(sync_invocation(cal), env, files, *folder) == 0 ? kCompleted : 1);
     } catch (...) {
       ::_exit(1);
     }
@@ -455,15 +418,14 @@ TEST_F(SyncStopTest, ASyncStoppedAtAnyCallConvergesOnTheNext) {
   const std::vector<eventfile::EventRecord> expected = {
       event_record(2, 14, 1990, "Valentine"), event_record(7, 3, 1965, "Anna"),
       event_record(9, 9, 0, "New")};
-  for (const Stop where : {Stop::event_file, Stop::folder}) {
+  {
     int stops = 0;
     for (int n = 1;; ++n) {
-      SCOPED_TRACE((where == Stop::folder ? "folder call " : "event file call ") +
-                   std::to_string(n));
+      SCOPED_TRACE("call " + std::to_string(n));
       Scene t;
       const std::string cal = t.ws.dir.file("cal");
       prepare(t, cal);
-      const int ended = sync_stopped_at(t, cal, where, n);
+      const int ended = sync_stopped_at(t, cal, n);
       ASSERT_TRUE(ended == kStopped || ended == kCompleted) << ended;
       const Result next = t.run({"sync", cal});
       EXPECT_EQ(next.status, 0) << next.err;
@@ -488,7 +450,7 @@ TEST_F(SyncStopTest, ASyncStoppedAtAnyCallConvergesOnTheNext) {
       if (ended == kCompleted) break;
       ++stops;
     }
-    EXPECT_GT(stops, where == Stop::folder ? 8 : 20) << "the stops reach every step";
+    EXPECT_GT(stops, 40) << "the stops reach every step";
   }
 }
 
