@@ -13,6 +13,7 @@
 #include "base/runtime_error.h"
 #include "commands/command_test_support.h"
 #include "interchange/export.h"
+#include "testing/crash_states.h"
 #include "testing/fault_file_system.h"
 
 namespace commands {
@@ -355,6 +356,11 @@ TEST_F(SyncCommandTest, AFileChangedWhileTheSyncRunsIsTakenNextTimeNeverOverwrit
 namespace commands {
 namespace {
 
+const std::string kMeeting = phone_item("m", "20270301T090000Z", "Dentist", "");
+const std::string kQuietWithMeeting =
+    "kalendro: sync: 0 changed from the folder, 0 deleted, 0 added; 0 files written, 0 removed; "
+    "1 left alone: meeting.ics (not a yearly event)\n";
+
 constexpr int kStopped = 10;
 constexpr int kCompleted = 11;
 
@@ -379,6 +385,7 @@ void prepare(Scene& t, const std::string& cal) {
   write_file(anna, replaced(*read_file(anna), "16040703", "19650703"));
   std::filesystem::remove(cal + "/" + item_name(12, 24, 1980, "Tom"));
   write_file(cal + "/phone-1.ics", phone_item("phone-1", "19900214", "Valentine"));
+  write_file(cal + "/meeting.ics", kMeeting);
   t.write_events({event_bytes(7, 3, 0, "Anna"), event_bytes(9, 9, 0, "New"),
                   event_bytes(12, 24, 1980, "Tom")});
 }
@@ -409,49 +416,76 @@ int sync_stopped_at(Scene& t, const std::string& cal, int n) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+std::vector<eventfile::EventRecord> sorted(std::vector<eventfile::EventRecord> events) {
+  std::sort(events.begin(), events.end(), [](const auto& a, const auto& b) {
+    return eventfile::encode(a) < eventfile::encode(b);
+  });
+  return events;
+}
+
+// What prepare's changes come to, however the sync that took them was stopped: reminder.dat
+// holds each event once, the folder one file for each and the user's meeting as it was, and
+// a sync after that has nothing to do.
+void expect_converged(Scene& t, const std::string& cal) {
+  const Result next = t.run({"sync", cal});
+  EXPECT_EQ(next.status, 0) << next.err;
+  EXPECT_EQ(sorted(events_in(*t.file())),
+            sorted({event_record(2, 14, 1990, "Valentine"), event_record(7, 3, 1965, "Anna"),
+                    event_record(9, 9, 0, "New")}))
+      << next.err;
+  std::vector<std::string> summaries;
+  for (const auto& [name, seen] : seen_in(cal)) {
+    if (!name.ends_with(".ics") || name == "meeting.ics") continue;
+    const std::size_t at = seen.bytes.find("SUMMARY:") + 8;
+    summaries.push_back(seen.bytes.substr(at, seen.bytes.find('\r', at) - at));
+  }
+  std::sort(summaries.begin(), summaries.end());
+  EXPECT_EQ(summaries, (std::vector<std::string>{"Anna", "New", "Valentine"}));
+  EXPECT_EQ(read_file(cal + "/meeting.ics"), kMeeting);
+  EXPECT_EQ(t.run({"sync", cal}).err, kQuietWithMeeting);
+}
+
 class SyncStopTest : public CommandTest {};
 
-// Killed at any call of either side, the next sync finishes the work: no event lost or
-// doubled, one file per event, and a sync after that has nothing to do.
+// Killed at any call of either side, the next sync finishes the work.
 TEST_F(SyncStopTest, ASyncStoppedAtAnyCallConvergesOnTheNext) {
-  const std::vector<std::string> expected_summaries = {"Anna", "New", "Valentine"};
-  const std::vector<eventfile::EventRecord> expected = {
-      event_record(2, 14, 1990, "Valentine"), event_record(7, 3, 1965, "Anna"),
-      event_record(9, 9, 0, "New")};
-  {
-    int stops = 0;
-    for (int n = 1;; ++n) {
-      SCOPED_TRACE("call " + std::to_string(n));
-      Scene t;
-      const std::string cal = t.ws.dir.file("cal");
-      prepare(t, cal);
-      const int ended = sync_stopped_at(t, cal, n);
-      ASSERT_TRUE(ended == kStopped || ended == kCompleted) << ended;
-      const Result next = t.run({"sync", cal});
-      EXPECT_EQ(next.status, 0) << next.err;
-      std::vector<eventfile::EventRecord> events = events_in(*t.file());
-      std::sort(events.begin(), events.end(), [](const auto& a, const auto& b) {
-        return eventfile::encode(a) < eventfile::encode(b);
-      });
-      std::vector<eventfile::EventRecord> wanted = expected;
-      std::sort(wanted.begin(), wanted.end(), [](const auto& a, const auto& b) {
-        return eventfile::encode(a) < eventfile::encode(b);
-      });
-      EXPECT_EQ(events, wanted) << next.err;
-      std::vector<std::string> summaries;
-      for (const auto& [name, seen] : seen_in(cal)) {
-        if (!name.ends_with(".ics")) continue;
-        const std::size_t at = seen.bytes.find("SUMMARY:") + 8;
-        summaries.push_back(seen.bytes.substr(at, seen.bytes.find('\r', at) - at));
-      }
-      std::sort(summaries.begin(), summaries.end());
-      EXPECT_EQ(summaries, expected_summaries);
-      EXPECT_EQ(t.run({"sync", cal}).err, kQuiet);
-      if (ended == kCompleted) break;
-      ++stops;
-    }
-    EXPECT_GT(stops, 40) << "the stops reach every step";
+  int stops = 0;
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE("call " + std::to_string(n));
+    Scene t;
+    const std::string cal = t.ws.dir.file("cal");
+    prepare(t, cal);
+    const int ended = sync_stopped_at(t, cal, n);
+    ASSERT_TRUE(ended == kStopped || ended == kCompleted) << ended;
+    expect_converged(t, cal);
+    if (ended == kCompleted) break;
+    ++stops;
   }
+  EXPECT_GT(stops, 40) << "the stops reach every step";
+}
+
+// The machine stopped at any point of the sync, with whatever of its writes reached the
+// disk: the next sync finishes the work from every state that can be left.
+TEST_F(SyncStopTest, EveryCrashStateConvergesOnTheNextSync) {
+  Scene t;
+  prepare(t, t.ws.dir.file("cal"));
+  const DirectoryImage initial = image_of_directory(t.ws.dir.path());
+  CrashRecorder recorder(t.ws.fs, initial);
+  ASSERT_EQ(t.run({"sync", "cal"}, &recorder).status, 0);
+  std::int64_t states = 0;
+  for (int point = 0; point <= recorder.recorded(); ++point) {
+    states += recorder.for_each_crash_state(point, [&](const DirectoryImage& state) {
+      SCOPED_TRACE("point " + std::to_string(point));
+      Scene after;
+      const std::string cal = after.ws.dir.file("cal");
+      std::filesystem::create_directory(cal);
+      for (const auto& [name, bytes] : state) write_file(after.ws.dir.file(name), bytes);
+      expect_converged(after, cal);
+    });
+  }
+  EXPECT_GT(states, recorder.recorded());
+  std::cout << "sync: " << recorder.recorded() + 1 << " crash points, " << states
+            << " crash states\n";
 }
 
 }  // namespace
