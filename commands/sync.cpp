@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <unordered_map>
 
 #include "base/quote.h"
 #include "commands/event_store.h"
@@ -122,14 +123,24 @@ void judge_item(FolderFile& file, const std::string& bytes, const interchange::I
   file.event = result.events.front();
 }
 
+// What the state knows of each name, found in constant time: a quiet sync looks up every
+// file of the folder.
 template <typename Known>
-const Known* known_as(const std::vector<Known>& known, const std::string& name,
-                      const FileStamp& stamp) {
-  for (const Known& k : known) {
-    if (k.name == name) return k.stamp == stamp ? &k : nullptr;
+class KnownFiles {
+ public:
+  explicit KnownFiles(const std::vector<Known>& known) {
+    by_name_.reserve(known.size());
+    for (const Known& k : known) by_name_.emplace(k.name, &k);
   }
-  return nullptr;
-}
+  // The file as the state knows it, when it still has the stamp it had then.
+  const Known* unchanged(const std::string& name, const FileStamp& stamp) const {
+    const auto found = by_name_.find(name);
+    return found != by_name_.end() && found->second->stamp == stamp ? found->second : nullptr;
+  }
+
+ private:
+  std::unordered_map<std::string, const Known*> by_name_;
+};
 
 // The calendar folder's items, each read only when it is not as the state last saw it.
 std::optional<std::string> read_items(SyncFolder& folder, const std::optional<SyncState>& state,
@@ -139,14 +150,14 @@ std::optional<std::string> read_items(SyncFolder& folder, const std::optional<Sy
   const auto entries = folder.entries(error);
   if (!entries) return error;
   const std::vector<SyncedFile> none;
-  const std::vector<SyncedFile>& known = state ? state->files : none;
+  const KnownFiles<SyncedFile> known(state ? state->files : none);
   for (const Folder::Entry& e : *entries) {
     input.taken_names.push_back(e.name);
     if (!is_candidate(e.name)) continue;
     FolderFile& file = input.files.emplace_back();
     file.name = e.name;
     file.stamp = stamp_of(e);
-    if (const SyncedFile* was = known_as(known, e.name, file.stamp)) {
+    if (const SyncedFile* was = known.unchanged(e.name, file.stamp)) {
       file.unread = true;
       file.digest = was->digest;
       file.event = was->event;
@@ -179,19 +190,20 @@ std::optional<std::string> read_contacts(eventfile::FileSystem& fs, const std::s
   const auto entries = folder->entries(error);
   if (!entries) return base::quoted(path) + ": " + error;
   input.contact_folders.push_back(path);
-  std::vector<SyncedContact> known;
+  std::vector<SyncedContact> of_folder;
   if (state) {
     for (const SyncedContact& c : state->contacts) {
-      if (c.folder == path) known.push_back(c);
+      if (c.folder == path) of_folder.push_back(c);
     }
   }
+  const KnownFiles<SyncedContact> known(of_folder);
   for (const Folder::Entry& e : *entries) {
     if (e.name.starts_with('.') || !has_extension(e.name, ".vcf") || !e.regular) continue;
     ContactFile& contact = input.contacts.emplace_back();
     contact.folder = path;
     contact.name = e.name;
     contact.stamp = stamp_of(e);
-    if (const SyncedContact* was = known_as(known, e.name, contact.stamp)) {
+    if (const SyncedContact* was = known.unchanged(e.name, contact.stamp)) {
       contact.unread = true;
       contact.digest = was->digest;
       contact.events = was->events;
