@@ -12,10 +12,14 @@ sizes=("$@")
 [[ ${#sizes[@]} -gt 0 ]] || sizes=(1000 10000)
 
 # Best of 3 in ms and the peak KiB of `kalendro sync` in a fresh copy of $1 that $2 prepares.
+# A copy's files have new inodes, which the state tells from the ones it saw: a copy of a
+# synced folder is synced once more, untimed, before it is changed.
 timed_sync() {
   local from=$1 prepare=$2 best="" kib=0
   for run in 1 2 3 4; do
     rm -rf "$work/run" && cp -a "$from" "$work/run"
+    [[ -e "$work/run/cal/.kalendro-sync" ]] &&
+      "$kalendro" -C "$work/run" sync "$work/run/cal" 2>/dev/null
     "$prepare" "$work/run"
     if ((run == 4)); then
       /usr/bin/time -f '%M' -o "$work/time" \
@@ -57,7 +61,9 @@ for n in "${sizes[@]}"; do
   cp -a "$base" "$synced"
   "$kalendro" -C "$synced" sync "$synced/cal" 2>/dev/null
   printf '%-8s %-36s %s\n' "$n" "nothing changed" "$(timed_sync "$synced" nothing)"
-  printf '%-8s %-36s %s\n' "$n" "ls -f of the folder" "$(measure ls -f "$synced/cal")"
+  printf '%-8s %-36s %s\n' "$n" "ls -f of the folder (names)" "$(measure ls -f "$synced/cal")"
+  printf '%-8s %-36s %s\n' "$n" "ls -l of the folder (names, stats)" \
+    "$(measure ls -l "$synced/cal")"
   printf '%-8s %-36s %s\n' "$n" "10 changes" "$(timed_sync "$synced" ten_changes)"
   rm -rf "$base" "$synced"
 done
