@@ -464,6 +464,36 @@ TEST_F(SyncStopTest, ASyncStoppedAtAnyCallConvergesOnTheNext) {
   EXPECT_GT(stops, 40) << "the stops reach every step";
 }
 
+// Any write, sync or rename that fails, of the event file or the folder: the sync says so
+// and exits 1, and the next one finishes the work.
+TEST_F(SyncStopTest, AFailedCallFailsTheSyncAndTheNextConverges) {
+  using Call = FaultFileSystem::Call;
+  for (const Call call : {Call::write, Call::sync, Call::rename, Call::sync_directory}) {
+    int failures = 0;
+    for (int n = 1;; ++n) {
+      SCOPED_TRACE("call kind " + std::to_string(static_cast<int>(call)) + ", number " +
+                   std::to_string(n));
+      Scene t;
+      const std::string cal = t.ws.dir.file("cal");
+      prepare(t, cal);
+      FaultFileSystem fault(t.ws.fs);
+      fault.fail_at(call, n, EIO);
+      const Result failed = t.run({"sync", cal}, &fault);
+      const bool reached = fault.calls_of(call) >= n;
+      if (reached) {
+        EXPECT_EQ(failed.status, 1) << failed.err;
+        EXPECT_NE(failed.err.find("Input/output error"), std::string::npos) << failed.err;
+        ++failures;
+      } else {
+        EXPECT_EQ(failed.status, 0) << failed.err;
+      }
+      expect_converged(t, cal);
+      if (!reached) break;
+    }
+    EXPECT_GT(failures, 0);
+  }
+}
+
 // The machine stopped at any point of the sync, with whatever of its writes reached the
 // disk: the next sync finishes the work from every state that can be left.
 TEST_F(SyncStopTest, EveryCrashStateConvergesOnTheNextSync) {
