@@ -144,8 +144,7 @@ class KnownFiles {
 
 // The calendar folder's items, each read only when it is not as the state last saw it.
 std::optional<std::string> read_items(SyncFolder& folder, const std::optional<SyncState>& state,
-                                      const interchange::ImportOptions& options,
-                                      SyncInput& input) {
+                                      const interchange::ImportOptions& options, SyncInput& input) {
   std::string error;
   const auto entries = folder.entries(error);
   if (!entries) return error;
@@ -221,8 +220,8 @@ std::optional<std::string> read_contacts(eventfile::FileSystem& fs, const std::s
 }
 
 // The text of the file for `write`: the export's own for that event and occurrence.
-std::string item_text(const FileWrite& write, const interchange::IcsFrame& frame,
-                      std::time_t now, std::optional<long> alarm) {
+std::string item_text(const FileWrite& write, const interchange::IcsFrame& frame, std::time_t now,
+                      std::optional<long> alarm) {
   std::string text;
   const std::vector<EventRecord> copies(static_cast<std::size_t>(write.occurrence), write.event);
   interchange::each_ics_event(interchange::records_of(copies), now, alarm,
@@ -237,12 +236,12 @@ std::string count_text(std::size_t count, std::string_view what) {
 }
 
 std::string summary_of(const SyncPlan& plan, std::size_t written, std::size_t removed) {
-  std::string text = "sync: " + count_text(static_cast<std::size_t>(plan.changed),
-                                           "changed from the folder, ") +
-                     count_text(static_cast<std::size_t>(plan.deleted), "deleted, ") +
-                     count_text(static_cast<std::size_t>(plan.added), "added; ") +
-                     count_text(written, written == 1 ? "file written, " : "files written, ") +
-                     count_text(removed, "removed");
+  std::string text =
+      "sync: " + count_text(static_cast<std::size_t>(plan.changed), "changed from the folder, ") +
+      count_text(static_cast<std::size_t>(plan.deleted), "deleted, ") +
+      count_text(static_cast<std::size_t>(plan.added), "added; ") +
+      count_text(written, written == 1 ? "file written, " : "files written, ") +
+      count_text(removed, "removed");
   if (!plan.left_alone.empty()) {
     text.append("; ").append(count_text(plan.left_alone.size(), "left alone: "));
     for (std::size_t i = 0; i < plan.left_alone.size(); ++i) {
@@ -299,98 +298,137 @@ int sync_events(const Invocation& invocation, Environment& env, eventfile::Files
   return sync_events(invocation, env, files, *folder);
 }
 
-int sync_events(const Invocation& invocation, Environment& env, eventfile::Files& files,
-                SyncFolder& folder) {
-  eventfile::FileSystem& typed =
-      env.typed_names != nullptr ? *env.typed_names : files.file_system();
-  const base::Date today = env.clock.today();
-  const interchange::ImportOptions options{today.year, today.month, today.day, false};
-  const auto fail = [&](const std::string& name, const std::string& why) {
-    complain(env, base::quoted(name) + ": " + why);
-    return kFailed;
-  };
-  const std::string shown = invocation.output;
-  const std::string state_name(kSyncStateName);
+namespace {
 
-  SyncInput input;
-  const std::optional<std::string> state_bytes = folder.read(state_name, kMostStateBytes);
-  input.state = state_bytes ? decode_state(*state_bytes) : std::nullopt;
-  if (state_bytes && !input.state) {
-    complain(env, "sync: " + base::quoted(shown) +
-                      ": the state of the last sync is damaged; files matched by content");
-  }
-  for (const std::string& contacts : invocation.contacts) {
-    if (const auto why = read_contacts(typed, contacts, input.state, options, input)) {
-      complain(env, *why);
-      return kFailed;
-    }
-  }
-  // Held until the end, so that no other change of the events comes in between.
-  const bool existed = event_file_exists(files);
-  std::optional<eventfile::FileChange> lock;
-  if (existed && !invocation.dry_run) lock.emplace(files, eventfile::kEventFileName);
-  if (existed) for_each_event(files, [&](std::int64_t, const EventRecord& e) {
-      input.events.push_back(e);
-    });
-  if (const auto why = read_items(folder, input.state, options, input)) return fail(shown, *why);
+// One sync, step by step: the two sides read, the plan made, then reminder.dat replaced,
+// the folder's files written and removed, and last the state that names them.
+class SyncRun {
+ public:
+  SyncRun(const Invocation& invocation, Environment& env, eventfile::Files& files,
+          SyncFolder& folder)
+      : invocation_(invocation), env_(env), files_(files), folder_(folder) {}
 
-  SyncPlan plan = plan_sync(input);
-  for (const std::string& note : plan.notes) complain(env, "sync: " + note);
-  if (invocation.dry_run) {
-    Output out(env.output);
-    for (const std::string& step : plan.steps) out.write(step + "\n");
-    if (!out.finish(env.error)) return kFailed;
-    complain(env, summary_of(plan, plan.writes.size(), plan.removals.size()) +
-                      " (a dry run: nothing changed)");
+  int run() {
+    if (!read_sides()) return kFailed;
+    SyncPlan plan = plan_sync(input_);
+    for (const std::string& note : plan.notes) complain(env_, "sync: " + note);
+    if (invocation_.dry_run) return show(plan);
+    if (plan.events_changed && !replace_events(plan)) return kFailed;
+    lock_.reset();
+    std::size_t written = 0, removed = 0;
+    if (!change_folder(plan, written, removed)) return kFailed;
+    complain(env_, summary_of(plan, written, removed));
     return kDone;
   }
 
-  if (plan.events_changed) {
-    if (!lock) {
-      lock.emplace(files, eventfile::kEventFileName);
-      if (lock->old_length() != 0) {
+ private:
+  bool fail(const std::string& name, const std::string& why) {
+    complain(env_, base::quoted(name) + ": " + why);
+    return false;
+  }
+
+  bool read_sides() {
+    eventfile::FileSystem& typed =
+        env_.typed_names != nullptr ? *env_.typed_names : files_.file_system();
+    const base::Date today = env_.clock.today();
+    const interchange::ImportOptions options{today.year, today.month, today.day, false};
+    const std::optional<std::string> state = folder_.read(state_name_, kMostStateBytes);
+    input_.state = state ? decode_state(*state) : std::nullopt;
+    if (state && !input_.state) {
+      complain(env_, "sync: " + base::quoted(invocation_.output) +
+                         ": the state of the last sync is damaged; files matched by content");
+    }
+    for (const std::string& contacts : invocation_.contacts) {
+      if (const auto why = read_contacts(typed, contacts, input_.state, options, input_)) {
+        complain(env_, *why);
+        return false;
+      }
+    }
+    // Held until reminder.dat is replaced, so that no other change comes in between.
+    existed_ = event_file_exists(files_);
+    if (existed_ && !invocation_.dry_run) lock_.emplace(files_, eventfile::kEventFileName);
+    if (existed_) {
+      for_each_event(files_,
+                     [&](std::int64_t, const EventRecord& e) { input_.events.push_back(e); });
+    }
+    if (const auto why = read_items(folder_, input_.state, options, input_)) {
+      return fail(invocation_.output, *why);
+    }
+    return true;
+  }
+
+  int show(const SyncPlan& plan) {
+    Output out(env_.output);
+    for (const std::string& step : plan.steps) out.write(step + "\n");
+    if (!out.finish(env_.error)) return kFailed;
+    complain(env_, summary_of(plan, plan.writes.size(), plan.removals.size()) +
+                       " (a dry run: nothing changed)");
+    return kDone;
+  }
+
+  bool replace_events(const SyncPlan& plan) {
+    if (!lock_) {
+      lock_.emplace(files_, eventfile::kEventFileName);
+      if (lock_->old_length() != 0) {
         return fail(std::string(eventfile::kEventFileName),
                     "made by another program meanwhile; nothing changed");
       }
     }
-    lock->copy(0, eventfile::kRecordSize);  // record 1 is other programs' to keep
-    for (const EventRecord& e : plan.events) lock->append(eventfile::encode(e));
-    lock->commit();
+    lock_->copy(0, eventfile::kRecordSize);  // record 1 is other programs' to keep
+    for (const EventRecord& e : plan.events) lock_->append(eventfile::encode(e));
+    lock_->commit();
+    return true;
   }
-  lock.reset();
-  const interchange::IcsFrame frame = interchange::ics_frame();
-  std::vector<SyncedFile> written_files;
-  for (const FileWrite& write : plan.writes) {
-    if (folder.stamp(write.name)) continue;  // made meanwhile: its event gets a file next time
-    const std::string text = item_text(write, frame, env.clock.now(), invocation.alarm_seconds);
-    if (const auto why = folder.replace(write.name, text)) return fail(write.name, *why);
-    written_files.push_back({write.name, {}, digest_of(text), write.event});
-  }
-  const std::size_t written = written_files.size();
-  std::size_t removed = 0;
-  for (const FileRemoval& removal : plan.removals) {
-    if (folder.stamp(removal.name) != removal.was.stamp) {
-      plan.state.files.push_back(removal.was);  // changed meanwhile: judged next time
-      continue;
+
+  bool change_folder(SyncPlan& plan, std::size_t& written, std::size_t& removed) {
+    const interchange::IcsFrame frame = interchange::ics_frame();
+    std::vector<SyncedFile> written_files;
+    for (const FileWrite& write : plan.writes) {
+      if (folder_.stamp(write.name)) continue;  // made meanwhile: its event gets a file next time
+      const std::string text = item_text(write, frame, env_.clock.now(), invocation_.alarm_seconds);
+      if (const auto why = folder_.replace(write.name, text)) return fail(write.name, *why);
+      written_files.push_back({write.name, {}, digest_of(text), write.event});
     }
-    if (const auto why = folder.remove(removal.name)) return fail(removal.name, *why);
-    ++removed;
+    written = written_files.size();
+    for (const FileRemoval& removal : plan.removals) {
+      if (folder_.stamp(removal.name) != removal.was.stamp) {
+        plan.state.files.push_back(removal.was);  // changed meanwhile: judged next time
+        continue;
+      }
+      if (const auto why = folder_.remove(removal.name)) return fail(removal.name, *why);
+      ++removed;
+    }
+    // The items are in place and lasting before the state that names them.
+    if (written > 0 || removed > 0) {
+      if (const auto why = folder_.commit()) return fail(invocation_.output, *why);
+    }
+    for (SyncedFile& file : written_files) {
+      file.stamp = folder_.stamp(file.name).value_or(FileStamp{});
+      plan.state.files.push_back(std::move(file));
+    }
+    if (!plan.state_changed) return true;
+    if (const auto why = folder_.replace(state_name_, encode_state(plan.state))) {
+      return fail(state_name_, *why);
+    }
+    if (const auto why = folder_.commit()) return fail(invocation_.output, *why);
+    return true;
   }
-  // The items are in place and lasting before the state that names them.
-  if (written > 0 || removed > 0) {
-    if (const auto why = folder.commit()) return fail(shown, *why);
-  }
-  for (SyncedFile& file : written_files) {
-    file.stamp = folder.stamp(file.name).value_or(FileStamp{});
-    plan.state.files.push_back(std::move(file));
-  }
-  if (plan.state_changed) {
-    if (const auto why = folder.replace(state_name, encode_state(plan.state)))
-      return fail(state_name, *why);
-    if (const auto why = folder.commit()) return fail(shown, *why);
-  }
-  complain(env, summary_of(plan, written, removed));
-  return kDone;
+
+  const Invocation& invocation_;
+  Environment& env_;
+  eventfile::Files& files_;
+  SyncFolder& folder_;
+  const std::string state_name_{kSyncStateName};
+  SyncInput input_;
+  bool existed_ = false;
+  std::optional<eventfile::FileChange> lock_;
+};
+
+}  // namespace
+
+int sync_events(const Invocation& invocation, Environment& env, eventfile::Files& files,
+                SyncFolder& folder) {
+  return SyncRun(invocation, env, files, folder).run();
 }
 
 }  // namespace commands

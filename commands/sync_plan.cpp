@@ -167,8 +167,8 @@ void Planner::contacts() {
     plan.state_changed = true;
     int moved = 0;
     for (const EventRecord& e : was.events) {
-      const bool same = now != nullptr && std::find(now->events.begin(), now->events.end(), e) !=
-                                              now->events.end();
+      const bool same = now != nullptr &&
+                        std::find(now->events.begin(), now->events.end(), e) != now->events.end();
       if (same) continue;
       if (const auto i = slots.find(e)) {
         slots.remove(*i);

@@ -50,6 +50,21 @@ ContactFile contact(const std::string& name, Events events, std::uint64_t digest
   return {"book", name, {digest, 0, 0}, false, digest, std::move(events)};
 }
 
+std::string counts_of(const SyncPlan& plan) {
+  std::string text;
+  const auto count = [&](std::size_t n, const char* one, const char* many) {
+    if (n == 0) return;
+    text.append(text.empty() ? "" : ", ").append(std::to_string(n)).append(" ");
+    text.append(n == 1 ? one : many);
+  };
+  count(static_cast<std::size_t>(plan.changed), "changed", "changed");
+  count(static_cast<std::size_t>(plan.deleted), "deleted", "deleted");
+  count(static_cast<std::size_t>(plan.added), "added", "added");
+  count(plan.left_alone.size(), "left alone", "left alone");
+  count(plan.notes.size(), "note", "notes");
+  return text;
+}
+
 struct Case {
   const char* name;
   Events events;
@@ -58,70 +73,173 @@ struct Case {
   Events after;
   std::vector<std::string> written;
   std::vector<std::string> removed;
-  int changed = 0, deleted = 0, added = 0;
-  std::size_t left_alone = 0, notes = 0;
+  // What the plan counts, those that are not 0: "1 changed, 2 added, 1 left alone, 1 note".
+  std::string counts = "";
   std::vector<std::string> extra_names = {};
 };
 
 TEST(SyncPlanTest, BothDirections) {
   const std::string anna = file_of(kAnna), tom = file_of(kTom);
   const Case cases[] = {
-      {"first sync: every event gets its file", {kAnna, kTom}, std::nullopt, {},
-       {kAnna, kTom}, {anna, tom}, {}},
-      {"a lost state: files matched by content, the rest added, nothing doubled",
-       {kAnna, kTom}, std::nullopt, {present(anna, kAnna), present("phone.ics", kPhone)},
-       {kPhone, kAnna, kTom}, {tom}, {}, 0, 0, 1},
-      {"in step", {kAnna}, std::vector{known(anna, kAnna)}, {present(anna, kAnna)}, {kAnna}, {},
+      {"first sync: every event gets its file",
+       {kAnna, kTom},
+       std::nullopt,
+       {},
+       {kAnna, kTom},
+       {anna, tom},
        {}},
-      {"an edit there moves its event to its sorted place", {kWedding, kTom},
+      {"a lost state: files matched by content, the rest added, nothing doubled",
+       {kAnna, kTom},
+       std::nullopt,
+       {present(anna, kAnna), present("phone.ics", kPhone)},
+       {kPhone, kAnna, kTom},
+       {tom},
+       {},
+       "1 added"},
+      {"in step",
+       {kAnna},
+       std::vector{known(anna, kAnna)},
+       {present(anna, kAnna)},
+       {kAnna},
+       {},
+       {}},
+      {"an edit there moves its event to its sorted place",
+       {kWedding, kTom},
        std::vector{known(tom, kTom), known("w.ics", kWedding)},
-       {present(tom, kPhone, 2), present("w.ics", kWedding)}, {kPhone, kWedding}, {}, {}, 1},
-      {"a year given there", {kAnna}, std::vector{known(anna, kAnna)},
-       {present(anna, kAnnaYear, 2)}, {kAnnaYear}, {}, {}, 1},
-      {"an edit that only restamps the file changes no event", {kAnna},
-       std::vector{known(anna, kAnna)}, {present(anna, kAnna, 2)}, {kAnna}, {}, {}},
-      {"removed there: its event deleted", {kAnna, kTom},
-       std::vector{known(anna, kAnna), known(tom, kTom)}, {present(tom, kTom)}, {kTom}, {}, {},
-       0, 1},
-      {"deleted here: its file removed", {kTom},
+       {present(tom, kPhone, 2), present("w.ics", kWedding)},
+       {kPhone, kWedding},
+       {},
+       {},
+       "1 changed"},
+      {"a year given there",
+       {kAnna},
+       std::vector{known(anna, kAnna)},
+       {present(anna, kAnnaYear, 2)},
+       {kAnnaYear},
+       {},
+       {},
+       "1 changed"},
+      {"an edit that only restamps the file changes no event",
+       {kAnna},
+       std::vector{known(anna, kAnna)},
+       {present(anna, kAnna, 2)},
+       {kAnna},
+       {},
+       {}},
+      {"removed there: its event deleted",
+       {kAnna, kTom},
        std::vector{known(anna, kAnna), known(tom, kTom)},
-       {present(anna, kAnna), present(tom, kTom)}, {kTom}, {}, {anna}},
-      {"changed here: the old file goes, the new event gets one", {kTomMoved},
-       std::vector{known(tom, kTom)}, {present(tom, kTom)}, {kTomMoved}, {file_of(kTomMoved)},
+       {present(tom, kTom)},
+       {kTom},
+       {},
+       {},
+       "1 deleted"},
+      {"deleted here: its file removed",
+       {kTom},
+       std::vector{known(anna, kAnna), known(tom, kTom)},
+       {present(anna, kAnna), present(tom, kTom)},
+       {kTom},
+       {},
+       {anna}},
+      {"changed here: the old file goes, the new event gets one",
+       {kTomMoved},
+       std::vector{known(tom, kTom)},
+       {present(tom, kTom)},
+       {kTomMoved},
+       {file_of(kTomMoved)},
        {tom}},
-      {"deleted here and edited there: the edit kept as an event", {},
-       std::vector{known(anna, kAnna)}, {present(anna, kAnnaYear, 2)}, {kAnnaYear}, {}, {}, 0, 0,
-       1, 0, 1},
-      {"changed on both sides: both kept", {kTomMoved}, std::vector{known(tom, kTom)},
-       {present(tom, kPhone, 2)}, {kPhone, kTomMoved}, {file_of(kTomMoved)}, {}, 0, 0, 1, 0, 1},
+      {"deleted here and edited there: the edit kept as an event",
+       {},
+       std::vector{known(anna, kAnna)},
+       {present(anna, kAnnaYear, 2)},
+       {kAnnaYear},
+       {},
+       {},
+       "1 added, 1 note"},
+      {"changed on both sides: both kept",
+       {kTomMoved},
+       std::vector{known(tom, kTom)},
+       {present(tom, kPhone, 2)},
+       {kPhone, kTomMoved},
+       {file_of(kTomMoved)},
+       {},
+       "1 added, 1 note"},
       {"both removed", {}, std::vector{known(anna, kAnna)}, {}, {}, {}, {}},
-      {"a phone's new yearly event keeps its file", {kAnna}, std::vector{known(anna, kAnna)},
-       {present(anna, kAnna), present("x1.ics", kPhone)}, {kPhone, kAnna}, {}, {}, 0, 0, 1},
-      {"a meeting is left alone and blocks nothing", {kAnna, kTom},
-       std::vector{known(anna, kAnna)}, {present(anna, kAnna), refused("m.ics", "one-off")},
-       {kAnna, kTom}, {tom}, {}, 0, 0, 0, 1},
-      {"a file of ours that became a meeting keeps its event and gets no second file", {kAnna},
-       std::vector{known(anna, kAnna)}, {refused(anna, "not a yearly event")}, {kAnna}, {}, {}, 0,
-       0, 0, 1},
-      {"two files claiming one UID: both left alone", {},
-       std::vector<SyncedFile>{}, {present("a.ics", kPhone), [] {
-         FolderFile f = present("b.ics", kWedding);
-         f.uid = "a";
-         return f;
-       }()},
-       {}, {}, {}, 0, 0, 0, 2},
-      {"a sync stopped after reminder.dat took the edit: no second copy", {kAnnaYear},
-       std::vector{known(anna, kAnna)}, {present(anna, kAnnaYear, 2)}, {kAnnaYear}, {}, {}},
-      {"a sync stopped after writing a file: the file is matched, not added", {kAnna, kTom},
-       std::vector{known(anna, kAnna)}, {present(anna, kAnna), present(tom, kTom)},
-       {kAnna, kTom}, {}, {}},
-      {"identical events get a file each", {kTom, kTom}, std::nullopt, {}, {kTom, kTom},
-       {tom, file_of(kTom, 2)}, {}},
-      {"a name taken by someone else's file: the next occurrence", {kTom},
-       std::vector<SyncedFile>{}, {refused(tom, "not a yearly event")}, {kTom},
-       {file_of(kTom, 2)}, {}, 0, 0, 0, 1},
-      {"a name taken by a hidden file", {kTom}, std::vector<SyncedFile>{}, {}, {kTom},
-       {file_of(kTom, 2)}, {}, 0, 0, 0, 0, 0, {tom}},
+      {"a phone's new yearly event keeps its file",
+       {kAnna},
+       std::vector{known(anna, kAnna)},
+       {present(anna, kAnna), present("x1.ics", kPhone)},
+       {kPhone, kAnna},
+       {},
+       {},
+       "1 added"},
+      {"a meeting is left alone and blocks nothing",
+       {kAnna, kTom},
+       std::vector{known(anna, kAnna)},
+       {present(anna, kAnna), refused("m.ics", "one-off")},
+       {kAnna, kTom},
+       {tom},
+       {},
+       "1 left alone"},
+      {"a file of ours that became a meeting keeps its event and gets no second file",
+       {kAnna},
+       std::vector{known(anna, kAnna)},
+       {refused(anna, "not a yearly event")},
+       {kAnna},
+       {},
+       {},
+       "1 left alone"},
+      {"two files claiming one UID: both left alone",
+       {},
+       std::vector<SyncedFile>{},
+       {present("a.ics", kPhone),
+        [] {
+          FolderFile f = present("b.ics", kWedding);
+          f.uid = "a";
+          return f;
+        }()},
+       {},
+       {},
+       {},
+       "2 left alone"},
+      {"a sync stopped after reminder.dat took the edit: no second copy",
+       {kAnnaYear},
+       std::vector{known(anna, kAnna)},
+       {present(anna, kAnnaYear, 2)},
+       {kAnnaYear},
+       {},
+       {}},
+      {"a sync stopped after writing a file: the file is matched, not added",
+       {kAnna, kTom},
+       std::vector{known(anna, kAnna)},
+       {present(anna, kAnna), present(tom, kTom)},
+       {kAnna, kTom},
+       {},
+       {}},
+      {"identical events get a file each",
+       {kTom, kTom},
+       std::nullopt,
+       {},
+       {kTom, kTom},
+       {tom, file_of(kTom, 2)},
+       {}},
+      {"a name taken by someone else's file: the next occurrence",
+       {kTom},
+       std::vector<SyncedFile>{},
+       {refused(tom, "not a yearly event")},
+       {kTom},
+       {file_of(kTom, 2)},
+       {},
+       "1 left alone"},
+      {"a name taken by a hidden file",
+       {kTom},
+       std::vector<SyncedFile>{},
+       {},
+       {kTom},
+       {file_of(kTom, 2)},
+       {},
+       "",
+       {tom}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -143,11 +261,7 @@ TEST(SyncPlanTest, BothDirections) {
     std::vector<std::string> removed;
     for (const FileRemoval& r : plan.removals) removed.push_back(r.name);
     EXPECT_EQ(removed, c.removed);
-    EXPECT_EQ(plan.changed, c.changed);
-    EXPECT_EQ(plan.deleted, c.deleted);
-    EXPECT_EQ(plan.added, c.added);
-    EXPECT_EQ(plan.left_alone.size(), c.left_alone);
-    EXPECT_EQ(plan.notes.size(), c.notes);
+    EXPECT_EQ(counts_of(plan), c.counts);
   }
 }
 
@@ -187,19 +301,47 @@ struct ContactCase {
 TEST(SyncPlanTest, Contacts) {
   const SyncedContact anna{"book", "anna.vcf", {1, 0, 0}, 1, {kAnna}};
   const ContactCase cases[] = {
-      {"a new contact's birthday added", {kTom}, {}, {contact("anna.vcf", {kAnna})}, {"book"},
+      {"a new contact's birthday added",
+       {kTom},
+       {},
+       {contact("anna.vcf", {kAnna})},
+       {"book"},
        {kAnna, kTom}},
-      {"as import: an event already there is not added again", {kAnna}, {},
-       {contact("anna.vcf", {kAnna})}, {"book"}, {kAnna}},
-      {"a birthday changed there moves its event: one, not two", {kAnna, kTom}, {anna},
-       {contact("anna.vcf", {kAnnaYear}, 2)}, {"book"}, {kAnnaYear, kTom}, 1},
-      {"a contact removed there removes its events", {kAnna, kTom}, {anna}, {}, {"book"},
-       {kTom}, 1},
-      {"an event of a contact changed here too is kept and said", {kWedding}, {anna},
-       {contact("anna.vcf", {kAnnaYear}, 2)}, {"book"}, {kWedding, kAnnaYear}, 2},
+      {"as import: an event already there is not added again",
+       {kAnna},
+       {},
+       {contact("anna.vcf", {kAnna})},
+       {"book"},
+       {kAnna}},
+      {"a birthday changed there moves its event: one, not two",
+       {kAnna, kTom},
+       {anna},
+       {contact("anna.vcf", {kAnnaYear}, 2)},
+       {"book"},
+       {kAnnaYear, kTom},
+       1},
+      {"a contact removed there removes its events",
+       {kAnna, kTom},
+       {anna},
+       {},
+       {"book"},
+       {kTom},
+       1},
+      {"an event of a contact changed here too is kept and said",
+       {kWedding},
+       {anna},
+       {contact("anna.vcf", {kAnnaYear}, 2)},
+       {"book"},
+       {kWedding, kAnnaYear},
+       2},
       {"an address book not named this time is not followed", {kAnna}, {anna}, {}, {}, {kAnna}},
-      {"stopped after reminder.dat took the change: nothing doubled", {kAnnaYear}, {anna},
-       {contact("anna.vcf", {kAnnaYear}, 2)}, {"book"}, {kAnnaYear}, 2},
+      {"stopped after reminder.dat took the change: nothing doubled",
+       {kAnnaYear},
+       {anna},
+       {contact("anna.vcf", {kAnnaYear}, 2)},
+       {"book"},
+       {kAnnaYear},
+       2},
   };
   for (const ContactCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -218,15 +360,13 @@ TEST(SyncPlanTest, Contacts) {
 
 // The events a sync adds land where the add screen would put them one after the other.
 TEST(SyncPlanTest, AddedEventsGoWhereAddingPutsThem) {
-  const Events before = {test_support::event_record(1, 1, 0, "a"),
-                         test_support::event_record(3, 1, 0, "b"),
-                         test_support::event_record(3, 1, 0, "c"),
-                         test_support::event_record(9, 9, 0, "d")};
-  const Events added = {test_support::event_record(3, 1, 0, "new 1"),
-                        test_support::event_record(2, 1, 0, "new 2"),
-                        test_support::event_record(3, 1, 0, "new 3"),
-                        test_support::event_record(12, 31, 0, "new 4"),
-                        test_support::event_record(1, 1, 0, "new 5")};
+  const Events before = {
+      test_support::event_record(1, 1, 0, "a"), test_support::event_record(3, 1, 0, "b"),
+      test_support::event_record(3, 1, 0, "c"), test_support::event_record(9, 9, 0, "d")};
+  const Events added = {
+      test_support::event_record(3, 1, 0, "new 1"), test_support::event_record(2, 1, 0, "new 2"),
+      test_support::event_record(3, 1, 0, "new 3"), test_support::event_record(12, 31, 0, "new 4"),
+      test_support::event_record(1, 1, 0, "new 5")};
   test_support::Workspace w;
   for (const EventRecord& e : before) {
     eventfile::insert_sorted(w.files, e.month, e.day, e.year, eventfile::description_text(e));

@@ -115,7 +115,8 @@ std::optional<SyncState> decode_state(std::string_view text) {
   if (last == std::string_view::npos) return std::nullopt;
   const std::string_view body = text.substr(0, last + 1);
   const std::string_view end = text.substr(last + 1, text.size() - last - 2);
-  if (!end.starts_with(kEnd) || number_of<std::uint64_t>(end.substr(kEnd.size())) != digest_of(body))
+  if (!end.starts_with(kEnd) ||
+      number_of<std::uint64_t>(end.substr(kEnd.size())) != digest_of(body))
     return std::nullopt;
   SyncState state;
   for (std::size_t start = kHeader.size(); start < body.size();) {

@@ -10,10 +10,15 @@ namespace {
 SyncState sample() {
   SyncState state;
   // Names may hold anything a file name can, tabs and newlines included.
-  state.files.push_back({"a\tb\nc.ics", {245, 1799083305439526315, 17}, 0xfedcba9876543210ull,
+  state.files.push_back({"a\tb\nc.ics",
+                         {245, 1799083305439526315, 17},
+                         0xfedcba9876543210ull,
                          test_support::event_record(7, 3, 0, "Anna birthday")});
   state.files.push_back({"x.ics", {1, -5, 0}, 0, test_support::event_record(12, 31, 1999, "")});
-  state.contacts.push_back({"/home/a/contacts", "anna.vcf", {9, 8, 7}, 42,
+  state.contacts.push_back({"/home/a/contacts",
+                            "anna.vcf",
+                            {9, 8, 7},
+                            42,
                             {test_support::event_record(7, 3, 1965, "Anna"),
                              test_support::event_record(5, 1, 0, "Wedding")}});
   state.contacts.push_back({"c", "none.vcf", {}, 1, {}});

@@ -46,7 +46,8 @@ std::string item_name(int month, int day, int year, std::string_view text) {
 // A calendar item as a phone writes it.
 std::string phone_item(std::string_view uid, std::string_view start, std::string_view summary,
                        std::string_view rule = "RRULE:FREQ=YEARLY\r\n") {
-  return std::string("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Phone//EN\r\nBEGIN:VEVENT\r\nUID:")
+  return std::string(
+             "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Phone//EN\r\nBEGIN:VEVENT\r\nUID:")
       .append(uid)
       .append("\r\nDTSTART;VALUE=DATE:")
       .append(start)
@@ -172,12 +173,16 @@ TEST_F(SyncCommandTest, AFolderItCannotKeepFailsInOneLineAndChangesNothing) {
   };
   const Case cases[] = {
       {"a file", {"sync", ws.dir.file("plain")}, 1, ws.dir.file("plain") + ": not a folder"},
-      {"missing", {"sync", ws.dir.file("none")}, 1,
+      {"missing",
+       {"sync", ws.dir.file("none")},
+       1,
        ws.dir.file("none") + ": No such file or directory"},
       {"another user's", {"sync", others}, 1, others + ": another user's folder; not synced"},
       {"no folder", {"sync"}, 2, "sync: too few arguments"},
       {"two folders", {"sync", cal, cal}, 2, "sync: too many arguments"},
-      {"a bad alarm", {"sync", cal, "--alarm", "soon"}, 2,
+      {"a bad alarm",
+       {"sync", cal, "--alarm", "soon"},
+       2,
        "sync: --alarm takes an offset such as 9h, -15h or -1d, not 'soon'"},
   };
   for (const Case& c : cases) {
@@ -211,17 +216,17 @@ TEST_F(SyncCommandTest, ItemsItCannotTakeAreLeftAloneAndNamedAndTheRestSynced) {
   const std::map<std::string, Seen> before = seen_in(cal);
   const Result r = sync();
   EXPECT_EQ(r.status, 0);
-  for (const char* named : {"nul.ics (unreadable: NUL byte", "folding.ics (unreadable",
-                            "slash.ics (a UID that cannot be a file name)",
-                            "twin-1.ics (another file has its UID)",
-                            "twin-2.ics (another file has its UID)",
-                            "weekly.ics (not a yearly event)", "big.ics (larger than 1 MiB"}) {
+  for (const char* named :
+       {"nul.ics (unreadable: NUL byte", "folding.ics (unreadable",
+        "slash.ics (a UID that cannot be a file name)", "twin-1.ics (another file has its UID)",
+        "twin-2.ics (another file has its UID)", "weekly.ics (not a yearly event)",
+        "big.ics (larger than 1 MiB"}) {
     EXPECT_NE(r.err.find(named), std::string::npos) << named << " in " << r.err;
   }
   EXPECT_NE(r.err.find("7 left alone"), std::string::npos) << r.err;
-  EXPECT_EQ(events(), (std::vector{event_record(1, 6, 1990, "Good"),
-                                   event_record(1, 7, 1990, "Look-alike"),
-                                   event_record(7, 3, 0, "Anna")}));
+  EXPECT_EQ(events(),
+            (std::vector{event_record(1, 6, 1990, "Good"), event_record(1, 7, 1990, "Look-alike"),
+                         event_record(7, 3, 0, "Anna")}));
   std::map<std::string, Seen> after = seen_in(cal);
   for (const auto& [name, seen] : before) EXPECT_EQ(after[name], seen) << name << " touched";
   EXPECT_TRUE(after.contains(item_name(7, 3, 0, "Anna")));
@@ -243,9 +248,9 @@ TEST_F(SyncCommandTest, ALostOrDamagedStateDoublesNothing) {
     const Result r = sync();
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err.find("damaged") != std::string::npos, !lost) << r.err;
-    EXPECT_EQ(events(), (std::vector{event_record(2, 14, 1990, "Valentine"),
-                                     event_record(7, 3, 0, "Anna"), event_record(7, 3, 0, "Anna"),
-                                     event_record(12, 24, 1980, "Tom")}));
+    EXPECT_EQ(events(),
+              (std::vector{event_record(2, 14, 1990, "Valentine"), event_record(7, 3, 0, "Anna"),
+                           event_record(7, 3, 0, "Anna"), event_record(12, 24, 1980, "Tom")}));
     std::map<std::string, Seen> after = seen_in(cal);
     for (const auto& [name, seen] : before) {
       if (name == ".kalendro-sync") continue;
@@ -260,16 +265,16 @@ TEST_F(SyncCommandTest, ContactsAreFollowedOneWay) {
   const std::string book = ws.dir.file("book");
   std::filesystem::create_directory(book);
   const auto card = [&](const std::string& name, const std::string& full, const std::string& day) {
-    write_file(book + "/" + name,
-               "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" + full + "\r\nBDAY:" + day + "\r\nEND:VCARD\r\n");
+    write_file(book + "/" + name, "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" + full + "\r\nBDAY:" + day +
+                                      "\r\nEND:VCARD\r\n");
   };
   write_events({event_bytes(5, 5, 0, "Mine")});
   card("bo.vcf", "Bo Ek", "1985-11-30");
   card("cy.vcf", "Cy Dahl", "--0704");
   ASSERT_EQ(sync({"--contacts", book}).status, 0);
-  EXPECT_EQ(events(), (std::vector{event_record(5, 5, 0, "Mine"),
-                                   event_record(7, 4, 0, "Cy Dahl's birthday"),
-                                   event_record(11, 30, 1985, "Bo Ek's birthday")}));
+  EXPECT_EQ(events(),
+            (std::vector{event_record(5, 5, 0, "Mine"), event_record(7, 4, 0, "Cy Dahl's birthday"),
+                         event_record(11, 30, 1985, "Bo Ek's birthday")}));
   card("bo.vcf", "Bo Ek", "1985-12-01");
   std::filesystem::remove(book + "/cy.vcf");
   const Result moved = sync({"--contacts", book});
@@ -308,9 +313,7 @@ class EditedMeanwhile final : public SyncFolder {
   std::optional<std::string> replace(const std::string& name, const std::string& bytes) override {
     return real_.replace(name, bytes);
   }
-  std::optional<std::string> remove(const std::string& name) override {
-    return real_.remove(name);
-  }
+  std::optional<std::string> remove(const std::string& name) override { return real_.remove(name); }
   std::optional<std::string> commit() override { return real_.commit(); }
 
  private:
@@ -338,8 +341,14 @@ TEST_F(SyncCommandTest, AFileChangedWhileTheSyncRunsIsTakenNextTimeNeverOverwrit
     ASSERT_TRUE(real) << error;
     EditedMeanwhile folder(*real, cal, anna, edit);
     Capture out, err;
-    Environment env{ws.fs, clock, -1, out.descriptor(), err.descriptor(), false,
-                    {ws.dir.path(), HomeSource::option}, nullptr};
+    Environment env{ws.fs,
+                    clock,
+                    -1,
+                    out.descriptor(),
+                    err.descriptor(),
+                    false,
+                    {ws.dir.path(), HomeSource::option},
+                    nullptr};
     base::OpenFiles open_files;
     eventfile::Files files(ws.fs, open_files);
     EXPECT_EQ(sync_events(sync_invocation(cal), env, files, folder), 0);
@@ -401,8 +410,14 @@ int sync_stopped_at(Scene& t, const std::string& cal, int n) {
     const std::unique_ptr<SyncFolder> folder = open_sync_folder(fault, cal, error);
     if (!folder) ::_exit(1);
     Capture out, err;
-    Environment env{fault, t.clock, -1, out.descriptor(), err.descriptor(), false,
-                    {t.ws.dir.path(), HomeSource::option}, nullptr};
+    Environment env{fault,
+                    t.clock,
+                    -1,
+                    out.descriptor(),
+                    err.descriptor(),
+                    false,
+                    {t.ws.dir.path(), HomeSource::option},
+                    nullptr};
     base::OpenFiles open_files;
     eventfile::Files files(fault, open_files);
     try {

@@ -10,8 +10,9 @@ namespace interchange {
 namespace {
 
 std::string phone_calendar(std::string_view start, std::string_view extra) {
-  return std::string("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Phone//Calendar//EN\r\n"
-                     "BEGIN:VEVENT\r\nUID:x\r\n")
+  return std::string(
+             "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Phone//Calendar//EN\r\n"
+             "BEGIN:VEVENT\r\nUID:x\r\n")
       .append(start)
       .append("\r\nRRULE:FREQ=YEARLY\r\nSUMMARY:Anna\r\n")
       .append(extra)
