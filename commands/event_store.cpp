@@ -64,7 +64,16 @@ EventPasses::EventPasses(eventfile::Files& files) : file_(open_existing(files)) 
 }
 
 void EventPasses::for_each_block(const EachBlock& each) {
-  if (file_) read_blocks(*file_, 2, last_, each);
+  if (!file_) return;
+  if (!kept_) {
+    read_blocks(*file_, 2, last_, each);
+    return;
+  }
+  for (const eventfile::RecordSpan& span : *kept_) read_blocks(*file_, span.first, span.last, each);
+}
+
+void EventPasses::keep_only(std::span<const eventfile::KeyRange> ranges) {
+  if (file_) kept_ = eventfile::find_key_ranges(*file_, last_, ranges);
 }
 
 void EventPasses::close() {

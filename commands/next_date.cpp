@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "commands/calendar.h"
+#include "commands/due_window.h"
 #include "commands/event_store.h"
 
 namespace commands {
@@ -142,6 +143,10 @@ void for_each_due(eventfile::Files& files, const base::Date& from, int days, con
   const NextDates next_dates(from);
   const DueOf due_of{next_dates, days};
   EventPasses events(files);
+  const auto window = due_key_ranges([&](int month, int day) {
+    return due_of({static_cast<std::int16_t>(month), static_cast<std::int16_t>(day)}).has_value();
+  });
+  if (window) events.keep_only(*window);
   FirstPass pass = first_pass(events, due_of, from.year);
   if (!pass.many) {
     events.close();
