@@ -72,6 +72,14 @@ void EventPasses::for_each_block(const EachBlock& each) {
   for (const eventfile::RecordSpan& span : *kept_) read_blocks(*file_, span.first, span.last, each);
 }
 
+std::int64_t EventPasses::records() const {
+  if (!file_) return 0;
+  if (!kept_) return std::max<std::int64_t>(last_ - 1, 0);
+  std::int64_t count = 0;
+  for (const eventfile::RecordSpan& span : *kept_) count += span.last - span.first + 1;
+  return count;
+}
+
 void EventPasses::keep_only(std::span<const eventfile::KeyRange> ranges) {
   if (file_) kept_ = eventfile::find_key_ranges(*file_, last_, ranges);
 }

@@ -59,6 +59,8 @@ class EventPasses {
   // The passes after this read only records that hold the events whose date keys lie in
   // `ranges`, when the file is found in month/day order (key_search.h); every record else.
   void keep_only(std::span<const eventfile::KeyRange> ranges);
+  // How many records a pass reads.
+  std::int64_t records() const;
   // Closes the file, raising the close's error; the destructor closes it without a word.
   void close();
 

@@ -26,8 +26,9 @@ BlockKeys keys_of(std::span<const std::uint8_t> block) {
   bool seen = false;
   for (std::size_t i = 0; i < block.size() / kRecordSize; ++i) {
     const auto bytes = record_at(block, i);
-    if (record_month(bytes) == 0) continue;
-    const std::int64_t key = date_key(decode(bytes));
+    const std::int16_t month = record_month(bytes);
+    if (month == 0) continue;
+    const std::int64_t key = date_key(month, record_day(bytes));
     if (!seen) keys.first = key;
     if (seen && key < keys.last) keys.in_order = false;
     keys.last = key;
@@ -108,8 +109,12 @@ class BlockSearch {
 }  // namespace
 
 std::optional<std::vector<RecordSpan>> find_key_ranges(RecordFile& file, std::int64_t last,
-                                                       std::span<const KeyRange> ranges) {
+                                                       std::span<const KeyRange> ranges,
+                                                       std::int64_t checked_whole_up_to) {
   BlockSearch search(file, last);
+  if (search.blocks() <= checked_whole_up_to) {
+    for (std::int64_t block = 0; block < search.blocks(); ++block) search.keys(block);
+  }
   std::vector<std::pair<std::int64_t, std::int64_t>> windows;  // blocks, the end excluded
   std::int64_t from = 0;
   for (const KeyRange& range : ranges) {

@@ -28,10 +28,16 @@ struct RecordSpan {
   friend bool operator==(const RecordSpan&, const RecordSpan&) = default;
 };
 
+// A file of up to so many blocks (8 MiB, some 150,000 events) is checked whole, for a
+// millisecond or two.
+inline constexpr std::int64_t kCheckedWholeBlocks = 32;
+
 // Spans of records 2 to `last` (ascending and apart) that hold every event whose date key
 // lies in one of `ranges` (ascending and apart); they may hold other records too. Nothing
-// when the blocks read show that the file is not in month/day order.
-std::optional<std::vector<RecordSpan>> find_key_ranges(RecordFile& file, std::int64_t last,
-                                                       std::span<const KeyRange> ranges);
+// when the blocks read show that the file is not in month/day order. A file of at most
+// `checked_whole_up_to` blocks is read whole first.
+std::optional<std::vector<RecordSpan>> find_key_ranges(
+    RecordFile& file, std::int64_t last, std::span<const KeyRange> ranges,
+    std::int64_t checked_whole_up_to = kCheckedWholeBlocks);
 
 }  // namespace eventfile
