@@ -110,7 +110,7 @@ TEST(DueWindow, TheSearchGivesWhatAPassOverEveryRecordGives) {
       // The add screen puts a new event before the first month-0 record, wherever it is.
       {"an event before an empty record",
        with(sorted, first_of(sorted, 3, 1), {{12, 30, 0}, {0, 0, 0}}), false},
-      {"a block of empty records, then events",
+      {"eight empty records, then events",
        with(sorted, first_of(sorted, 6, 1), std::vector<Event>(8, {0, 0, 0})), false},
   };
   const std::vector<std::pair<base::Date, int>> windows = {
