@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# notify and upcoming --format json on event files of 1e3 and 1e6 events, beside cat of the
+# notify and upcoming --format json on event files of 1e3 and 1e6 events in month/day order
+# (bench/command_runs.sh), beside cat of the
 # same file into /dev/null: wall time (best of 5) and peak memory. notify talks to a
 # dbus-daemon of its own with the tests' stand-in notification server on it; the window is
 # the default day for notify and a whole year for upcoming, so that json writes every event.

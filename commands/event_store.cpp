@@ -46,7 +46,7 @@ void read_blocks(eventfile::RecordFile& file, std::int64_t first, std::int64_t l
   for (std::int64_t start = first; start <= last; start += block) {
     const std::int64_t count = std::min(block, last - start + 1);
     bytes.resize(static_cast<std::size_t>(count * kRecordSize));
-    file.read(start, bytes);
+    file.read_uncached(start, bytes);
     each(start, std::span<const std::uint8_t>(bytes));
   }
 }

@@ -64,7 +64,7 @@ class BlockSearch {
     const std::int64_t first = first_record(block);
     const std::int64_t count = std::min<std::int64_t>(per_block_, last_ - first + 1);
     bytes_.resize(static_cast<std::size_t>(count * kRecordSize));
-    file_.read(first, bytes_);
+    file_.read_uncached(first, bytes_);
     const auto placed = read_.emplace(block, keys_of(bytes_)).first;
     const BlockKeys& k = placed->second;
     in_order_ = in_order_ && k.in_order;
@@ -112,6 +112,8 @@ std::optional<std::vector<RecordSpan>> find_key_ranges(RecordFile& file, std::in
                                                        std::span<const KeyRange> ranges,
                                                        std::int64_t checked_whole_up_to) {
   BlockSearch search(file, last);
+  // One block is read whole either way.
+  if (search.blocks() == 1) return std::nullopt;
   if (search.blocks() <= checked_whole_up_to) {
     for (std::int64_t block = 0; block < search.blocks(); ++block) search.keys(block);
   }
