@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/calendar.h"
-#include "commands/next_date.h"
+#include "commands/due_events.h"
+#include "dates/calendar.h"
 #include "testing/records.h"
 #include "testing/temp_directory.h"
 #include "testing/workspace.h"
@@ -18,6 +18,9 @@
 namespace commands {
 
 using namespace test_support;
+using dates::day_number;
+using dates::iso_text;
+using dates::next_yearly_date;
 namespace {
 
 struct Event {
