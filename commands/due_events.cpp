@@ -132,10 +132,13 @@ void for_each_due(eventfile::Files& files, const base::Date& from, int days, con
   const dates::NextDates next_dates(from);
   const DueOf due_of{next_dates, days};
   EventPasses events(files);
-  const auto window = due_key_ranges([&](int month, int day) {
-    return due_of({static_cast<std::int16_t>(month), static_cast<std::int16_t>(day)}).has_value();
-  });
-  if (window) events.keep_only(*window);
+  // A file of one block is read whole either way.
+  if (events.records() > files.block_records()) {
+    const auto window = due_key_ranges([&](int month, int day) {
+      return due_of({static_cast<std::int16_t>(month), static_cast<std::int16_t>(day)}).has_value();
+    });
+    if (window) events.keep_only(*window);
+  }
   FirstPass pass = first_pass(events, due_of, from.year);
   if (!pass.many) {
     events.close();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <memory>
 #include <vector>
 
 #include "eventfile/file_errors.h"
@@ -42,12 +43,15 @@ std::optional<eventfile::RecordFile> open_existing(eventfile::Files& files) {
 template <typename Each>
 void read_blocks(eventfile::RecordFile& file, std::int64_t first, std::int64_t last, Each each) {
   const std::int64_t block = file.block_records();
-  std::vector<std::uint8_t> bytes;
+  if (last < first) return;
+  // Left unset: every byte is read into, or zeroed past the end, before it is looked at.
+  const auto room = static_cast<std::size_t>(std::min(block, last - first + 1) * kRecordSize);
+  const std::unique_ptr<std::uint8_t[]> bytes(new std::uint8_t[room]);
   for (std::int64_t start = first; start <= last; start += block) {
     const std::int64_t count = std::min(block, last - start + 1);
-    bytes.resize(static_cast<std::size_t>(count * kRecordSize));
-    file.read_uncached(start, bytes);
-    each(start, std::span<const std::uint8_t>(bytes));
+    const std::span<std::uint8_t> part(bytes.get(), static_cast<std::size_t>(count * kRecordSize));
+    file.read_uncached(start, part);
+    each(start, std::span<const std::uint8_t>(part));
   }
 }
 

@@ -112,8 +112,6 @@ std::optional<std::vector<RecordSpan>> find_key_ranges(RecordFile& file, std::in
                                                        std::span<const KeyRange> ranges,
                                                        std::int64_t checked_whole_up_to) {
   BlockSearch search(file, last);
-  // One block is read whole either way.
-  if (search.blocks() == 1) return std::nullopt;
   if (search.blocks() <= checked_whole_up_to) {
     for (std::int64_t block = 0; block < search.blocks(); ++block) search.keys(block);
   }
