@@ -3,7 +3,7 @@
 # folder removed on exit, builds $work/make_events N [out-of-order] (N events spread over
 # the year, years on every other one, in month/day order as Kalendro keeps a file; with
 # out-of-order, each month's days run 1 to 28 over and over, as no Kalendro leaves them)
-# and $work/interleaved, and defines measure.
+# and $work/interleaved, and defines settle and measure.
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 kalendro=${1:-$(ls -t "$here"/build*/screens/kalendro 2>/dev/null | head -n1)}
 [[ -x "$kalendro" ]] || { echo "no kalendro binary; build it or name it" >&2; exit 1; }
@@ -89,6 +89,14 @@ int main(int argc, char** argv) {
 }
 CPP
 g++ -O2 -o "$work/interleaved" "$work/interleaved.cpp"
+
+# Puts FILE in the page cache as a file read back, not as one just written, whose pages
+# read about twice as slowly: written out, dropped from the cache and read again.
+settle() {
+  sync "$1"
+  dd if="$1" iflag=nocache count=0 status=none
+  cat "$1" >/dev/null
+}
 
 # Best wall time of 5 runs in milliseconds, and the peak resident set in KiB, of "$@".
 measure() {

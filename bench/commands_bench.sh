@@ -12,7 +12,7 @@ for n in 1000 100000 1000000 "1000000 out-of-order"; do
   mkdir -p "$work/$n"
   # shellcheck disable=SC2086  # the size and the order, two words
   "$work/make_events" $n >"$work/$n/reminder.dat"
-  cat "$work/$n/reminder.dat" >/dev/null  # in the page cache for every contender
+  settle "$work/$n/reminder.dat"  # in the page cache for every contender
   printf '%-20s  %s  %s  %s\n' "$n" \
     "$(measure cat "$work/$n/reminder.dat")" \
     "$(measure "$kalendro" -C "$work/$n" upcoming --date 2026-06-10)" \

@@ -27,7 +27,7 @@ printf '%-8s  %-21s  %-21s  %-21s  %s\n' events "cat > /dev/null" "notify (1 day
 for n in 1000 1000000; do
   mkdir -p "$work/$n"
   "$work/make_events" "$n" >"$work/$n/reminder.dat"
-  cat "$work/$n/reminder.dat" >/dev/null  # in the page cache for every contender
+  settle "$work/$n/reminder.dat"  # in the page cache for every contender
   due=$("$kalendro" -C "$work/$n" upcoming --days 1 --date 2026-06-10 | wc -l)
   printf '%-8s  %s  %s  %s  %s\n' "$n" \
     "$(measure cat "$work/$n/reminder.dat")" \
