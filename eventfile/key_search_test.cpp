@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "eventfile/order.h"
@@ -86,12 +87,18 @@ TEST(KeySearch, GivesTheBlocksThatHoldTheRangesOfAFileInOrder) {
 }
 
 TEST(KeySearch, FindsNothingWhereABlockItReadsIsOutOfOrder) {
+  // The 1st and 11th of each month, in 8 blocks; in block 3, which neither bound of the
+  // window from January to September looks at, May 11 after June 1.
+  std::vector<Date> twice_a_month;
+  for (int i = 0; i < 24; ++i) twice_a_month.push_back({1 + i / 2, 1 + i % 2 * 10});
+  std::swap(twice_a_month[9], twice_a_month[10]);
   struct Case {
     std::string name;
     std::vector<Date> events;
     KeyRange range;
   };
   const std::vector<Case> cases = {
+      {"inside a block between the window's ends", twice_a_month, range({1, 1}, {9, 30})},
       {"inside the window's block",
        {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {6, 1}, {5, 1}, {7, 1}, {8, 1}, {9, 1}},
        range({5, 1}, {5, 31})},
