@@ -71,8 +71,51 @@ const Case kExports[] = {
           "BDAY;X-APPLE-OMIT-YEAR=1604;VALUE=date:1604-11-30\n"
           "END:VCARD\n"),
      {"4/12/1985 Johnny Appleseed's birthday", "6/5/2010 Johnny Appleseed's anniversary",
-      "11/30/0 Grandma's birthday"},
-     1},
+      "1/20/2015 Johnny Appleseed's First day at work", "11/30/0 Grandma's birthday"}},
+    {.name = "iOS: dates of every label, one without a group, one said twice",
+     .vcf = crlf("BEGIN:VCARD\n"
+                 "VERSION:3.0\n"
+                 "FN:Jan Nowak\n"
+                 "X-ANNIVERSARY:2011-05-05\n"
+                 "item1.X-ABDATE;X-APPLE-OMIT-YEAR=1604:1604-06-24\n"
+                 "item1.X-ABLabel:Name day\n"
+                 "item2.X-ABDATE:2012-08-18\n"
+                 "item2.X-ABLabel:Hochzeitstag\n"
+                 "item3.X-ABDATE:2000-01-01\n"
+                 "item3.X-ABLabel:_$!<Other>!$_\n"
+                 "X-ABDATE:2020-03-03\n"
+                 "item4.X-ABDATE;type=pref:2011-05-05\n"
+                 "item4.X-ABLabel:_$!<Anniversary>!$_\n"
+                 "item5.X-ABDATE:1999-09-09\n"
+                 "END:VCARD\n"),
+     .events = {"5/5/2011 Jan Nowak's anniversary", "6/24/0 Jan Nowak's Name day",
+                "8/18/2012 Jan Nowak's Hochzeitstag", "1/1/2000 Jan Nowak's other",
+                "3/3/2020 Jan Nowak's date", "9/9/1999 Jan Nowak's date"}},
+    {.name = "Android, Outlook Express and vCard 4.0: contact events of every type, the wedding "
+             "anniversary, a date with and without its year",
+     .vcf = crlf("BEGIN:VCARD\n"
+                 "VERSION:2.1\n"
+                 "N:Kowalska;Ola;;;\n"
+                 "X-ANDROID-CUSTOM:vnd.android.cursor.item/contact_event;2001-02-03;2;;;;;;;;;;;;;\n"
+                 "X-ANDROID-CUSTOM:vnd.android.cursor.item/contact_event;--09-29;0;Imieniny;;;;;;;;;;;;\n"
+                 "X-ANDROID-CUSTOM:vnd.android.cursor.item/contact_event;1999-07-07;1;;;;;;;;;;;;;\n"
+                 "X-ANDROID-CUSTOM:vnd.android.cursor.item/contact_event;1980-04-04;3;;;;;;;;;;;;;\n"
+                 "BDAY:1980-04-04\n"
+                 "END:VCARD\n"
+                 "BEGIN:VCARD\n"
+                 "VERSION:2.1\n"
+                 "FN:Pat Doe\n"
+                 "X-WAB-WEDDING_ANNIVERSARY:19950610\n"
+                 "END:VCARD\n"
+                 "BEGIN:VCARD\n"
+                 "VERSION:4.0\n"
+                 "FN:Lea\n"
+                 "X-ANNIVERSARY:--0808\n"
+                 "ANNIVERSARY:2009-08-08\n"
+                 "END:VCARD\n"),
+     .events = {"2/3/2001 Ola Kowalska's other", "9/29/0 Ola Kowalska's Imieniny",
+                "7/7/1999 Ola Kowalska's anniversary", "4/4/1980 Ola Kowalska's birthday",
+                "6/10/1995 Pat Doe's anniversary", "8/8/2009 Lea's anniversary"}},
     {"Google Contacts, vCard 3.0: basic dates, a year-less --MMDD, no FN",
      crlf("BEGIN:VCARD\n"
           "VERSION:3.0\n"
