@@ -187,6 +187,16 @@ const Case kExports[] = {
                  "X-KADDRESSBOOK-X-Anniversary:2003-08-04\nEND:VCARD\n"),
      .events = {"6/2/2001 Eve's anniversary", "7/3/2002 Otto's anniversary",
                 "8/4/2003 Kim's anniversary"}},
+    {.name = "vCard 2.1: a quoted parameter holding a colon before ENCODING, soft line breaks",
+     .vcf = crlf("BEGIN:VCARD\n"
+                 "VERSION:2.1\n"
+                 "FN;X-A=\"x:y\";ENCODING=QUOTED-PRINTABLE;CHARSET=UTF-8:J=C3=BCrgen =\n"
+                 "M=C3=BCller\n"
+                 "NOTE;X-A=\"x:y\";ENCODING=QUOTED-PRINTABLE:Old number=\n"
+                 "BDAY:2000-01-01 was wrong=0D=0A\n"
+                 "BDAY:1961-11-11\n"
+                 "END:VCARD\n"),
+     .events = {"11/11/1961 J\x81rgen M\x81ller's birthday"}},
     {.name = "iPhone, as stored: CR CR LF line ends, a fold inside a name",
      .vcf = "BEGIN:VCARD\r\r\nVERSION:3.0\r\r\nN:Lee;Ana;;;\r\r\nFN:Ana Lee\r\r\nBD\r\r\n AY;"
             "value=date:1991-11-05\r\r\nEND:VCARD\r\r\n",
