@@ -159,7 +159,8 @@ bool kept(std::string_view head) {
                                                 "SUMMARY",       "UID",
                                                 "STATUS",        "EXDATE",
                                                 "RECURRENCE-ID", "X-KALENDRO-NO-YEAR",
-                                                "PRODID",        "X-KALENDRO-PLACE"};
+                                                "PRODID",        "X-KALENDRO-PLACE",
+                                                "X-NEXTCLOUD-BC-UNKNOWN-YEAR"};
   const std::string_view name = name_of(head);
   for (const std::string_view k : kNames) {
     if (equal_nocase(name, k)) return true;

@@ -49,6 +49,21 @@ TEST(IcsImportTest, TakesEventsThatRecurOnOneDateEachYear) {
   EXPECT_EQ(result.changed, 1);
 }
 
+TEST(IcsImportTest, NextcloudsBirthdayCalendarMarksTheYearsItDoesNotKnow) {
+  // Written after the birthday calendar Nextcloud makes of its address books.
+  const std::string ics = calendar(
+      "BEGIN:VEVENT\nUID:a1\nDTSTART;VALUE=DATE:19700412\nDTEND;VALUE=DATE:19700413\n"
+      "RRULE:FREQ=YEARLY\nSUMMARY:Ann\nX-NEXTCLOUD-BC-FIELD-TYPE:BDAY\n"
+      "X-NEXTCLOUD-BC-UNKNOWN-YEAR:1\nEND:VEVENT\n"
+      "BEGIN:VEVENT\nUID:b2\nDTSTART;VALUE=DATE:19720229\nDTEND;VALUE=DATE:19720301\n"
+      "RRULE:FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=-1\nSUMMARY:Leo\n"
+      "X-NEXTCLOUD-BC-UNKNOWN-YEAR:1\nEND:VEVENT\n"
+      "BEGIN:VEVENT\nUID:c3\nDTSTART;VALUE=DATE:19700101\nRRULE:FREQ=YEARLY\n"
+      "SUMMARY:Born in 1970\nX-NEXTCLOUD-BC-FIELD-TYPE:BDAY\nEND:VEVENT\n");
+  EXPECT_EQ(shown(imported("birthdays.ics", ics).events),
+            (std::vector<std::string>{"4/12/0 Ann", "2/29/0 Leo", "1/1/1970 Born in 1970"}));
+}
+
 TEST(IcsImportTest, ReadsEachCalendarOfAnInputAsItsProducerMeantIt) {
   const std::string event = "BEGIN:VEVENT\nDTSTART;VALUE=DATE:16040707\nRRULE:FREQ=YEARLY\n";
   // Apple's mark alone: no year, even where 1604 would be one.
