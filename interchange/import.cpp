@@ -31,7 +31,6 @@ std::optional<Format> sniff(std::string_view text) {
   const std::string_view head = text.substr(start);
   if (starts_with_nocase(head, "BEGIN:VCALENDAR")) return Format::icalendar;
   if (starts_with_nocase(head, "BEGIN:VCARD")) return Format::vcard;
-  if (starts_with_nocase(head, "MONTH,DAY,YEAR,DESCRIPTION")) return Format::csv;
   if (head.starts_with('[')) return Format::json;
   return std::nullopt;
 }
@@ -39,14 +38,18 @@ std::optional<Format> sniff(std::string_view text) {
 // The format, told by the first text after the blanks and line ends the input starts with,
 // which stay for the reader. Blanks past kMaxKeptLineBytes tell nothing.
 std::optional<Format> sniff(InputText& in) {
-  constexpr std::size_t kLongest = std::string_view("MONTH,DAY,YEAR,DESCRIPTION").size();
+  constexpr std::size_t kLongest = std::string_view("BEGIN:VCALENDAR").size();
   for (;;) {
     const std::string_view text = in.view();
     const std::size_t start = text.find_first_not_of(" \t\r\n");
     if (start != std::string_view::npos && text.size() - start >= kLongest) break;
     if (text.size() > kMaxKeptLineBytes || !in.more()) break;
   }
-  return sniff(in.view());
+  if (const std::optional<Format> format = sniff(in.view())) return format;
+  // Any other first line split at "," or ";" is a header: the CSV reader names it if it is
+  // not Kalendro's.
+  if (csv_delimiter_at(in) != std::string_view::npos) return Format::csv;
+  return std::nullopt;
 }
 
 void read_format(Format format, InputText& in, const ImportOptions& options, Entries& read) {

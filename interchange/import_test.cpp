@@ -219,6 +219,35 @@ TEST(CsvImportTest, ReadsQuotedFieldsAndEmptyYears) {
   EXPECT_EQ(result.changed, 1);
 }
 
+TEST(CsvImportTest, ReadsTheDialectsSpreadsheetsSaveIn) {
+  struct Case {
+    std::string name, csv;
+  };
+  // Each holds the same two rows; the second's description has the delimiter, a quote and
+  // a line end in it wherever the dialect can carry them.
+  const Case cases[] = {
+      {"Kalendro's own", "month,day,year,description\r\n3,7,1990,Anna\r\n2,29,,\"a, \"\"b\"\"\"\r\n"},
+      {"every field quoted", "\"month\",\"day\",\"year\",\"description\"\r\n"
+                             "\"3\",\"7\",\"1990\",\"Anna\"\r\n\"2\",\"29\",\"\",\"a, \"\"b\"\"\"\r\n"},
+      {"semicolons, as Excel saves in much of Europe",
+       "\xEF\xBB\xBFMonth;Day;Year;Description\r\n3;7;1990;Anna\r\n2;29;;\"a, \"\"b\"\"\"\r\n"},
+      {"semicolons, every field quoted, LF line ends",
+       "\"month\";\"day\";\"year\";\"description\"\n\"3\";\"7\";\"1990\";\"Anna\"\n"
+       "\"2\";\"29\";\"\";\"a, \"\"b\"\"\"\n"},
+      {"columns in another order, upper case",
+       "DESCRIPTION,YEAR,MONTH,DAY\r\nAnna,1990,3,7\r\n\"a, \"\"b\"\"\",,2,29\r\n"},
+      {"another order with semicolons, blanks in the header",
+       "day; month; description; year\r\n7;3;Anna;1990\r\n29;2;\"a, \"\"b\"\"\";\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ImportResult result = imported("dates.csv", c.csv);
+    EXPECT_EQ(result.format, Format::csv);
+    EXPECT_EQ(shown(result.events),
+              (std::vector<std::string>{"3/7/1990 Anna", "2/29/0 a, \"b\""}));
+  }
+}
+
 // Strict: every fault refuses the whole input.
 TEST(JsonImportTest, ReadsTheExportsObjectsAndPassesOverOtherMembers) {
   const ImportResult result = imported(
@@ -237,8 +266,14 @@ TEST(ImportErrorTest, NamesTheFileAndLine) {
   const std::string card = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:A\r\n";
   const std::string csv = "month,day,year,description\r\n1,1,,ok\r\n";
   const Case cases[] = {
-      {"none of the formats", "Name,Birthday\nAnn,1985-04-12\n",
+      {"none of the formats", "Ann was born on 1985-04-12\n",
        "in:1: not an iCalendar, vCard or Kalendro CSV or JSON file"},
+      {"a CSV header of other columns", "Name,Birthday\nAnn,1985-04-12\n",
+       "in:1: the CSV header \"Name,Birthday\" is not month, day, year and description (in any "
+       "order)"},
+      {"a column named twice", "\"Month\";\"Day\";\"Month\";\"Description\"\r\n",
+       "in:1: the CSV header \"Month;Day;Month;Description\" is not month, day, year and "
+       "description (in any order)"},
       {"empty", "", "in:1: not an iCalendar, vCard or Kalendro CSV or JSON file"},
       {"a NUL byte", card + "BDAY:1985\0-04-12\r\nEND:VCARD\r\n"s,
        "in:4: NUL byte; not a text file"},
@@ -282,7 +317,8 @@ TEST(ImportErrorTest, NamesTheFileAndLine) {
        calendar("BEGIN:VEVENT\nUID:x\nEND:VEVENT\nBEGIN:VEVENT\nRRULE:FREQ=YEARLY\nEND:VEVENT\n"),
        "in:7: a yearly event without a start date"},
       {"a CSV header of another kind", "month,day,year,description,notes\r\n",
-       "in:1: the header is not month,day,year,description"},
+       "in:1: the CSV header \"month,day,year,description,notes\" is not month, day, year and "
+       "description (in any order)"},
       {"a CSV row of three fields", csv + "2,2,x\r\n",
        "in:3: expected 4 fields (month,day,year,description), found 3"},
       {"a CSV month that is no number", csv + "feb,2,,x\r\n",

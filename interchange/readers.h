@@ -59,6 +59,9 @@ struct BadInput : std::runtime_error {
 void read_ics(InputText& in, const ImportOptions& options, Entries& read);
 void read_vcard(InputText& in, Entries& read);
 void read_csv(InputText& in, Entries& read);
+// Where the input's first line has its first "," or ";" outside quotes, which tells a CSV
+// header and its delimiter; npos when it has none.
+std::size_t csv_delimiter_at(InputText& in);
 void read_json(InputText& in, Entries& read);
 // What refuses a VEVENT or VCARD, begun at `line`, whose lines kept pass kMaxComponentBytes.
 BadInput component_too_long(int line);
