@@ -107,8 +107,12 @@ std::optional<std::size_t> Entries::add(const Entry& e) {
   const base::Cp437Text text = description_of(e.description, cut);
   if (text.changed) ++result_.changed;
   if (cut) ++result_.cut;
-  if (!seen_.insert(e.key)) {
+  if (const std::optional<SeenAt> first = seen_.insert(e.key, e.line)) {
     ++result_.repeats;
+    std::string what = base::quoted(e.description) + " left out: its UID is that of line " +
+                       std::to_string(first->line);
+    if (first->input != file_) what.append(" of ").append(base::quoted(first->input));
+    result_.notes.push_back({e.line, std::move(what), false});
     return std::nullopt;
   }
   eventfile::EventRecord record;
@@ -150,6 +154,7 @@ void require_date(int line, int month, int day, int year) {
 ImportOutcome parse_import(std::string_view name, ByteSource& source, const ImportOptions& options,
                            SeenKeys& seen) {
   const std::string file(name);
+  seen.start_input(file);
   InputText in(source);
   try {
     try {
@@ -162,7 +167,7 @@ ImportOutcome parse_import(std::string_view name, ByteSource& source, const Impo
       if (*format == Format::csv || *format == Format::json) in.refuse_invalid_utf8();
       ImportResult result;
       result.format = *format;
-      Entries read(result, seen);
+      Entries read(result, seen, file);
       read_format(*format, in, options, read);
       in.drain();  // what a reader left unread may still hold a NUL byte
       std::stable_sort(result.notes.begin(), result.notes.end(),

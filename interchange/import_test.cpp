@@ -177,6 +177,10 @@ TEST(IcsImportTest, OneEventPerUidHoweverManyCopies) {
   const auto second = std::get<ImportResult>(parse_import("b", b, kToday, seen));
   EXPECT_EQ(first.events.size() + second.events.size(), 1u) << "across inputs too";
   EXPECT_EQ(second.repeats, 1);
+  ASSERT_EQ(second.notes.size(), 1u);
+  EXPECT_EQ(second.notes[0].line, 4);
+  EXPECT_EQ(second.notes[0].what, "Ann left out: its UID is that of line 4 of a");
+  EXPECT_FALSE(second.notes[0].fault) << "a copy is no fault of the input";
 }
 
 TEST(IcsImportTest, AFaultCostsOnlyItsEventAndIsNamedAtItsLine) {
@@ -410,7 +414,8 @@ TEST(ImportPiecesTest, AnyCutBetweenReadsGivesWhatTheWholeInputGives) {
       "SUMMARY:copy \xE2\x80\x93\nEND:VEVENT\nnot a line\nEND:VCALENDAR\n";
   const std::string ics_expected =
       "4/12/1985 Caf\x82 - folded\nskipped 0 repeats 1 exceptions 0 changed 2 cut 0\n"
-      "10: invalid UTF-8\n18: not an iCalendar line\n";
+      "10: invalid UTF-8\n12: copy \xE2\x80\x93 left out: its UID is that of line 3\n"
+      "18: not an iCalendar line\n";
   const std::string vcf =
       "BEGIN:VCARD\nVERSION:2.1\nFN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:Ay=C5=9Fe =\n"
       "=C3=96zt=C3=BCrk\nNOTE;ENCODING=QUOTED-PRINTABLE:=E9=\nmore\nPHOTO;ENCODING=BASE64:AAAA\n"

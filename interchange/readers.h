@@ -26,10 +26,12 @@ struct Entry {
 
 class Entries {
  public:
-  Entries(ImportResult& result, SeenKeys& seen) : result_(result), seen_(seen) {}
+  // `file`: the input's name, as given to seen.start_input.
+  Entries(ImportResult& result, SeenKeys& seen, std::string_view file)
+      : result_(result), seen_(seen), file_(file) {}
 
   // The entry as a record at the end of the events, unless its key was seen before: then it
-  // is counted as a repeat. The record's index, or nothing.
+  // is counted as a repeat and named in a note. The record's index, or nothing.
   std::optional<std::size_t> add(const Entry& e);
   eventfile::EventRecord& event(std::size_t index) { return result_.events[index]; }
 
@@ -48,6 +50,7 @@ class Entries {
  private:
   ImportResult& result_;
   SeenKeys& seen_;
+  std::string_view file_;
 };
 
 struct BadInput : std::runtime_error {

@@ -144,7 +144,6 @@ std::string android_meaning(const std::vector<std::string>& fields) {
 }
 
 struct CardDate {
-  int line = 0;
   Date date;
   const std::string* meaning;
 };
@@ -179,7 +178,7 @@ std::vector<CardDate> dates_of(const std::vector<DateLine>& dates, bool named, E
                same_nocase(*k.meaning, d.meaning);
       });
       if (same == kept.end()) {
-        kept.push_back({cl.line, *date, &d.meaning});
+        kept.push_back({*date, &d.meaning});
       } else if (same->date.year == 0) {
         same->date.year = date->year;
       }
@@ -205,7 +204,7 @@ void card_events(const Card& card, Entries& read) {
     // A card's dates keep their order in every copy of it.
     const std::string key = card.uid.empty() ? "" : card.uid + '\n' + std::to_string(i);
     const std::string description = name + "'s " + *d.meaning;
-    read.add({d.line, d.date.month, d.date.day, d.date.year, description, key});
+    read.add({card.line, d.date.month, d.date.day, d.date.year, description, key});
   }
 }
 
