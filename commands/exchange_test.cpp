@@ -433,10 +433,11 @@ TEST_F(ExchangeTest, ImportSkipsWhatItCannotKeepAndCountsEveryReason) {
   EXPECT_EQ(got.status, 0);
   std::string expected;
   for (const std::string& line :
-       {cal + ":39: a rule that ends later; Kalendro repeats it every year for ever",
+       {cal + ":11: \"a copy\" left out: its UID is that of line 4",
+       cal + ":39: a rule that ends later; Kalendro repeats it every year for ever",
         cal + ":44: Can't parse as DATE value in DTSTART property",
         cal + ": 2 added, 0 already there, 4 skipped (1 unreadable, 1 in another calendar, "
-              "1 ended, 1 cancelled), 2 exceptions dropped, 1 repeat left out; 2 warnings",
+              "1 ended, 1 cancelled), 2 exceptions dropped, 1 repeat left out; 3 warnings",
         cards + ":9: February has no day 30",
         cards + ": 1 added, 0 already there, 1 skipped (1 unreadable); 1 warning",
         "created " + ws.event_path()}) {
@@ -462,9 +463,12 @@ TEST_F(ExchangeTest, CopiesOfAnEventInOneFileOrInSeveralGiveOneEvent) {
       "u1", "DTSTART;VALUE=DATE:19850412\r\nRRULE:FREQ=YEARLY\r\nSUMMARY:Ann, renamed\r\n"));
   const std::string whole = put("whole.ics", one + changed + one);
   const Result concatenated = run({"import", whole});
-  EXPECT_EQ(concatenated.err, "kalendro: " + whole +
-                                  ": 1 added, 0 already there, 0 skipped, 2 repeats left out\n" +
-                                  "kalendro: created " + ws.event_path() + "\n");
+  EXPECT_EQ(concatenated.err,
+            "kalendro: " + whole + ":14: \"Ann, renamed\" left out: its UID is that of line 4\n" +
+                "kalendro: " + whole + ":24: \"Ann\" left out: its UID is that of line 4\n" +
+                "kalendro: " + whole +
+                ": 1 added, 0 already there, 0 skipped, 2 repeats left out; 2 warnings\n" +
+                "kalendro: created " + ws.event_path() + "\n");
   const std::optional<Bytes> from_one_file = file();
 
   std::filesystem::remove(ws.event_path());

@@ -109,8 +109,8 @@ std::optional<std::size_t> Entries::add(const Entry& e) {
   if (cut) ++result_.cut;
   if (const std::optional<SeenAt> first = seen_.insert(e.key, e.line)) {
     ++result_.repeats;
-    std::string what = base::quoted(e.description) + " left out: its UID is that of line " +
-                       std::to_string(first->line);
+    std::string what = "\"" + base::quoted(e.description) +
+                       "\" left out: its UID is that of line " + std::to_string(first->line);
     if (first->input != file_) what.append(" of ").append(base::quoted(first->input));
     result_.notes.push_back({e.line, std::move(what), false});
     return std::nullopt;

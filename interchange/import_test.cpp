@@ -179,7 +179,7 @@ TEST(IcsImportTest, OneEventPerUidHoweverManyCopies) {
   EXPECT_EQ(second.repeats, 1);
   ASSERT_EQ(second.notes.size(), 1u);
   EXPECT_EQ(second.notes[0].line, 4);
-  EXPECT_EQ(second.notes[0].what, "Ann left out: its UID is that of line 4 of a");
+  EXPECT_EQ(second.notes[0].what, "\"Ann\" left out: its UID is that of line 4 of a");
   EXPECT_FALSE(second.notes[0].fault) << "a copy is no fault of the input";
 }
 
@@ -414,7 +414,7 @@ TEST(ImportPiecesTest, AnyCutBetweenReadsGivesWhatTheWholeInputGives) {
       "SUMMARY:copy \xE2\x80\x93\nEND:VEVENT\nnot a line\nEND:VCALENDAR\n";
   const std::string ics_expected =
       "4/12/1985 Caf\x82 - folded\nskipped 0 repeats 1 exceptions 0 changed 2 cut 0\n"
-      "10: invalid UTF-8\n12: copy \xE2\x80\x93 left out: its UID is that of line 3\n"
+      "10: invalid UTF-8\n12: \"copy \xE2\x80\x93\" left out: its UID is that of line 3\n"
       "18: not an iCalendar line\n";
   const std::string vcf =
       "BEGIN:VCARD\nVERSION:2.1\nFN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:Ay=C5=9Fe =\n"

@@ -217,8 +217,8 @@ const Case kExports[] = {
                  "BEGIN:VCARD\nVERSION:3.0\nUID:b\nFN:Ann\nBDAY:1985-04-12\nEND:VCARD\n"
                  "BEGIN:VCARD\nVERSION:3.0\nUID:a\nFN:Ann\nBDAY:1985-04-12\nEND:VCARD\n"),
      .events = {"4/12/1985 Ann's birthday", "4/12/1985 Ann's birthday"},
-     .notes = {"7: Ann's birthday left out: its UID is that of line 1",
-               "19: Ann's birthday left out: its UID is that of line 1"},
+     .notes = {"7: \"Ann's birthday\" left out: its UID is that of line 1",
+               "19: \"Ann's birthday\" left out: its UID is that of line 1"},
      .repeats = 2},
 };
 
