@@ -232,13 +232,30 @@ class CalendarReader {
   }
 
  private:
-  bool in_event() const { return open_.size() == 2 && open_.back().first == "VEVENT"; }
+  // An event is read where some program put it: in a calendar, a calendar within one, or
+  // after the calendar's end; within any other component it is not one of the calendar's.
+  bool in_event() const {
+    return !open_.empty() && open_.back().first == "VEVENT" &&
+           (open_.size() == 1 || open_[open_.size() - 2].first == "VCALENDAR");
+  }
 
   void begin(const LogicalLine& l, std::string_view value) {
     if (value.empty()) throw BadInput(l.line, "BEGIN without a component name");
     open_bytes_ += value.size() + kLineCost;
     if (open_bytes_ > kMaxComponentBytes) too_much(open_.empty() ? l.line : open_.front().second);
-    open_.emplace_back(upper(value), l.line);
+    const std::string component = upper(value);
+    if (component == "VCALENDAR" && !open_.empty()) {
+      read_.notes().push_back({l.line, "a VCALENDAR inside another; its events are read all the "
+                                       "same"});
+    } else if (component == "VEVENT" && open_.empty()) {
+      read_.notes().push_back({l.line, "a VEVENT outside BEGIN:VCALENDAR ... END:VCALENDAR; "
+                                       "read all the same"});
+    } else if (component == "VEVENT" && open_.back().first != "VCALENDAR") {
+      ++read_.skipped();
+      read_.notes().push_back(
+          {l.line, "a VEVENT inside " + base::quoted(open_.back().first) + " left out"});
+    }
+    open_.emplace_back(component, l.line);
     if (in_event()) keep(l);
   }
 

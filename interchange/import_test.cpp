@@ -64,6 +64,33 @@ TEST(IcsImportTest, NextcloudsBirthdayCalendarMarksTheYearsItDoesNotKnow) {
             (std::vector<std::string>{"4/12/0 Ann", "2/29/0 Leo", "1/1/1970 Born in 1970"}));
 }
 
+TEST(IcsImportTest, AnEventOutsideTheCalendarIsReadOrNamed) {
+  const auto event = [](std::string_view summary) {
+    return "BEGIN:VEVENT\nUID:" + std::string(summary) +
+           "\nDTSTART;VALUE=DATE:20010203\nRRULE:FREQ=YEARLY\nSUMMARY:" + std::string(summary) +
+           "\nEND:VEVENT\n";
+  };
+  const std::string ics =
+      calendar(event("inside")) + crlf(event("after the end")) +
+      crlf("BEGIN:VCALENDAR\nBEGIN:VCALENDAR\n" + event("nested") + "END:VCALENDAR\n" +
+           "BEGIN:VTODO\n" + event("in a to-do") + "END:VTODO\nEND:VCALENDAR\n");
+  const ImportResult result = imported("odd.ics", ics);
+  EXPECT_EQ(shown(result.events),
+            (std::vector<std::string>{"2/3/2001 inside", "2/3/2001 after the end",
+                                      "2/3/2001 nested"}));
+  EXPECT_EQ(result.skipped, 1);
+  std::vector<std::string> notes;
+  for (const ImportNote& n : result.notes) notes.push_back(std::to_string(n.line) + ": " + n.what);
+  EXPECT_EQ(notes,
+            (std::vector<std::string>{
+                "11: a VEVENT outside BEGIN:VCALENDAR ... END:VCALENDAR; read all the same",
+                "18: a VCALENDAR inside another; its events are read all the same",
+                "27: a VEVENT inside VTODO left out"}));
+  const ImportOutcome strict = parse_import("odd.ics", ics, {.strict = true});
+  ASSERT_TRUE(std::holds_alternative<ImportError>(strict));
+  EXPECT_EQ(std::get<ImportError>(strict).line, 11);
+}
+
 TEST(IcsImportTest, ReadsEachCalendarOfAnInputAsItsProducerMeantIt) {
   const std::string event = "BEGIN:VEVENT\nDTSTART;VALUE=DATE:16040707\nRRULE:FREQ=YEARLY\n";
   // Apple's mark alone: no year, even where 1604 would be one.
