@@ -451,7 +451,8 @@ TEST(ImportPiecesTest, AnyCutBetweenReadsGivesWhatTheWholeInputGives) {
   const std::string vcf_expected =
       "3/4/1987 Ayse \x99zt\x81rk's birthday\n7/21/0 B\x82"
       "a's birthday\n"
-      "skipped 0 repeats 0 exceptions 0 changed 1 cut 0\n5: invalid UTF-8\n";
+      "skipped 0 repeats 0 exceptions 0 changed 1 cut 0\n5: vCard 2.1 text that is not UTF-8 "
+      "and names no character set: read as Windows-1252\n";
   const Case cases[] = {
       {"iCalendar, LF", ics, ics_expected},
       {"iCalendar, CRLF", with_line_ends(ics, "\r\n"), ics_expected},

@@ -217,6 +217,7 @@ bool kept(std::string_view head) {
   const std::string wanted = upper(std::string(name));
   static constexpr std::string_view kNames[] = {"BEGIN",
                                                 "END",
+                                                "VERSION",
                                                 "FN",
                                                 "N",
                                                 "BDAY",
@@ -253,12 +254,29 @@ void read_vcard(InputText& in, Entries& read) {
                      read.notes());
   std::optional<Card> card;
   int depth = 0;  // vCard 2.1 may nest a card (AGENT); its lines are not this card's
+  bool version_21 = false;
+  bool windows_1252 = false;  // noted once for the input
   for (LogicalLine logical; lines.next(logical);) {
     ContentLine line = content_line(logical);
+    // vCard 2.1 from Windows programs and older phones is in the ANSI code page unless
+    // it says otherwise; later versions are UTF-8 throughout.
+    if (version_21 && line.fault == "invalid UTF-8" && !line.param("CHARSET")) {
+      ContentLine ansi = content_line(logical, "WINDOWS-1252");
+      if (ansi.fault.empty()) {
+        line = std::move(ansi);
+        if (!windows_1252) {
+          read.notes().push_back({line.line, "vCard 2.1 text that is not UTF-8 and names no "
+                                             "character set: read as Windows-1252",
+                                  false});
+        }
+        windows_1252 = true;
+      }
+    }
     if (line.name == "BEGIN" && upper(line.value) == "VCARD") {
       if (depth++ == 0) {
         card.emplace();
         card->line = line.line;
+        version_21 = false;
       }
       continue;
     }
@@ -274,6 +292,10 @@ void read_vcard(InputText& in, Entries& read) {
       if (line.name.empty()) continue;
     }
     if (logical.passed_over) continue;
+    if (line.name == "VERSION") {
+      version_21 = line.value == "2.1";
+      continue;
+    }
     const ContentLine& cl = keep(*card, std::move(line));
     if (cl.name == "FN") {
       card->fn = cl.value;

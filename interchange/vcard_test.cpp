@@ -197,6 +197,18 @@ const Case kExports[] = {
                  "BDAY:1961-11-11\n"
                  "END:VCARD\n"),
      .events = {"11/11/1961 J\x81rgen M\x81ller's birthday"}},
+    {.name = "Outlook, vCard 2.1 in Windows-1252 without CHARSET: one warning for the file",
+     .vcf = crlf("BEGIN:VCARD\nVERSION:2.1\nN:M\xFCller;Jos\xE9\nFN:Jos\xE9 M\xFCller\n"
+                 "NOTE:10 \x80 for the caf\xE9\nBDAY:19700101\nEND:VCARD\n"
+                 "BEGIN:VCARD\nVERSION:2.1\nFN:Ren\xE9\nBDAY:19710202\nEND:VCARD\n"
+                 "BEGIN:VCARD\nVERSION:2.1\nFN;CHARSET=UTF-8:Zo\xEB\nBDAY:19720303\nEND:VCARD\n"
+                 "BEGIN:VCARD\nVERSION:3.0\nFN:Ana\nNOTE:caf\xE9\nBDAY:19730404\nEND:VCARD\n"),
+     .events = {"1/1/1970 Jos\x82 M\x81ller's birthday", "2/2/1971 Ren\x82's birthday",
+                "3/3/1972 Zo?'s birthday", "4/4/1973 Ana's birthday"},
+     .changed = 1,
+     .notes = {"3: vCard 2.1 text that is not UTF-8 and names no character set: read as "
+               "Windows-1252",
+               "15: invalid UTF-8", "21: invalid UTF-8"}},
     {.name = "iPhone, as stored: CR CR LF line ends, a fold inside a name",
      .vcf = "BEGIN:VCARD\r\r\nVERSION:3.0\r\r\nN:Lee;Ana;;;\r\r\nFN:Ana Lee\r\r\nBD\r\r\n AY;"
             "value=date:1991-11-05\r\r\nEND:VCARD\r\r\n",
@@ -209,7 +221,9 @@ const Case kExports[] = {
                  "BEGIN:VCARD\nVERSION:2.1\nFN:Sam\nBDAY:1.2.1980\nEND:VCARD\n"),
      .events = {"1/2/1980 Jo Roe's birthday"},
      .skipped = 2,
-     .notes = {"5: invalid UTF-8", "7: a line without a colon", "12: February has no day 30",
+     .notes = {"5: vCard 2.1 text that is not UTF-8 and names no character set: read as "
+               "Windows-1252",
+               "7: a line without a colon", "12: February has no day 30",
                "17: \"1.2.1980\" is not a date"}},
     {.name = "one contact three times, twins apart",
      .vcf = crlf("BEGIN:VCARD\nVERSION:3.0\nUID:a\nFN:Ann\nBDAY:1985-04-12\nEND:VCARD\n"
