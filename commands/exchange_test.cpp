@@ -500,8 +500,10 @@ TEST_F(ExchangeTest, StrictBadInputIsOneLineNamingFileAndLineAndImportsNothing) 
       {"a month that does not exist", "month,day,year,description\r\n13,1,,x\r\n",
        ":2: there is no month 13"},
       {"a line one byte too long",
-       "BEGIN:VCARD\r\nNOTE:" + std::string(interchange::kMaxLineBytes - 4, 'a') + "\r\n",
-       ":2: a content line longer than 16 MiB (the most one line may hold)"},
+       "BEGIN:VCARD\r\nNOTE:" + std::string(interchange::kMaxLineBytes - 4, 'a') +
+           "\r\nEND:VCARD\r\n",
+       ":2: a content line longer than 16 MiB (the most one line may hold); its card is left "
+       "out"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -214,6 +214,13 @@ class CalendarReader {
       end(l, value);
     } else if (open_.empty()) {
       throw BadInput(l.line, "a line outside BEGIN:VCALENDAR ... END:VCALENDAR");
+    } else if (!l.too_long.empty()) {
+      if (!in_event()) {
+        read_.notes().push_back({l.line, l.too_long});
+      } else if (too_long_.empty()) {
+        too_long_line_ = l.line;
+        too_long_ = l.too_long;
+      }
     } else if (in_event()) {
       if (l.passed_over) return;
       keep(l);
@@ -293,6 +300,14 @@ class CalendarReader {
   [[noreturn]] static void too_much(int line) { throw component_too_long(line); }
 
   void event() {
+    if (!too_long_.empty()) {
+      read_.unreadable(too_long_line_, too_long_ + "; its event is left out");
+      too_long_.clear();
+      lines_.clear();
+      event_bytes_ = 0;
+      place_ = 0;
+      return;
+    }
     std::vector<kalendro_ical_line> lines;
     lines.reserve(lines_.size());
     for (const Kept& k : lines_) lines.push_back({k.line, k.text.c_str(), k.text.size()});
@@ -337,6 +352,8 @@ class CalendarReader {
   std::optional<bool> own_;                // the calendar's first PRODID, once read
   std::vector<std::size_t> placeholders_;  // events of 1604 read before it
   int place_ = 0;                          // the event open's X-KALENDRO-PLACE
+  int too_long_line_ = 0;                  // the event open's first line past a limit
+  std::string too_long_;
   bool any_ = false;
 };
 

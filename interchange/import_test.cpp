@@ -571,11 +571,15 @@ TEST(ImportPiecesTest, APRODIDAfterTheEventsStillDecidesWhat1604Is) {
                                       "7/7/1604 e"}));
 }
 
+// A line past its limit costs its card or event; a component past its own, the input.
 TEST(ImportPiecesTest, ALineOrComponentPastItsLimitIsNamedWithItsLine) {
   struct Case {
     std::string name, bytes, expected;
   };
   const std::string card = "BEGIN:VCARD\r\nFN:Ann\r\nBDAY:1985-04-12\r\n";
+  const std::string other = "BEGIN:VCARD\r\nFN:Bo\r\nBDAY:--0101\r\nEND:VCARD\r\n";
+  const std::string event =
+      "BEGIN:VEVENT\nDTSTART:20200202\nRRULE:FREQ=YEARLY\nSUMMARY:kept\nEND:VEVENT\n";
   const std::string csv = "month,day,year,description\r\n";
   // A property the reader passes over, at the longest a line may be: 6 + n bytes unfolded.
   const std::string longest = "PHOTO:" + std::string(kMaxLineBytes - 6, 'A');
@@ -584,17 +588,30 @@ TEST(ImportPiecesTest, ALineOrComponentPastItsLimitIsNamedWithItsLine) {
   while (component.size() < kMaxComponentBytes) component += "N:" + std::string(1000, 'n') + "\r\n";
   const Case cases[] = {
       {"a line at the limit", card + longest + "\r\nEND:VCARD\r\n", "4/12/1985 Ann's birthday\n"},
-      {"a line one byte over", card + longest + "A\r\nEND:VCARD\r\n",
-       "error in:4: a content line longer than 16 MiB (the most one line may hold)"},
+      {"a line one byte over", card + longest + "A\r\nEND:VCARD\r\n" + other,
+       "1/1/0 Bo's birthday\nskipped 1 repeats 0 exceptions 0 changed 0 cut 0\n4: a content "
+       "line longer than 16 MiB (the most one line may hold); its card is left out\n"},
       {"a line over in its folds",
-       card + "NOTE:\r\n " + std::string(kMaxLineBytes - 4, 'A') + "\r\nEND:VCARD\r\n",
-       "error in:4: a content line longer than 16 MiB (the most one line may hold)"},
+       card + "NOTE:\r\n " + std::string(kMaxLineBytes - 4, 'A') + "\r\nEND:VCARD\r\n" + other,
+       "1/1/0 Bo's birthday\nskipped 1 repeats 0 exceptions 0 changed 0 cut 0\n4: a content "
+       "line longer than 16 MiB (the most one line may hold); its card is left out\n"},
+      {"an event's line over",
+       calendar("BEGIN:VEVENT\nDTSTART:20200101\nRRULE:FREQ=YEARLY\nSUMMARY:lost\nATTACH:" +
+                std::string(kMaxLineBytes, 'A') + "\nEND:VEVENT\n" + event),
+       "2/2/2020 kept\nskipped 1 repeats 0 exceptions 0 changed 0 cut 0\n8: a content line "
+       "longer than 16 MiB (the most one line may hold); its event is left out\n"},
+      {"an event's kept line over",
+       calendar(event + "BEGIN:VEVENT\nDTSTART:20200101\nRRULE:FREQ=YEARLY\nSUMMARY:" +
+                std::string(kMaxKeptLineBytes, 'A') + "\nEND:VEVENT\n"),
+       "2/2/2020 kept\nskipped 1 repeats 0 exceptions 0 changed 0 cut 0\n12: a SUMMARY line "
+       "longer than 1 MiB (the most a line Kalendro reads may hold); its event is left out\n"},
       {"a kept line at the limit",
        "BEGIN:VCARD\r\n" + kept_longest + "\r\nBDAY:--0101\r\nEND:VCARD\r\n",
        "1/1/0 " + std::string(50, 'A') + "\n"},
       {"a kept line one byte over",
-       "BEGIN:VCARD\r\n" + kept_longest + "A\r\nBDAY:--0101\r\nEND:VCARD\r\n",
-       "error in:2: a FN line longer than 1 MiB (the most a line Kalendro reads may hold)"},
+       "BEGIN:VCARD\r\n" + kept_longest + "A\r\nBDAY:--0101\r\nEND:VCARD\r\n" + other,
+       "1/1/0 Bo's birthday\nskipped 1 repeats 0 exceptions 0 changed 0 cut 0\n2: a FN line "
+       "longer than 1 MiB (the most a line Kalendro reads may hold); its card is left out\n"},
       {"a name and parameters over",
        "BEGIN:VCARD\r\nX-A;" + std::string(kMaxKeptLineBytes, 'p') + ":v\r\nEND:VCARD\r\n",
        "error in:2: a content line with more than 1 MiB before its value (the most a name and "
@@ -632,7 +649,7 @@ TEST(ImportPiecesTest, ALineOrComponentPastItsLimitIsNamedWithItsLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string expected = c.expected;
-    if (!expected.starts_with("error")) {
+    if (!expected.starts_with("error") && expected.find("\nskipped ") == std::string::npos) {
       expected += "skipped 0 repeats 0 exceptions 0 changed 0 cut " +
                   std::string(c.name == "a kept line at the limit" ? "1" : "0") + "\n";
     }

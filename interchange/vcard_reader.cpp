@@ -37,6 +37,8 @@ struct Card {
   std::string uid;
   std::vector<DateLine> dates;
   std::map<std::string, std::string> labels;              // group -> X-ABLABEL
+  int too_long_line = 0;  // the first line past a limit, which costs the card
+  std::string too_long;
   std::vector<std::pair<std::string, DateLine>> abdates;  // group ("" for none) -> X-ABDATE
 };
 
@@ -282,11 +284,24 @@ void read_vcard(InputText& in, Entries& read) {
     }
     if (line.name == "END" && upper(line.value) == "VCARD") {
       if (depth == 0) throw BadInput(line.line, "END:VCARD without BEGIN:VCARD");
-      if (--depth == 0) card_events(*card, read);
+      if (--depth == 0) {
+        if (card->too_long.empty()) {
+          card_events(*card, read);
+        } else {
+          read.unreadable(card->too_long_line, card->too_long + "; its card is left out");
+        }
+      }
       continue;
     }
     if (depth == 0) throw BadInput(line.line, "a line outside BEGIN:VCARD ... END:VCARD");
     if (depth > 1) continue;
+    if (!logical.too_long.empty()) {
+      if (card->too_long.empty()) {
+        card->too_long_line = logical.line;
+        card->too_long = logical.too_long;
+      }
+      continue;
+    }
     if (!line.fault.empty()) {
       read.notes().push_back({line.line, line.fault});
       if (line.name.empty()) continue;
