@@ -141,7 +141,7 @@ int export_vdir(const Invocation& invocation, Environment& env, EventPasses& eve
   const interchange::RecordSource records = records_in(events);
   const std::time_t now = env.clock.now();
   // The warnings first, as the other formats give them, whatever becomes of the folder.
-  report_left_out(env, interchange::ics_left_out(records));
+  report_left_out(env, interchange::ics_left_out(records, env.clock.today().year));
   const interchange::IcsFrame frame = interchange::ics_frame();
   const VdirEvents calendar{
       frame.head, frame.tail,
@@ -194,8 +194,8 @@ int export_events(const Invocation& invocation, Environment& env, eventfile::Fil
   interchange::ExportReport report;
   switch (invocation.export_format) {
     case ExportFormat::ics:
-      report =
-          interchange::export_ics_from(records, env.clock.now(), stream, invocation.alarm_seconds);
+      report = interchange::export_ics_from(records, env.clock.now(), stream,
+                                            invocation.alarm_seconds, env.clock.today().year);
       break;
     case ExportFormat::csv:
       report = interchange::export_csv_from(records, stream);

@@ -100,6 +100,24 @@ TEST_F(ExchangeTest, ExportWritesEachFormatAndNamesWhatItLeavesOut) {
   EXPECT_EQ(parsed[1]["year"], nullptr);
 }
 
+// Kalendro reminds of an event every year from now; a calendar shows it only from its first
+// year, so the iCalendar exports say which events start after this year (2026 here).
+TEST_F(ExchangeTest, CalendarExportsNameTheEventsThatStartInALaterYear) {
+  write_events({event_bytes(7, 20, 2099, "Moon base"), event_bytes(12, 31, 2026, "this year"),
+                event_bytes(1, 1, 2027, "next year"), event_bytes(5, 5, 0, "no year")});
+  const std::string warnings =
+      "kalendro: reminder.dat: event 1, 7/20/2099 \"Moon base\": calendars show it from 2099\n"
+      "kalendro: reminder.dat: event 3, 1/1/2027 \"next year\": calendars show it from 2027\n";
+  const Result ics = run({"export"});
+  EXPECT_EQ(ics.status, 0);
+  EXPECT_EQ(ics.err, warnings);
+  EXPECT_NE(ics.out.find("SUMMARY:Moon base\r\n"), std::string::npos) << "written all the same";
+  const Result vdir = run({"export", "--format", "vdir", "--output", ws.dir.file("cal")});
+  EXPECT_EQ(vdir.status, 0);
+  EXPECT_TRUE(vdir.err.starts_with(warnings)) << vdir.err;
+  EXPECT_EQ(run({"export", "--format", "csv"}).err, "") << "CSV carries the year as it is";
+}
+
 // A file of more records than one read takes, with events left out in every block and
 // month-0 records between them: each format names the same events by their numbers, and
 // writes all the others.
