@@ -452,7 +452,7 @@ TEST_F(ExchangeTest, ImportSkipsWhatItCannotKeepAndCountsEveryReason) {
   std::string expected;
   for (const std::string& line :
        {cal + ":11: \"a copy\" left out: its UID is that of line 4",
-       cal + ":39: a rule that ends later; Kalendro repeats it every year for ever",
+        cal + ":39: a rule that ends later; Kalendro repeats it every year for ever",
         cal + ":44: Can't parse as DATE value in DTSTART property",
         cal + ": 2 added, 0 already there, 4 skipped (1 unreadable, 1 in another calendar, "
               "1 ended, 1 cancelled), 2 exceptions dropped, 1 repeat left out; 3 warnings",

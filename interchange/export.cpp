@@ -55,8 +55,7 @@ std::string warning(std::int64_t number, const EventRecord& r, bool year, std::s
   std::string date = std::to_string(r.month) + "/" + std::to_string(r.day);
   if (year) date.append("/").append(std::to_string(r.year));
   return "event " + std::to_string(number) + ", " + date + " \"" +
-         base::quoted(description_utf8(eventfile::description_text(r))) + "\": " +
-         std::string(why);
+         base::quoted(description_utf8(eventfile::description_text(r))) + "\": " + std::string(why);
 }
 
 // Calls `each` for every event that `refusal` finds nothing against, and reports the others.
@@ -245,27 +244,31 @@ ExportReport each_ics_event(const RecordSource& records, std::time_t now,
                             bool places, int this_year) {
   const kalendro_ical_calls& ical = ical_module();
   std::array<int, 13 * 32> seen_on{};  // events so far per month and day
-  return for_each_ics_event(records, [&](const EventRecord& r, std::string_view uid) {
-    const std::string summary = description_utf8(description_field(r));
-    kalendro_ical_out e{};
-    e.uid = uid.data();  // ends in the zero write_uid put there
-    e.stamp = now;
-    e.no_year = r.year == 0;
-    e.year = e.no_year ? kNoYearPlaceholder : r.year;
-    e.month = r.month;
-    e.last_of_february = r.month == 2 && r.day == 29;
-    e.day = e.last_of_february ? days_in_month(2, e.year) : r.day;
-    e.summary = summary.c_str();
-    e.has_alarm = alarm_seconds.has_value();
-    e.alarm_seconds = alarm_seconds.value_or(0);
-    if (places) e.place = ++seen_on[static_cast<std::size_t>(r.month * 32 + r.day)];
-    const ModuleText text = taken(ical, ical.event_text(&e));
-    each(uid, std::string_view(text.get()));
-  }, this_year);
+  return for_each_ics_event(
+      records,
+      [&](const EventRecord& r, std::string_view uid) {
+        const std::string summary = description_utf8(description_field(r));
+        kalendro_ical_out e{};
+        e.uid = uid.data();  // ends in the zero write_uid put there
+        e.stamp = now;
+        e.no_year = r.year == 0;
+        e.year = e.no_year ? kNoYearPlaceholder : r.year;
+        e.month = r.month;
+        e.last_of_february = r.month == 2 && r.day == 29;
+        e.day = e.last_of_february ? days_in_month(2, e.year) : r.day;
+        e.summary = summary.c_str();
+        e.has_alarm = alarm_seconds.has_value();
+        e.alarm_seconds = alarm_seconds.value_or(0);
+        if (places) e.place = ++seen_on[static_cast<std::size_t>(r.month * 32 + r.day)];
+        const ModuleText text = taken(ical, ical.event_text(&e));
+        each(uid, std::string_view(text.get()));
+      },
+      this_year);
 }
 
 ExportReport ics_left_out(const RecordSource& records, int this_year) {
-  return for_each_event(records, not_in_icalendar, [](const EventRecord&) {}, this_year);
+  return for_each_event(
+      records, not_in_icalendar, [](const EventRecord&) {}, this_year);
 }
 
 ExportReport each_ics_uid(const RecordSource& records,

@@ -58,8 +58,7 @@ RecordSource records_of(std::span<const eventfile::EventRecord> records);
 // the iCalendar module cannot be loaded. `this_year` (0: none) names the events that start
 // after it.
 ExportReport export_ics_from(const RecordSource& records, std::time_t now, std::ostream& out,
-                             std::optional<long> alarm_seconds = std::nullopt,
-                             int this_year = 0);
+                             std::optional<long> alarm_seconds = std::nullopt, int this_year = 0);
 
 // The calendar's own lines export_ics writes around its events.
 struct IcsFrame {

@@ -154,12 +154,18 @@ bool holds_nocase(std::string_view text, std::string_view upper_part) {
 // a line it cannot read names the line's property or parameter, and a note that names
 // DTSTART or RRULE costs the event its date: such a line ("UIDDTSTART:...") is read too.
 bool kept(std::string_view head) {
-  static constexpr std::string_view kNames[] = {"BEGIN",         "END",
-                                                "DTSTART",       "RRULE",
-                                                "SUMMARY",       "UID",
-                                                "STATUS",        "EXDATE",
-                                                "RECURRENCE-ID", "X-KALENDRO-NO-YEAR",
-                                                "PRODID",        "X-KALENDRO-PLACE",
+  static constexpr std::string_view kNames[] = {"BEGIN",
+                                                "END",
+                                                "DTSTART",
+                                                "RRULE",
+                                                "SUMMARY",
+                                                "UID",
+                                                "STATUS",
+                                                "EXDATE",
+                                                "RECURRENCE-ID",
+                                                "X-KALENDRO-NO-YEAR",
+                                                "PRODID",
+                                                "X-KALENDRO-PLACE",
                                                 "X-NEXTCLOUD-BC-UNKNOWN-YEAR"};
   const std::string_view name = name_of(head);
   for (const std::string_view k : kNames) {
@@ -252,11 +258,13 @@ class CalendarReader {
     if (open_bytes_ > kMaxComponentBytes) too_much(open_.empty() ? l.line : open_.front().second);
     const std::string component = upper(value);
     if (component == "VCALENDAR" && !open_.empty()) {
-      read_.notes().push_back({l.line, "a VCALENDAR inside another; its events are read all the "
-                                       "same"});
+      read_.notes().push_back({l.line,
+                               "a VCALENDAR inside another; its events are read all the "
+                               "same"});
     } else if (component == "VEVENT" && open_.empty()) {
-      read_.notes().push_back({l.line, "a VEVENT outside BEGIN:VCALENDAR ... END:VCALENDAR; "
-                                       "read all the same"});
+      read_.notes().push_back({l.line,
+                               "a VEVENT outside BEGIN:VCALENDAR ... END:VCALENDAR; "
+                               "read all the same"});
     } else if (component == "VEVENT" && open_.back().first != "VCALENDAR") {
       ++read_.skipped();
       read_.notes().push_back(

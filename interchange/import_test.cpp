@@ -75,17 +75,16 @@ TEST(IcsImportTest, AnEventOutsideTheCalendarIsReadOrNamed) {
       crlf("BEGIN:VCALENDAR\nBEGIN:VCALENDAR\n" + event("nested") + "END:VCALENDAR\n" +
            "BEGIN:VTODO\n" + event("in a to-do") + "END:VTODO\nEND:VCALENDAR\n");
   const ImportResult result = imported("odd.ics", ics);
-  EXPECT_EQ(shown(result.events),
-            (std::vector<std::string>{"2/3/2001 inside", "2/3/2001 after the end",
-                                      "2/3/2001 nested"}));
+  EXPECT_EQ(
+      shown(result.events),
+      (std::vector<std::string>{"2/3/2001 inside", "2/3/2001 after the end", "2/3/2001 nested"}));
   EXPECT_EQ(result.skipped, 1);
   std::vector<std::string> notes;
   for (const ImportNote& n : result.notes) notes.push_back(std::to_string(n.line) + ": " + n.what);
-  EXPECT_EQ(notes,
-            (std::vector<std::string>{
-                "11: a VEVENT outside BEGIN:VCALENDAR ... END:VCALENDAR; read all the same",
-                "18: a VCALENDAR inside another; its events are read all the same",
-                "27: a VEVENT inside VTODO left out"}));
+  EXPECT_EQ(notes, (std::vector<std::string>{
+                       "11: a VEVENT outside BEGIN:VCALENDAR ... END:VCALENDAR; read all the same",
+                       "18: a VCALENDAR inside another; its events are read all the same",
+                       "27: a VEVENT inside VTODO left out"}));
   const ImportOutcome strict = parse_import("odd.ics", ics, {.strict = true});
   ASSERT_TRUE(std::holds_alternative<ImportError>(strict));
   EXPECT_EQ(std::get<ImportError>(strict).line, 11);
@@ -257,9 +256,11 @@ TEST(CsvImportTest, ReadsTheDialectsSpreadsheetsSaveIn) {
   // Each holds the same two rows; the second's description has the delimiter, a quote and
   // a line end in it wherever the dialect can carry them.
   const Case cases[] = {
-      {"Kalendro's own", "month,day,year,description\r\n3,7,1990,Anna\r\n2,29,,\"a, \"\"b\"\"\"\r\n"},
-      {"every field quoted", "\"month\",\"day\",\"year\",\"description\"\r\n"
-                             "\"3\",\"7\",\"1990\",\"Anna\"\r\n\"2\",\"29\",\"\",\"a, \"\"b\"\"\"\r\n"},
+      {"Kalendro's own",
+       "month,day,year,description\r\n3,7,1990,Anna\r\n2,29,,\"a, \"\"b\"\"\"\r\n"},
+      {"every field quoted",
+       "\"month\",\"day\",\"year\",\"description\"\r\n"
+       "\"3\",\"7\",\"1990\",\"Anna\"\r\n\"2\",\"29\",\"\",\"a, \"\"b\"\"\"\r\n"},
       {"semicolons, as Excel saves in much of Europe",
        "\xEF\xBB\xBFMonth;Day;Year;Description\r\n3;7;1990;Anna\r\n2;29;;\"a, \"\"b\"\"\"\r\n"},
       {"semicolons, every field quoted, LF line ends",
@@ -274,8 +275,7 @@ TEST(CsvImportTest, ReadsTheDialectsSpreadsheetsSaveIn) {
     SCOPED_TRACE(c.name);
     const ImportResult result = imported("dates.csv", c.csv);
     EXPECT_EQ(result.format, Format::csv);
-    EXPECT_EQ(shown(result.events),
-              (std::vector<std::string>{"3/7/1990 Anna", "2/29/0 a, \"b\""}));
+    EXPECT_EQ(shown(result.events), (std::vector<std::string>{"3/7/1990 Anna", "2/29/0 a, \"b\""}));
   }
 }
 

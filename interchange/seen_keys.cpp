@@ -84,9 +84,10 @@ std::optional<SeenAt> SeenKeys::insert(std::string_view key, int line) {
   Table& table = tables_[d.a & (kTables - 1)];
   if ((table.used + 1) * 8 > table.slots.size() * 7) grow(table);
   if (const Digest* first = put(table, d)) {
-    const auto input = std::upper_bound(
-        inputs_.begin(), inputs_.end(), first->where,
-        [](std::uint32_t w, const auto& in) { return w < in.first; }) - 1;
+    const auto input =
+        std::upper_bound(inputs_.begin(), inputs_.end(), first->where,
+                         [](std::uint32_t w, const auto& in) { return w < in.first; }) -
+        1;
     return SeenAt{input->second, static_cast<int>(first->where - input->first)};
   }
   next_ = std::max(next_, where == UINT32_MAX ? where : where + 1);

@@ -36,8 +36,8 @@ struct Card {
   std::string n;
   std::string uid;
   std::vector<DateLine> dates;
-  std::map<std::string, std::string> labels;              // group -> X-ABLABEL
-  int too_long_line = 0;  // the first line past a limit, which costs the card
+  std::map<std::string, std::string> labels;  // group -> X-ABLABEL
+  int too_long_line = 0;                      // the first line past a limit, which costs the card
   std::string too_long;
   std::vector<std::pair<std::string, DateLine>> abdates;  // group ("" for none) -> X-ABDATE
 };
@@ -267,8 +267,9 @@ void read_vcard(InputText& in, Entries& read) {
       if (ansi.fault.empty()) {
         line = std::move(ansi);
         if (!windows_1252) {
-          read.notes().push_back({line.line, "vCard 2.1 text that is not UTF-8 and names no "
-                                             "character set: read as Windows-1252",
+          read.notes().push_back({line.line,
+                                  "vCard 2.1 text that is not UTF-8 and names no "
+                                  "character set: read as Windows-1252",
                                   false});
         }
         windows_1252 = true;
@@ -322,7 +323,8 @@ void read_vcard(InputText& in, Entries& read) {
       card->uid = cl.value;
     } else if (cl.name == "ANNIVERSARY" || cl.name == "X-ANNIVERSARY" ||
                cl.name == "X-EVOLUTION-ANNIVERSARY" || cl.name == "X-MS-ANNIVERSARY" ||
-               cl.name == "X-KADDRESSBOOK-X-ANNIVERSARY" || cl.name == "X-WAB-WEDDING_ANNIVERSARY") {
+               cl.name == "X-KADDRESSBOOK-X-ANNIVERSARY" ||
+               cl.name == "X-WAB-WEDDING_ANNIVERSARY") {
       card->dates.push_back({"anniversary", &cl, cl.value});
     } else if (cl.name == "X-ABDATE") {
       card->abdates.emplace_back(cl.group, DateLine{"", &cl, cl.value});

@@ -93,26 +93,27 @@ const Case kExports[] = {
                 "3/3/2020 Jan Nowak's date", "9/9/1999 Jan Nowak's date"}},
     {.name = "Android, Outlook Express and vCard 4.0: contact events of every type, the wedding "
              "anniversary, a date with and without its year",
-     .vcf = crlf("BEGIN:VCARD\n"
-                 "VERSION:2.1\n"
-                 "N:Kowalska;Ola;;;\n"
-                 "X-ANDROID-CUSTOM:vnd.android.cursor.item/contact_event;2001-02-03;2;;;;;;;;;;;;;\n"
-                 "X-ANDROID-CUSTOM:vnd.android.cursor.item/contact_event;--09-29;0;Imieniny;;;;;;;;;;;;\n"
-                 "X-ANDROID-CUSTOM:vnd.android.cursor.item/contact_event;1999-07-07;1;;;;;;;;;;;;;\n"
-                 "X-ANDROID-CUSTOM:vnd.android.cursor.item/contact_event;1980-04-04;3;;;;;;;;;;;;;\n"
-                 "BDAY:1980-04-04\n"
-                 "END:VCARD\n"
-                 "BEGIN:VCARD\n"
-                 "VERSION:2.1\n"
-                 "FN:Pat Doe\n"
-                 "X-WAB-WEDDING_ANNIVERSARY:19950610\n"
-                 "END:VCARD\n"
-                 "BEGIN:VCARD\n"
-                 "VERSION:4.0\n"
-                 "FN:Lea\n"
-                 "X-ANNIVERSARY:--0808\n"
-                 "ANNIVERSARY:2009-08-08\n"
-                 "END:VCARD\n"),
+     .vcf = crlf(
+         "BEGIN:VCARD\n"
+         "VERSION:2.1\n"
+         "N:Kowalska;Ola;;;\n"
+         "X-ANDROID-CUSTOM:vnd.android.cursor.item/contact_event;2001-02-03;2;;;;;;;;;;;;;\n"
+         "X-ANDROID-CUSTOM:vnd.android.cursor.item/contact_event;--09-29;0;Imieniny;;;;;;;;;;;;\n"
+         "X-ANDROID-CUSTOM:vnd.android.cursor.item/contact_event;1999-07-07;1;;;;;;;;;;;;;\n"
+         "X-ANDROID-CUSTOM:vnd.android.cursor.item/contact_event;1980-04-04;3;;;;;;;;;;;;;\n"
+         "BDAY:1980-04-04\n"
+         "END:VCARD\n"
+         "BEGIN:VCARD\n"
+         "VERSION:2.1\n"
+         "FN:Pat Doe\n"
+         "X-WAB-WEDDING_ANNIVERSARY:19950610\n"
+         "END:VCARD\n"
+         "BEGIN:VCARD\n"
+         "VERSION:4.0\n"
+         "FN:Lea\n"
+         "X-ANNIVERSARY:--0808\n"
+         "ANNIVERSARY:2009-08-08\n"
+         "END:VCARD\n"),
      .events = {"2/3/2001 Ola Kowalska's other", "9/29/0 Ola Kowalska's Imieniny",
                 "7/7/1999 Ola Kowalska's anniversary", "4/4/1980 Ola Kowalska's birthday",
                 "6/10/1995 Pat Doe's anniversary", "8/8/2009 Lea's anniversary"}},
