@@ -9,6 +9,7 @@
 
 #include "base/quote.h"
 #include "interchange/readers.h"
+#include "interchange/text.h"
 
 namespace interchange {
 
@@ -171,6 +172,9 @@ void read_csv(InputText& text, Entries& read) {
     if (!year.empty() && e.year == 0) throw BadInput(row.line, "year 0 is no year");
     require_date(row.line, e.month, e.day, e.year);
     e.description = row.fields[column[3]];
+    if (e.description.starts_with('\'') && csv_text_marked(e.description)) {
+      e.description.remove_prefix(1);
+    }
     read.add(e);
   }
 }

@@ -297,7 +297,9 @@ ExportReport export_csv_from(const RecordSource& records, std::ostream& out) {
   return for_each_event(records, unwritable, [&](const EventRecord& r) {
     out << r.month << ',' << r.day << ',';
     if (r.year != 0) out << r.year;
-    out << ',' << csv_field(description_utf8(description_field(r))) << "\r\n";
+    const std::string description = description_utf8(description_field(r));
+    out << ',' << csv_field(csv_text_marked(description) ? "'" + description : description)
+        << "\r\n";
   });
 }
 
