@@ -36,10 +36,10 @@ struct Card {
   std::string n;
   std::string uid;
   std::vector<DateLine> dates;
-  std::map<std::string, std::string> labels;  // group -> X-ABLABEL
-  int too_long_line = 0;                      // the first line past a limit, which costs the card
-  std::string too_long;
+  std::map<std::string, std::string> labels;              // group -> X-ABLABEL
   std::vector<std::pair<std::string, DateLine>> abdates;  // group ("" for none) -> X-ABDATE
+  int too_long_line = 0;  // the first line past a limit, which costs the card
+  std::string too_long;
 };
 
 bool all_digits(std::string_view s) {
