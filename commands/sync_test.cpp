@@ -158,6 +158,21 @@ TEST_F(SyncCommandTest, ADryRunNamesEachChangeAndChangesNothing) {
   EXPECT_EQ(names_in(cal), std::vector<std::string>{"phone-1.ics"});
 }
 
+// Refuses to list one folder, as the system does a folder the user may not read.
+class Unlistable final : public eventfile::FileSystemWrapper {
+ public:
+  Unlistable(eventfile::FileSystem& real, std::string folder)
+      : eventfile::FileSystemWrapper(real), folder_(std::move(folder)) {}
+  eventfile::SysResult list_directory(std::string_view directory,
+                                      std::vector<std::string>& names) override {
+    if (directory == folder_) return eventfile::SysResult::failure(EACCES);
+    return target().list_directory(directory, names);
+  }
+
+ private:
+  std::string folder_;
+};
+
 TEST_F(SyncCommandTest, AFolderItCannotKeepFailsInOneLineAndChangesNothing) {
   write_events({event_bytes(7, 3, 0, "Anna")});
   const Bytes dat = *file();
@@ -193,6 +208,13 @@ TEST_F(SyncCommandTest, AFolderItCannotKeepFailsInOneLineAndChangesNothing) {
     EXPECT_EQ(*file(), dat);
     EXPECT_TRUE(std::filesystem::is_empty(others));
   }
+  // A folder that cannot be listed (root reads any folder: the refusal is made up).
+  Unlistable unreadable(ws.fs, cal);
+  const Result refused = run({"sync", cal}, &unreadable);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "kalendro: " + cal + ": Permission denied (listing it)\n");
+  EXPECT_EQ(*file(), dat);
+  EXPECT_TRUE(std::filesystem::is_empty(cal));
 }
 
 TEST_F(SyncCommandTest, ItemsItCannotTakeAreLeftAloneAndNamedAndTheRestSynced) {
