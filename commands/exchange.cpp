@@ -412,7 +412,8 @@ std::string skip_reasons(const interchange::SkipReasons& reasons) {
   for (const auto& [count, why] : {std::pair{reasons.unreadable, "unreadable"},
                                    {reasons.not_gregorian, "in another calendar"},
                                    {reasons.ended, "ended"},
-                                   {reasons.cancelled, "cancelled"}}) {
+                                   {reasons.cancelled, "cancelled"},
+                                   {reasons.unwritable, "not writable without ICU"}}) {
     if (count == 0) continue;
     text.append(text.empty() ? " (" : ", ").append(std::to_string(count)).append(" ").append(why);
   }
