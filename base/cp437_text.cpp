@@ -50,6 +50,8 @@ std::string_view latin1_likeness(char32_t c) {
       return "-";
     case 0xAE:
       return "(R)";
+    case 0xBE:
+      return " 3/4";
     case 0xD7:
       return "*";
     case 0xDE:
