@@ -118,6 +118,36 @@ const std::array<Latin1, 256>& latin1_table() {
 
 bool printable_ascii(unsigned char b) { return b >= 0x20 && b < 0x7F; }
 
+// The text codes of the glyphs past U+00FF, by 256-character page: every one lies below
+// U+2700. 0 where the set lacks the character.
+struct HighPages {
+  std::array<std::uint8_t, 0x27> page{};  // 1 + its index in codes, or 0 for none
+  std::array<std::array<std::uint8_t, 256>, 8> codes{};
+};
+
+const HighPages& high_pages() {
+  static const HighPages pages = [] {
+    HighPages p;
+    std::size_t used = 0;
+    for (int code = 1; code < 256; ++code) {
+      const char32_t g = cp437_glyph(static_cast<std::uint8_t>(code));
+      if (g < 0x100 || screen_control(static_cast<std::uint8_t>(code))) continue;
+      std::uint8_t& slot = p.page[g >> 8];
+      if (slot == 0) slot = static_cast<std::uint8_t>(++used);
+      p.codes[slot - 1][g & 0xFF] = static_cast<std::uint8_t>(code);
+    }
+    return p;
+  }();
+  return pages;
+}
+
+std::optional<std::uint8_t> high_code(const HighPages& pages, char32_t c) {
+  if (c >= 0x2700 || pages.page[c >> 8] == 0) return std::nullopt;
+  const std::uint8_t code = pages.codes[pages.page[c >> 8] - 1][c & 0xFF];
+  if (code == 0) return std::nullopt;
+  return code;
+}
+
 }  // namespace
 
 bool screen_control(std::uint8_t code) {
@@ -135,6 +165,7 @@ std::optional<std::uint8_t> cp437_text_code(char32_t c) {
 
 std::size_t append_cp437(std::string_view utf8, Cp437Text& text) {
   const std::array<Latin1, 256>& latin1 = latin1_table();
+  const HighPages& high = high_pages();
   std::string& out = text.bytes;
   const auto* const begin = reinterpret_cast<const unsigned char*>(utf8.data());
   const auto* const end = begin + utf8.size();
@@ -151,7 +182,8 @@ std::size_t append_cp437(std::string_view utf8, Cp437Text& text) {
       length = 2;
     } else if (c >= 0x80) {
       const Utf8Char d = decode_utf8(utf8.substr(static_cast<std::size_t>(p - begin)));
-      const std::optional<std::uint8_t> code = d.value ? cp437_text_code(*d.value) : std::nullopt;
+      const std::optional<std::uint8_t> code =
+          d.value && *d.value >= 0x100 ? high_code(high, *d.value) : std::nullopt;
       if (!code) break;
       out.push_back(static_cast<char>(*code));
       p += d.length;
