@@ -391,13 +391,14 @@ class LatinAscii final {
     const UChar* text = ures_getStringByKey(file.get(), "resource", &length, &status);
     if (U_FAILURE(status)) return {};
     icu::UnicodeString rules(text, length);
-    // Each "::" step is a statement of its own, "::" first on its line.
+    // A "::" step is a statement of its own: first, or after the ';' that ends the one before
+    // (the data keeps no comments or line ends). Elsewhere "::" is quoted text of a rule.
     for (int32_t at = 0; (at = rules.indexOf(u"::", at)) >= 0;) {
-      int32_t line = at;
-      while (line > 0 && (rules[line - 1] == u' ' || rules[line - 1] == u'\t')) --line;
-      const bool first = line == 0 || rules[line - 1] == u'\n' || rules[line - 1] == u'\r';
+      int32_t before = at;
+      while (before > 0 && u_isWhitespace(rules.char32At(before - 1))) --before;
+      const bool statement = before == 0 || rules[before - 1] == u';';
       const int32_t end = rules.indexOf(u';', at);
-      if (!first || end < 0) {
+      if (!statement || end < 0) {
         at += 2;
         continue;
       }
