@@ -34,7 +34,7 @@ d=$work/in
 for f in ics csv json; do
   "$kalendro" -C "$d" export --format "$f" | undated | digest "export --format $f"
 done
-"$kalendro" -C "$d" export --format vdir --output "$work/vdir" >/dev/null
+"$kalendro" -C "$d" export --format vdir --output "$work/vdir" >/dev/null 2>&1
 (cd "$work/vdir" && LC_ALL=C find . -type f | LC_ALL=C sort | xargs cat) | undated | digest "export --format vdir"
 for f in text tsv json; do
   "$kalendro" -C "$d" list --format "$f" | digest "list --format $f"

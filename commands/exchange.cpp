@@ -441,6 +441,7 @@ struct Summary {
     counts.reasons.not_gregorian += r.reasons.not_gregorian;
     counts.reasons.ended += r.reasons.ended;
     counts.reasons.cancelled += r.reasons.cancelled;
+    counts.reasons.unwritable += r.reasons.unwritable;
     counts.exceptions += r.exceptions;
     counts.repeats += r.repeats;
     counts.changed += r.changed;

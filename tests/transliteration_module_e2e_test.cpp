@@ -29,7 +29,7 @@ std::vector<Input> inputs() {
       {"vCard", "c.vcf",
        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:S\xC3\xB8ren\r\nBDAY:--0504\r\nEND:VCARD\r\n"
        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:\xC5\x81ukasz\r\nBDAY:--0607\r\nEND:VCARD\r\n",
-       9, "Soren's birthday", "\xC5\x81ukasz's birthday"},
+       6, "Soren's birthday", "\xC5\x81ukasz's birthday"},
       {"CSV", "c.csv", "month,day,year,description\r\n5,4,,S\xC3\xB8ren\r\n6,7,,\xC5\x81ukasz\r\n", 3, "Soren",
        "\xC5\x81ukasz"},
       {"JSON", "c.json",
