@@ -6,12 +6,14 @@
 // ICU's transliteration to text the event file's character set cannot hold.
 #include <libical/ical.h>
 #include <unicode/normalizer2.h>
+#include <unicode/uclean.h>
 #include <unicode/translit.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/ures.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -335,14 +337,41 @@ void capitalise_words(std::string& text) {
   }
 }
 
+// ICU's allocations that failed. A transform it cannot build for want of memory (a script's
+// own, made when first met) leaves that script's text as it is without a word, which would
+// come out as "?": counted here, such a call fails instead.
+std::atomic<unsigned> icu_failures{0};
+
+void* U_CALLCONV icu_alloc(const void*, size_t size) {
+  void* p = std::malloc(size);
+  if (p == nullptr && size > 0) ++icu_failures;
+  return p;
+}
+void* U_CALLCONV icu_realloc(const void*, void* memory, size_t size) {
+  void* p = std::realloc(memory, size);
+  if (p == nullptr && size > 0) ++icu_failures;
+  return p;
+}
+void U_CALLCONV icu_free(const void*, void* memory) { std::free(memory); }
+
+// Whether ICU's memory ran out since it was made.
+class IcuMemory {
+ public:
+  bool ran_out() const { return icu_failures.load() != before_; }
+
+ private:
+  unsigned before_ = icu_failures.load();
+};
+
 // `write` turns the text into Latin letters in place; false when it could not.
 template <typename Write>
 char* transliterated(const char* text, size_t size, const Write& write) noexcept {
   try {
+    const IcuMemory memory;
     icu::UnicodeString unicode =
         icu::UnicodeString::fromUTF8(icu::StringPiece(text, static_cast<int32_t>(size)));
     const bool cased = has_case(unicode);
-    if (!write(unicode)) return nullptr;
+    if (!write(unicode) || memory.ran_out()) return nullptr;
     std::string out;
     unicode.toUTF8String(out);
     if (!cased) capitalise_words(out);
@@ -436,6 +465,7 @@ char* latin_ascii(const char* text, size_t size) noexcept {
 
 char* composed(const char* text, size_t size) noexcept {
   try {
+    const IcuMemory memory;
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
     if (U_FAILURE(status)) return nullptr;
@@ -443,7 +473,7 @@ char* composed(const char* text, size_t size) noexcept {
     icu::StringByteSink<std::string> sink(&out);
     nfc->normalizeUTF8(0, icu::StringPiece(text, static_cast<int32_t>(size)), sink, nullptr,
                        status);
-    if (U_FAILURE(status)) return nullptr;
+    if (U_FAILURE(status) || memory.ran_out()) return nullptr;
     return strdup(out.c_str());
   } catch (...) {
     return nullptr;
@@ -457,5 +487,12 @@ constexpr kalendro_ical_calls kCalls = {
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) const kalendro_ical_calls* kalendro_ical() {
+  // Before ICU's first allocation, or ICU keeps its own (and the counting is lost).
+  static const bool counted = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    u_setMemoryFunctions(nullptr, icu_alloc, icu_realloc, icu_free, &status);
+    return U_SUCCESS(status);
+  }();
+  static_cast<void>(counted);
   return &kCalls;
 }
