@@ -55,13 +55,17 @@ void clear_leftovers(FileSystem& fs, std::string_view directory,
   for (const std::string& name : names) {
     if (!ours(name)) continue;
     const std::string leftover = beside(directory, name);
+    const SysResult opened = fs.open(leftover, {.access = Access::read_only, .no_follow = true});
+    if (!opened.ok()) continue;  // a link of that form is not ours
+    const int descriptor = static_cast<int>(opened.value);
     FileStatus status;
-    std::string target;
-    if (!fs.read_link(leftover, status, target).ok()) continue;
-    // Someone else's file of that form, a link, or a file with a second name is not ours.
-    if (status.regular && !status.symlink && status.owner == fs.user_id() && status.links == 1) {
+    // Someone else's file of that form, or a file with a second name, is not ours; one whose
+    // lock is taken is still being written.
+    if (fs.status(descriptor, status).ok() && status.regular && status.owner == fs.user_id() &&
+        status.links == 1 && fs.lock(descriptor, std::chrono::milliseconds(0)).ok()) {
       fs.remove(leftover);
     }
+    fs.close(descriptor);
   }
 }
 
@@ -91,6 +95,11 @@ std::optional<Failure> Replacement::create(const FileStatus* like) {
     return Failure{made.error, "making a file beside it"};
   }
   descriptor_ = static_cast<int>(made.value);
+  // Held while it is written, so that another run tells it from a killed run's leftover.
+  if (const SysResult locked = fs_->lock(descriptor_, std::chrono::milliseconds(0)); !locked.ok()) {
+    discard();
+    return Failure{locked.error, "making a file beside it"};
+  }
   FileStatus mode_of;
   if (like != nullptr) {
     mode_of = *like;

@@ -38,8 +38,9 @@ std::string failure_text(const Failure& failure);
 SysResult create_scratch_file(FileSystem& fs, std::string_view target, std::string& name);
 
 // Removes the scratch files in `directory` whose names `ours` accepts and that are provably
-// a stopped run's: the user's, plain files with one name. Call it with the lock held, which
-// tells that no run of ours still writes them. Best effort: what cannot be looked at stays.
+// a stopped run's: the user's, plain files with one name, whose lock nobody holds (a
+// replacement holds its scratch file's lock while it writes, a change the event file's).
+// Best effort: what cannot be looked at stays, and nothing is read.
 void clear_leftovers(FileSystem& fs, std::string_view directory,
                      const std::function<bool(std::string_view name)>& ours);
 
@@ -53,8 +54,8 @@ class Replacement {
   Replacement(const Replacement&) = delete;
 
   const std::string& path() const { return path_; }
-  // Makes the scratch file, with the mode and owner of `like` (the file it replaces), or a
-  // new file's mode when `like` is null.
+  // Makes the scratch file, locked, with the mode and owner of `like` (the file it
+  // replaces), or a new file's mode when `like` is null.
   std::optional<Failure> create(const FileStatus* like);
   // Appends bytes; a write the system cuts short without a reason is "No space left".
   std::optional<Failure> write(std::span<const std::uint8_t> bytes);
