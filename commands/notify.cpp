@@ -3,9 +3,9 @@
 #include "base/markup.h"
 #include "base/quote.h"
 #include "commands/bus_library.h"
-#include "commands/calendar.h"
 #include "commands/event_text.h"
 #include "commands/output.h"
+#include "dates/calendar.h"
 
 namespace commands {
 
@@ -14,10 +14,10 @@ namespace {
 constexpr const char* kAppName = "Kalendro";
 constexpr const char* kIcon = "x-office-calendar";
 
-std::string when_text(const NextDate& next) {
+std::string when_text(const dates::NextDate& next) {
   if (next.days_until == 0) return "Today";
   if (next.days_until == 1) return "Tomorrow";
-  return std::string(weekday_name(next.date)) + " " + iso_text(next.date);
+  return std::string(dates::weekday_name(next.date)) + " " + dates::iso_text(next.date);
 }
 
 std::string event_text(const DueEvent& event) {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "commands/command_line.h"
-#include "commands/next_date.h"
+#include "commands/due_events.h"
 #include "eventfile/record_file.h"
 
 namespace commands {

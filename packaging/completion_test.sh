@@ -83,11 +83,19 @@ check "contacts.vcf" kalendro import co
 check "calendar.ics" kalendro import contacts.vcf --dry-run ca
 check "" kalendro help add ""
 
-# What is offered must be what the program takes.
-for command in upcoming list add delete export import notify; do
-  for option in $(offers kalendro "$command" --); do
-    "$kalendro" help "$command" | grep -q -- "$option" ||
-      fail "the completion offers $option for $command, which its help does not name"
-  done
+# What is offered must be what the program takes, and all of it: the commands its help
+# lists, and for each the options its own help names.
+listed=$("$kalendro" --help | sed -n '/^Commands:$/,/^$/p' | sed -n 's/^  \([a-z][a-z-]*\).*/\1/p' |
+  LC_ALL=C sort | tr "\n" " " | sed "s/ $//")
+[[ -n $listed ]] || fail "the program's help lists no commands"
+check "$listed" kalendro ""
+for command in $listed; do
+  [[ $command == help ]] && continue
+  named=$("$kalendro" help "$command" | grep -o -- '--[a-z][a-z-]*' | LC_ALL=C sort -u |
+    tr "\n" " " | sed "s/ $//")
+  offered=$(offers kalendro "$command" -- | tr " " "\n" | LC_ALL=C sort -u | tr "\n" " " |
+    sed "s/ $//")
+  [[ "$offered" == "$named" ]] ||
+    fail "for $command the completion offers '$offered', its help names '$named'"
 done
 echo "completion OK"
