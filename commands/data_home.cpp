@@ -41,8 +41,8 @@ std::optional<std::string> folder_refusal(const DataHome& home) {
 }
 
 bool writes_event_file(const Invocation& invocation) {
-  return invocation.command == Command::add ||
-         (invocation.command == Command::import_events && !invocation.dry_run);
+  if (invocation.command != Command::run) return false;
+  return invocation.topic == "add" || (invocation.topic == "import" && !invocation.dry_run);
 }
 
 std::optional<std::string> make_data_home(eventfile::FileSystem& here, const DataHome& home,

@@ -83,18 +83,21 @@ TEST(DataHome, AWriterMakesAMissingFolderAndItsParentsForTheUserAlone) {
       EXPECT_EQ(st.st_mode & 07777, 0700u);
     }
   }
-  const auto invocation = [](Command command, bool dry_run) {
+  const auto invocation = [](Command command, std::string topic, bool dry_run) {
     Invocation i;
     i.command = command;
+    i.topic = std::move(topic);
     i.dry_run = dry_run;
     return i;
   };
-  EXPECT_TRUE(writes_event_file(invocation(Command::add, false)));
-  EXPECT_TRUE(writes_event_file(invocation(Command::import_events, false)));
-  EXPECT_FALSE(writes_event_file(invocation(Command::import_events, true)));
-  for (const Command reader : {Command::list, Command::upcoming, Command::export_events,
-                               Command::delete_event, Command::notify, Command::screen}) {
-    EXPECT_FALSE(writes_event_file(invocation(reader, false)));
+  EXPECT_TRUE(writes_event_file(invocation(Command::run, "add", false)));
+  EXPECT_TRUE(writes_event_file(invocation(Command::run, "import", false)));
+  EXPECT_FALSE(writes_event_file(invocation(Command::run, "import", true)));
+  EXPECT_FALSE(writes_event_file(invocation(Command::help, "add", false)));
+  EXPECT_FALSE(writes_event_file(invocation(Command::screen, "", false)));
+  for (const std::string& name : command_names()) {
+    if (name == "add" || name == "import") continue;
+    EXPECT_FALSE(writes_event_file(invocation(Command::run, name, false))) << name;
   }
 }
 

@@ -102,7 +102,8 @@ std::optional<Folder> Folder::open(FileSystem& fs, std::string_view path, Failur
     failure = {looked.ok() ? ESTALE : looked.error, "locking it"};
     return std::nullopt;
   }
-  clear_leftovers(fs, folder.path_, is_any_scratch_name);
+  // Each one's own lock tells: an export --output into the folder does not take its lock.
+  clear_leftovers(fs, folder.path_, is_any_scratch_name, Leftovers::each_locked);
   return folder;
 }
 
@@ -152,20 +153,23 @@ std::optional<std::string> Folder::read(std::string_view name, std::size_t limit
   FileStatus status;
   if (fs_->status(descriptor, status).ok() && status.regular &&
       static_cast<std::uint64_t>(status.size) <= limit) {
-    bytes.emplace();
-    // One byte past the limit tells a file that grew since it was looked at.
-    std::string buffer(std::min<std::size_t>(limit + 1, 64 * 1024), '\0');
+    // One byte past the size, to tell a file that grew since it was looked at.
+    std::string read(static_cast<std::size_t>(status.size) + 1, '\0');
+    std::size_t have = 0;
     for (;;) {
+      if (have == read.size()) read.resize(std::min(limit + 1, 2 * have));
       const SysResult got = fs_->read_at(
           descriptor,
-          std::span(reinterpret_cast<std::uint8_t*>(buffer.data()), buffer.size()),
-          static_cast<std::int64_t>(bytes->size()));
-      if (!got.ok() || bytes->size() + static_cast<std::size_t>(got.value) > limit) {
-        bytes.reset();
+          std::span(reinterpret_cast<std::uint8_t*>(read.data()) + have, read.size() - have),
+          static_cast<std::int64_t>(have));
+      if (!got.ok()) break;
+      if (got.value == 0) {
+        read.resize(have);
+        bytes = std::move(read);
         break;
       }
-      if (got.value == 0) break;
-      bytes->append(buffer.data(), static_cast<std::size_t>(got.value));
+      have += static_cast<std::size_t>(got.value);
+      if (have > limit) break;
     }
   }
   fs_->close(descriptor);

@@ -49,20 +49,31 @@ SysResult create_scratch_file(FileSystem& fs, std::string_view target, std::stri
 }
 
 void clear_leftovers(FileSystem& fs, std::string_view directory,
-                     const std::function<bool(std::string_view name)>& ours) {
+                     const std::function<bool(std::string_view name)>& ours,
+                     Leftovers held) {
   std::vector<std::string> names;
   if (!fs.list_directory(directory, names).ok()) return;
   for (const std::string& name : names) {
     if (!ours(name)) continue;
     const std::string leftover = beside(directory, name);
+    // Someone else's file of that form, a link or a file with a second name is not ours.
+    const auto is_ours = [&](const FileStatus& status) {
+      return status.regular && !status.symlink && status.owner == fs.user_id() &&
+             status.links == 1;
+    };
+    if (held == Leftovers::under_our_lock) {
+      FileStatus status;
+      std::string target;
+      if (fs.read_link(leftover, status, target).ok() && is_ours(status)) fs.remove(leftover);
+      continue;
+    }
     const SysResult opened = fs.open(leftover, {.access = Access::read_only, .no_follow = true});
-    if (!opened.ok()) continue;  // a link of that form is not ours
+    if (!opened.ok()) continue;
     const int descriptor = static_cast<int>(opened.value);
     FileStatus status;
-    // Someone else's file of that form, or a file with a second name, is not ours; one whose
-    // lock is taken is still being written.
-    if (fs.status(descriptor, status).ok() && status.regular && status.owner == fs.user_id() &&
-        status.links == 1 && fs.lock(descriptor, std::chrono::milliseconds(0)).ok()) {
+    // One whose lock is taken is still being written.
+    if (fs.status(descriptor, status).ok() && is_ours(status) &&
+        fs.lock(descriptor, std::chrono::milliseconds(0)).ok()) {
       fs.remove(leftover);
     }
     fs.close(descriptor);

@@ -37,12 +37,16 @@ std::string failure_text(const Failure& failure);
 // descriptor. A name already taken, by a file or a link, is somebody's: another is tried.
 SysResult create_scratch_file(FileSystem& fs, std::string_view target, std::string& name);
 
+// Whether the caller holds the lock under which every live scratch file of that form is
+// written (the event file's, the folder's), or each scratch file's own lock must tell.
+enum class Leftovers { under_our_lock, each_locked };
+
 // Removes the scratch files in `directory` whose names `ours` accepts and that are provably
-// a stopped run's: the user's, plain files with one name, whose lock nobody holds (a
-// replacement holds its scratch file's lock while it writes, a change the event file's).
-// Best effort: what cannot be looked at stays, and nothing is read.
+// a stopped run's: the user's, plain files with one name, that no live run holds (a
+// replacement holds its scratch file's lock while it writes). Best effort: what cannot be
+// looked at stays, and nothing is read.
 void clear_leftovers(FileSystem& fs, std::string_view directory,
-                     const std::function<bool(std::string_view name)>& ours);
+                     const std::function<bool(std::string_view name)>& ours, Leftovers held);
 
 // One file's new bytes on their way to its name.
 class Replacement {
