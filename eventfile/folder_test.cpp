@@ -129,6 +129,22 @@ TEST(FolderTest, OneWriterAtATime) {
   EXPECT_TRUE(open_folder(other, "cal", 50ms).folder);
 }
 
+// Once opened, the folder is the one that was checked: a folder or link put at its path
+// meanwhile receives nothing.
+TEST(FolderTest, ItsFilesGoIntoTheFolderOpenedWhateverBecomesOfItsPath) {
+  Workspace ws;
+  std::filesystem::create_directory(ws.dir.file("cal"));
+  std::filesystem::create_directory(ws.dir.file("elsewhere"));
+  Opened o = open_folder(ws.fs, "cal");
+  ASSERT_TRUE(o.folder);
+  std::filesystem::rename(ws.dir.file("cal"), ws.dir.file("moved"));
+  std::filesystem::create_directory_symlink("elsewhere", ws.dir.file("cal"));
+  ASSERT_EQ(o.folder->replace("a.ics", std::string_view("new")), std::nullopt);
+  ASSERT_EQ(o.folder->commit(), std::nullopt);
+  EXPECT_EQ(read_file(ws.dir.file("moved/a.ics")), "new");
+  EXPECT_TRUE(std::filesystem::is_empty(ws.dir.file("elsewhere")));
+}
+
 TEST(FolderTest, ReadGivesOnlyAPlainFileWithinTheLimit) {
   Workspace ws;
   std::filesystem::create_directory(ws.dir.file("cal"));
