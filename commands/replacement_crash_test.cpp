@@ -103,8 +103,7 @@ class ReplacementCrashTest : public CommandTest {
 
   std::vector<Scenario> folder_scenarios() {
     const std::vector<Bytes> three = {event_bytes(1, 1, 0, "New year"),
-                                      event_bytes(6, 1, 0, "June"),
-                                      event_bytes(12, 25, 0, "Xmas")};
+                                      event_bytes(6, 1, 0, "June"), event_bytes(12, 25, 0, "Xmas")};
     const std::vector<std::string> args = {"export", "--format", "vdir", "--output", "cal"};
     restore({});
     write_events(three);
@@ -119,7 +118,8 @@ class ReplacementCrashTest : public CommandTest {
     DirectoryImage changed = exported;
     for (auto& [name, bytes] : changed) {
       const auto at = bytes.find("SUMMARY:June");
-      if (at != std::string::npos) bytes.replace(bytes.find("TRANSP:TRANSPARENT"), 18, "TRANSP:OPAQUE");
+      if (at != std::string::npos)
+        bytes.replace(bytes.find("TRANSP:TRANSPARENT"), 18, "TRANSP:OPAQUE");
     }
     all.push_back({"one changed", args, changed, {}, 1});
     write_events({three[0], three[2]});

@@ -70,7 +70,7 @@ class Folder {
   std::optional<Failure> put_staged_in_place();
 
   FileSystem* fs_;
-  int descriptor_ = -1;                // the folder, open and locked
+  int descriptor_ = -1;                 // the folder, open and locked
   std::unique_ptr<FileSystem> inside_;  // its names, relative to that descriptor
   std::vector<Replacement> staged_;     // written, not yet synced and renamed
 };

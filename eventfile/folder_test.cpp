@@ -57,8 +57,8 @@ TEST(FolderTest, OnlyTheUsersOwnLeftoversAreClearedWhenItOpens) {
       {"the user's backup", "." + item + ".backup2026"},
       {"rsync's file in flight", "." + item + ".dd0Amr"},
       {"a link of that form", "." + item + ".kalendro-Ab12Cd", false, true},
-      {"a file of that form with a second name", "." + item + ".kalendro-Ab12Cd", false, false,
-       0, true},
+      {"a file of that form with a second name", "." + item + ".kalendro-Ab12Cd", false, false, 0,
+       true},
       {"another user's file of that form", "." + item + ".kalendro-Ab12Cd", false, false,
        kSomeoneElse},
   };
@@ -162,8 +162,8 @@ TEST(FolderTest, ReadGivesOnlyAPlainFileWithinTheLimit) {
     std::optional<std::string> bytes;
   };
   const Case cases[] = {
-      {"at", std::string(kLimit, 'a')}, {"over", std::nullopt}, {"empty", ""},
-      {"fifo", std::nullopt},           {"link", std::nullopt}, {"sub", std::nullopt},
+      {"at", std::string(kLimit, 'a')}, {"over", std::nullopt},      {"empty", ""},
+      {"fifo", std::nullopt},           {"link", std::nullopt},      {"sub", std::nullopt},
       {"missing", std::nullopt},        {"../cal/at", std::nullopt},
   };
   for (const Case& c : cases) {
@@ -205,8 +205,7 @@ TEST(FolderTest, ReplacedFilesAreInPlaceBeforeAnyRemovalAndOnlyThen) {
   struct stat st {};
   ASSERT_EQ(::stat(ws.dir.file("cal/a.ics").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u) << "the old file's mode kept";
-  EXPECT_EQ(o.folder->replace("../a.ics", std::string_view("x")).value_or(Failure{}).error,
-            EINVAL);
+  EXPECT_EQ(o.folder->replace("../a.ics", std::string_view("x")).value_or(Failure{}).error, EINVAL);
 }
 
 }  // namespace

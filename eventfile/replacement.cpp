@@ -31,7 +31,8 @@ std::string random_suffix() {
 
 std::string failure_text(const Failure& failure) {
   std::string text = refusal_text(failure.error);
-  if (failure.error > 0 && !failure.step.empty()) text.append(" (").append(failure.step).append(")");
+  if (failure.error > 0 && !failure.step.empty())
+    text.append(" (").append(failure.step).append(")");
   return text;
 }
 
@@ -49,8 +50,7 @@ SysResult create_scratch_file(FileSystem& fs, std::string_view target, std::stri
 }
 
 void clear_leftovers(FileSystem& fs, std::string_view directory,
-                     const std::function<bool(std::string_view name)>& ours,
-                     Leftovers held) {
+                     const std::function<bool(std::string_view name)>& ours, Leftovers held) {
   std::vector<std::string> names;
   if (!fs.list_directory(directory, names).ok()) return;
   for (const std::string& name : names) {
@@ -58,8 +58,7 @@ void clear_leftovers(FileSystem& fs, std::string_view directory,
     const std::string leftover = beside(directory, name);
     // Someone else's file of that form, a link or a file with a second name is not ours.
     const auto is_ours = [&](const FileStatus& status) {
-      return status.regular && !status.symlink && status.owner == fs.user_id() &&
-             status.links == 1;
+      return status.regular && !status.symlink && status.owner == fs.user_id() && status.links == 1;
     };
     if (held == Leftovers::under_our_lock) {
       FileStatus status;
