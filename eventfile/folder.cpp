@@ -108,7 +108,12 @@ std::optional<Folder> Folder::open(FileSystem& fs, std::string_view path, Failur
     failure = {error, "opening it"};
     return std::nullopt;
   }
-  clear_leftovers(*folder.inside_, "", is_any_scratch_name, Leftovers::each_locked);
+  // Listed once for both: a folder of many files takes a while to list.
+  if (const SysResult listed = folder.inside_->list_directory("", folder.listed_); !listed.ok()) {
+    failure = {listed.error, "listing it"};
+    return std::nullopt;
+  }
+  clear_leftovers(*folder.inside_, "", folder.listed_, is_any_scratch_name, Leftovers::each_locked);
   return folder;
 }
 
@@ -116,7 +121,8 @@ Folder::Folder(Folder&& other) noexcept
     : fs_(other.fs_),
       descriptor_(other.descriptor_),
       inside_(std::move(other.inside_)),
-      staged_(std::move(other.staged_)) {
+      staged_(std::move(other.staged_)),
+      listed_(std::move(other.listed_)) {
   other.descriptor_ = -1;
   other.staged_.clear();
 }
@@ -128,9 +134,12 @@ Folder::~Folder() {
 }
 
 std::optional<Failure> Folder::entries(std::vector<Entry>& found) const {
-  std::vector<std::string> names;
-  if (const SysResult listed = inside_->list_directory("", names); !listed.ok()) {
-    return Failure{listed.error, "listing it"};
+  std::vector<std::string> names = std::move(listed_);
+  listed_.clear();
+  if (names.empty()) {
+    if (const SysResult listed = inside_->list_directory("", names); !listed.ok()) {
+      return Failure{listed.error, "listing it"};
+    }
   }
   found.clear();
   found.reserve(names.size());
@@ -188,6 +197,7 @@ std::optional<Failure> Folder::replace(std::string_view name, std::string_view b
 
 std::optional<Failure> Folder::replace(std::string_view name, std::span<const std::uint8_t> bytes) {
   if (!is_bare_name(name)) return Failure{EINVAL, "making a file beside it", std::string(name)};
+  listed_.clear();  // no longer what the folder holds
   Replacement replacement(*inside_, std::string(name));
   FileStatus old;
   const bool existed = inside_->link_status(name, old).ok() && old.regular;
@@ -212,6 +222,7 @@ std::optional<Failure> Folder::put_staged_in_place() {
 
 std::optional<Failure> Folder::remove(std::string_view name) {
   if (auto failed = put_staged_in_place()) return failed;
+  listed_.clear();
   if (!is_bare_name(name)) return Failure{EINVAL, "removing it", std::string(name)};
   if (const SysResult removed = inside_->remove(name); !removed.ok()) {
     return Failure{removed.error, "removing it", std::string(name)};

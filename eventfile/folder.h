@@ -53,7 +53,8 @@ class Folder {
   Folder& operator=(Folder&&) = delete;
   ~Folder();  // staged files not yet in place are removed; the lock is let go
 
-  // Every entry but "." and "..", sorted by name.
+  // Every entry but "." and "..", sorted by name; before any change, as the folder was
+  // found when it was opened and locked.
   std::optional<Failure> entries(std::vector<Entry>& found) const;
   // The bytes of a plain file of at most `limit` bytes; nullopt for anything else.
   std::optional<std::string> read(std::string_view name, std::size_t limit) const;
@@ -73,6 +74,8 @@ class Folder {
   int descriptor_ = -1;                 // the folder, open and locked
   std::unique_ptr<FileSystem> inside_;  // its names, relative to that descriptor
   std::vector<Replacement> staged_;     // written, not yet synced and renamed
+  // The names found on opening, until entries() takes them or a change makes them stale.
+  mutable std::vector<std::string> listed_;
 };
 
 }  // namespace eventfile

@@ -52,9 +52,13 @@ SysResult create_scratch_file(FileSystem& fs, std::string_view target, std::stri
 void clear_leftovers(FileSystem& fs, std::string_view directory,
                      const std::function<bool(std::string_view name)>& ours, Leftovers held) {
   std::vector<std::string> names;
-  if (!fs.list_directory(directory, names).ok()) return;
-  for (const std::string& name : names) {
-    if (!ours(name)) continue;
+  if (fs.list_directory(directory, names).ok()) clear_leftovers(fs, directory, names, ours, held);
+}
+
+void clear_leftovers(FileSystem& fs, std::string_view directory, std::vector<std::string>& names,
+                     const std::function<bool(std::string_view name)>& ours, Leftovers held) {
+  std::erase_if(names, [&](const std::string& name) {
+    if (!ours(name)) return false;
     const std::string leftover = beside(directory, name);
     // Someone else's file of that form, a link or a file with a second name is not ours.
     const auto is_ours = [&](const FileStatus& status) {
@@ -63,20 +67,20 @@ void clear_leftovers(FileSystem& fs, std::string_view directory,
     if (held == Leftovers::under_our_lock) {
       FileStatus status;
       std::string target;
-      if (fs.read_link(leftover, status, target).ok() && is_ours(status)) fs.remove(leftover);
-      continue;
+      return fs.read_link(leftover, status, target).ok() && is_ours(status) &&
+             fs.remove(leftover).ok();
     }
     const SysResult opened = fs.open(leftover, {.access = Access::read_only, .no_follow = true});
-    if (!opened.ok()) continue;
+    if (!opened.ok()) return false;
     const int descriptor = static_cast<int>(opened.value);
     FileStatus status;
     // One whose lock is taken is still being written.
-    if (fs.status(descriptor, status).ok() && is_ours(status) &&
-        fs.lock(descriptor, std::chrono::milliseconds(0)).ok()) {
-      fs.remove(leftover);
-    }
+    const bool removed = fs.status(descriptor, status).ok() && is_ours(status) &&
+                         fs.lock(descriptor, std::chrono::milliseconds(0)).ok() &&
+                         fs.remove(leftover).ok();
     fs.close(descriptor);
-  }
+    return removed;
+  });
 }
 
 Replacement::Replacement(Replacement&& other) noexcept

@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "eventfile/file_system.h"
 
@@ -46,6 +47,9 @@ enum class Leftovers { under_our_lock, each_locked };
 // replacement holds its scratch file's lock while it writes). Best effort: what cannot be
 // looked at stays, and nothing is read.
 void clear_leftovers(FileSystem& fs, std::string_view directory,
+                     const std::function<bool(std::string_view name)>& ours, Leftovers held);
+// The same among `names`, the directory's names as listed; those removed leave the list.
+void clear_leftovers(FileSystem& fs, std::string_view directory, std::vector<std::string>& names,
                      const std::function<bool(std::string_view name)>& ours, Leftovers held);
 
 // One file's new bytes on their way to its name.
