@@ -4,7 +4,8 @@
 // link; it takes the old file's mode and owner, is synced and renamed over the name, and
 // the folder is synced after the last rename. Until the rename the old file is untouched;
 // a replacement given up removes its scratch file, and one that a killed run left is
-// removed by the next run under the same lock (clear_leftovers). Failures are returned.
+// removed by the next run once a lock proves nobody writes it (clear_leftovers). Failures
+// are returned.
 #pragma once
 
 #include <chrono>
