@@ -75,6 +75,10 @@ OutputFile::OutputFile(eventfile::FileSystem& fs, std::string_view name) : fs_(f
     }
     fs_.close(static_cast<int>(probe.value));
   }
+  // No other run writes a scratch file of this name's that it does not hold locked.
+  eventfile::clear_leftovers(
+      fs_, directory_, [&](std::string_view n) { return eventfile::is_scratch_name(path, n); },
+      eventfile::Leftovers::each_locked);
   replacement_.emplace(fs_, path);
   if (auto failed = replacement_->create(existed ? &old : nullptr)) fail(*failed);
 }

@@ -315,6 +315,38 @@ TEST_F(VdirTest, TheFolderIsMadeOrFollowedOnlyWhereThatIsSafe) {
   }
 }
 
+// An item of ours is small; a file as large as 64 KiB and more is not read whole, so it is
+// no file Kalendro can prove it wrote, whatever it says, and it stays.
+TEST_F(VdirTest, AFileLargerThanAnyItemIsNotTakenForOurs) {
+  const std::string xmas = item_name(12, 25, 0, "Xmas");
+  struct Case {
+    const char* name;
+    std::size_t size;
+    bool kept;
+  };
+  const Case cases[] = {{"at the limit", 64 * 1024, false},
+                        {"past the limit", 64 * 1024 + 1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(cal);
+    write_events({event_bytes(12, 25, 0, "Xmas"), event_bytes(6, 1, 0, "June")});
+    ASSERT_EQ(export_to(cal).status, 0);
+    std::string padded = *read_file(cal + "/" + xmas);
+    const std::string pad = "X-PAD:\r\n";
+    padded.insert(padded.find("END:VEVENT"),
+                  "X-PAD:" + std::string(c.size - padded.size() - pad.size(), 'x') + "\r\n");
+    ASSERT_EQ(padded.size(), c.size);
+    write_file(cal + "/" + xmas, padded);
+    write_events({event_bytes(6, 1, 0, "June")});
+    const Result got = export_to(cal);
+    EXPECT_EQ(got.status, 0);
+    EXPECT_EQ(read_file(cal + "/" + xmas).has_value(), c.kept);
+    EXPECT_EQ(
+        got.err,
+        c.kept ? "kalendro: " + cal + "/" + xmas + ": not written by Kalendro, left alone\n" : "");
+  }
+}
+
 TEST_F(VdirTest, NoEventFileOrAnotherExportAtWorkLeavesTheFolderAlone) {
   std::filesystem::create_directory(cal);
   write_file(cal + "/" + item_name(12, 25, 0, "Xmas"), "stands for an export's file");

@@ -266,6 +266,20 @@ SysResult PosixFileSystem::set_owner_and_mode(int descriptor, const FileStatus& 
 
 std::uint32_t PosixFileSystem::user_id() { return static_cast<std::uint32_t>(::geteuid()); }
 
+std::unique_ptr<FileSystem> PosixFileSystem::in_folder(int descriptor, std::string_view,
+                                                       int& error) {
+  const int copy = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) {
+    error = errno;
+    return nullptr;
+  }
+  auto inside = std::make_unique<PosixFileSystem>();
+  inside->directory_ = copy;
+  inside->owns_directory_ = true;
+  inside->no_replace_ = no_replace_;
+  return inside;
+}
+
 std::uint32_t PosixFileSystem::new_file_mode() {
   // The umask can only be read by setting it.
   const mode_t mask = ::umask(022);
