@@ -256,10 +256,11 @@ TEST_F(VdirTest, TheFolderIsMadeOrFollowedOnlyWhereThatIsSafe) {
   std::filesystem::create_symlink("target", ws.dir.file("mine"));
   std::filesystem::create_directory(ws.dir.file("shared"));
   ASSERT_EQ(::chmod(ws.dir.file("shared").c_str(), 0777), 0);
-  std::filesystem::create_directory(ws.dir.file("grouped"));
-  ASSERT_EQ(::chmod(ws.dir.file("grouped").c_str(), 0770), 0);
   const bool root = ::geteuid() == 0;  // only root gives a folder or a link away
   if (root) {
+    std::filesystem::create_directory(ws.dir.file("grouped"));
+    ASSERT_EQ(::chmod(ws.dir.file("grouped").c_str(), 0770), 0);
+    ASSERT_EQ(::chown(ws.dir.file("grouped").c_str(), ::geteuid(), 4242), 0);
     std::filesystem::create_directories(ws.dir.file("planted/cal"));
     std::filesystem::create_symlink("planted", ws.dir.file("theirs"));
     ASSERT_EQ(::lchown(ws.dir.file("theirs").c_str(), 4242, 4242), 0);
@@ -280,7 +281,7 @@ TEST_F(VdirTest, TheFolderIsMadeOrFollowedOnlyWhereThatIsSafe) {
       {"mine", false, 0, ""},
       {"slash/", false, 0, "kalendro: created " + ws.dir.file("slash") + "\n"},
       {"shared", false, 1, "kalendro: %: a folder that others may write in, not written in\n"},
-      {"grouped", false, 1, "kalendro: %: a folder that others may write in, not written in\n"},
+      {"grouped", true, 1, "kalendro: %: a folder that others may write in, not written in\n"},
       {"foreign", true, 1, "kalendro: %: a folder of another user, not written in\n"},
       {"theirs", true, 1, "kalendro: %: " + foreign_link + "\n"},
       {"theirs/", true, 1, "kalendro: %: " + foreign_link + "\n"},

@@ -98,6 +98,10 @@ class FileSystem {
   virtual SysResult set_owner_and_mode(int descriptor, const FileStatus& like) = 0;
   // The user whose rights the calls have (the effective user id).
   virtual std::uint32_t user_id() = 0;
+  // The user's private group (the effective group id, when it lists no other member), or
+  // kNoPrivateGroup: a folder writable by that group is writable by the user alone.
+  static constexpr std::uint32_t kNoPrivateGroup = 0xFFFFFFFFu;
+  virtual std::uint32_t private_group_id() = 0;
   // The mode a plain open gives a new file: 0666 less the umask.
   virtual std::uint32_t new_file_mode() = 0;
   // A seam whose names are relative to the open folder `descriptor` (opened from `name`),
@@ -160,6 +164,7 @@ class FileSystemWrapper : public FileSystem {
     return target_.set_owner_and_mode(descriptor, like);
   }
   std::uint32_t user_id() override { return target_.user_id(); }
+  std::uint32_t private_group_id() override { return target_.private_group_id(); }
   std::uint32_t new_file_mode() override { return target_.new_file_mode(); }
 
  private:

@@ -24,10 +24,12 @@ Failure named(Failure failure, std::string_view name) {
 
 }  // namespace
 
-int folder_refusal(const FileStatus& folder, std::uint32_t user, bool root_may_own,
-                   bool sticky_may_share) {
+int folder_refusal(const FileStatus& folder, std::uint32_t user, std::uint32_t group,
+                   bool root_may_own, bool sticky_may_share) {
   if (folder.owner != user && !(root_may_own && folder.owner == 0)) return kForeignFolder;
-  const bool others_write = (folder.mode & 022) != 0;
+  const bool group_write = (folder.mode & 020) != 0 &&
+                           (group == FileSystem::kNoPrivateGroup || folder.group != group);
+  const bool others_write = group_write || (folder.mode & 002) != 0;
   if (others_write && !(sticky_may_share && (folder.mode & 01000) != 0)) return kFolderOthersWrite;
   return 0;
 }
@@ -85,7 +87,7 @@ std::optional<Folder> Folder::open(FileSystem& fs, std::string_view path, Failur
     failure = {s.ok() ? ENOTDIR : s.error, "opening it"};
     return std::nullopt;
   }
-  if (const int refusal = folder_refusal(held, fs.user_id(), false, false)) {
+  if (const int refusal = folder_refusal(held, fs.user_id(), fs.private_group_id(), false, false)) {
     failure = {refusal, ""};
     return std::nullopt;
   }

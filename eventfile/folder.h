@@ -31,9 +31,10 @@ std::optional<Failure> make_missing_folders(FileSystem& fs, std::string_view pat
 
 // Why the folder described cannot be trusted with the user's files, or 0: another user's
 // (root's only with `root_may_own`), or one that others may write in and not sticky
-// (with `sticky_may_share`) or at all.
-int folder_refusal(const FileStatus& folder, std::uint32_t user, bool root_may_own,
-                   bool sticky_may_share);
+// (with `sticky_may_share`) or at all. Write rights of the user's private group (`group`,
+// FileSystem::private_group_id) are the user's own.
+int folder_refusal(const FileStatus& folder, std::uint32_t user, std::uint32_t group,
+                   bool root_may_own, bool sticky_may_share);
 
 class Folder {
  public:

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "eventfile/links.h"
 #include "testing/temp_directory.h"
 #include "testing/workspace.h"
 
@@ -32,6 +33,43 @@ Opened open_folder(FileSystem& fs, std::string_view path,
     o.folder.emplace(std::move(*folder));
   }
   return o;
+}
+
+// Whose folder may hold the user's files: write rights of the user's private group (as a
+// umask of 002 gives every new folder) are the user's own; any other group's are not.
+TEST(FolderTest, AFolderIsTrustedOnlyWhenNoOneElseMayWriteInIt) {
+  constexpr std::uint32_t kMe = 1000, kMyGroup = 1000, kOther = 4242;
+  constexpr std::uint32_t kNone = FileSystem::kNoPrivateGroup;
+  struct Case {
+    const char* name;
+    std::uint32_t mode, owner, group, private_group;
+    bool root_may_own, sticky_may_share;
+    int refusal;
+  };
+  const Case cases[] = {
+      {"the user's alone", 0700, kMe, kMyGroup, kMyGroup, false, false, 0},
+      {"writable by the private group", 0775, kMe, kMyGroup, kMyGroup, false, false, 0},
+      {"writable by another group", 0770, kMe, kOther, kMyGroup, false, false,
+       kFolderOthersWrite},
+      {"the group is shared with others", 0775, kMe, kMyGroup, kNone, false, false,
+       kFolderOthersWrite},
+      {"writable by everyone", 0777, kMe, kMyGroup, kMyGroup, false, false, kFolderOthersWrite},
+      {"sticky, where shared folders may be", 01777, 0, 0, kMyGroup, true, true, 0},
+      {"sticky, where they may not", 01777, kMe, kMyGroup, kMyGroup, false, false,
+       kFolderOthersWrite},
+      {"root's, where root may own it", 0755, 0, 0, kMyGroup, true, false, 0},
+      {"another user's", 0700, kOther, kOther, kMyGroup, true, true, kForeignFolder},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FileStatus folder;
+    folder.directory = true;
+    folder.mode = c.mode;
+    folder.owner = c.owner;
+    folder.group = c.group;
+    EXPECT_EQ(folder_refusal(folder, kMe, c.private_group, c.root_may_own, c.sticky_may_share),
+              c.refusal);
+  }
 }
 
 // What lies in the folder when it is opened: only a scratch file of Kalendro's form that is
