@@ -165,7 +165,9 @@ class Unlistable final : public eventfile::FileSystemWrapper {
       : eventfile::FileSystemWrapper(real), folder_(std::move(folder)) {}
   eventfile::SysResult list_directory(std::string_view directory,
                                       std::vector<std::string>& names) override {
-    if (directory == folder_) return eventfile::SysResult::failure(EACCES);
+    std::string_view d = directory;
+    while (d.ends_with('/')) d.remove_suffix(1);
+    if (d == folder_) return eventfile::SysResult::failure(EACCES);
     return target().list_directory(directory, names);
   }
 
