@@ -346,6 +346,21 @@ class SyncRun {
     }
     // Held until reminder.dat is replaced, so that no other change comes in between.
     existed_ = event_file_exists(files_);
+    // Typed in the wrong folder, a sync would take every event for deleted and empty the
+    // calendar on every device.
+    if (!existed_ && input_.state && !input_.state->files.empty()) {
+      complain(env_, std::string("no ")
+                         .append(eventfile::kEventFileName)
+                         .append(" in ")
+                         .append(base::quoted(folder_text(env_.home)))
+                         .append(", but ")
+                         .append(base::quoted(invocation_.output))
+                         .append(" was synced with one; nothing changed (name the folder of the "
+                                 "events with -C DIR or ")
+                         .append(kDataHomeVariable)
+                         .append(")"));
+      return false;
+    }
     if (existed_ && !invocation_.dry_run) lock_.emplace(files_, eventfile::kEventFileName);
     if (existed_) {
       for_each_event(files_,

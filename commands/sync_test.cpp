@@ -132,6 +132,20 @@ TEST_F(SyncCommandTest, BothWaysThenASecondSyncWritesNothing) {
   EXPECT_EQ(*file(), dat);
 }
 
+TEST_F(SyncCommandTest, AFolderSyncedBeforeIsNotEmptiedByASyncWithoutTheEventFile) {
+  write_events({event_bytes(7, 3, 0, "Anna")});
+  ASSERT_EQ(sync().status, 0);
+  std::filesystem::remove(ws.event_path());
+  const std::map<std::string, Seen> before = seen_in(cal);
+  const Result r = sync();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "kalendro: no reminder.dat in " + ws.dir.path() + ", but " + cal +
+                       " was synced with one; nothing changed (name the folder of the events "
+                       "with -C DIR or KALENDRO_DIR)\n");
+  EXPECT_EQ(seen_in(cal), before);
+  EXPECT_FALSE(file());
+}
+
 TEST_F(SyncCommandTest, ImportOfAFolderThatSyncKeepsSaysToUseSync) {
   write_events({event_bytes(7, 3, 0, "Anna")});
   ASSERT_EQ(sync().status, 0);
