@@ -5,6 +5,7 @@
 // the import: from 1, ended by CR, LF, CRLF or CR CR LF.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -30,7 +31,17 @@ class LineCount {
     }
   }
   void feed(std::string_view bytes) {
-    for (const char c : bytes) feed(c);
+    while (!bytes.empty()) {
+      if (pending_ == 0) {
+        // Before the next CR every line end is a LF of its own.
+        const std::size_t cr = std::min(bytes.find('\r'), bytes.size());
+        line_ += static_cast<int>(std::count(bytes.begin(), bytes.begin() + cr, '\n'));
+        bytes.remove_prefix(cr);
+        if (bytes.empty()) return;
+      }
+      feed(bytes.front());
+      bytes.remove_prefix(1);
+    }
   }
   // The line of the next byte, unless that byte is a LF that ends the line before.
   int line() const { return line_ + pending_; }
