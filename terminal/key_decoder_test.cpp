@@ -470,6 +470,8 @@ TEST(KeyDecoder, WhatHasBegunWaitsOutAnyPause) {
        "12;",
        "40R",
        {"a", "b"}},
+      {"8-bit CSI after its introducer", "\x9b", "2;5R", {"a", "b"}},
+      {"UTF-8 C1 CSI after its introducer", "\xc2\x9b", "2;5R", {"a", "b"}},
       {"overlong parameters", csi(std::string(100, '1')), "1A", {"a", "b"}},
       {"key", csi("1;5"), "D", {"a", ext(scan::kCtrlLeft), "b"}},
       {"linux F-key", csi("["), "A", {"a", ext(scan::kF1), "b"}},
