@@ -118,8 +118,7 @@ int add(const Invocation& invocation, Environment& env, eventfile::Files& files)
   std::string stored_as;
   if (!description && !base::utf8_error(invocation.description)) {
     const base::Cp437Text nearest = interchange::transliterated_cp437(invocation.description);
-    // Appended, not added up: GCC 12 warns falsely (-Wrestrict) of "'" + a temporary.
-    stored_as.append("'").append(base::quoted(base::cp437_to_utf8(nearest.bytes))).append("'");
+    stored_as = "'" + base::quoted(base::cp437_to_utf8(nearest.bytes)) + "'";
     if (!invocation.nearest) {
       return complain(env, "add: the description " + why + "; --nearest stores it as " + stored_as,
                       kFailed);

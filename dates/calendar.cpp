@@ -201,8 +201,7 @@ TypedDate parse_event_date(std::string_view text, bool year_as_is) {
   const std::optional<TypedDate> numbers = fields ? numbers_of(*fields) : std::nullopt;
   TypedDate date = numbers.value_or(TypedDate{});
   const bool has_year = numbers && fields->has_year;
-  // Appended, not "literal" + std::string: GCC 12 at -O3 warns falsely (-Wrestrict) on that.
-  const std::string quoted = std::string("'").append(base::quoted(text)).append("'");
+  const std::string quoted = "'" + base::quoted(text) + "'";
   if (!numbers) {
     date.error = "the date " + quoted +
                  " is not MM/DD, MM/DD/YYYY, YYYY-MM-DD or a day and a month name (24 Dec 1986)";

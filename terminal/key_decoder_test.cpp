@@ -15,10 +15,9 @@ namespace scan = console::scan;
 using std::chrono::milliseconds;
 using Keys = std::vector<std::string>;
 
-// Appended, not "literal" + std::string: GCC 12 at -O3 warns falsely (-Wrestrict) on that.
-std::string esc(std::string_view rest) { return std::string("\x1b").append(rest); }
-std::string csi(std::string_view rest) { return std::string("\x1b[").append(rest); }
-std::string ss3(std::string_view rest) { return std::string("\x1bO").append(rest); }
+std::string esc(std::string_view rest) { return "\x1b" + std::string(rest); }
+std::string csi(std::string_view rest) { return "\x1b[" + std::string(rest); }
+std::string ss3(std::string_view rest) { return "\x1bO" + std::string(rest); }
 std::string ext(int scan_code) {
   return console::extended_key(static_cast<std::uint8_t>(scan_code));
 }
