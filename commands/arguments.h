@@ -48,7 +48,4 @@ struct Invocation {
 // `argv` may be reordered (getopt_long permutes it).
 Invocation parse_arguments(int argc, char** argv);
 
-// The names of the commands, in the order the help shows them (command_table.h).
-const std::vector<std::string>& command_names();
-
 }  // namespace commands

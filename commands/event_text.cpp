@@ -198,8 +198,4 @@ void put_list_date(LineWriter& line, const eventfile::EventRecord& record) {
   }
 }
 
-std::string list_date_text(const eventfile::EventRecord& record) {
-  return line_text([&](LineWriter& line) { put_list_date(line, record); });
-}
-
 }  // namespace commands

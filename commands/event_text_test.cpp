@@ -14,6 +14,10 @@ eventfile::EventRecord record(int month, int day, int year, std::string_view tex
   return test_support::event_record(month, day, year, text);
 }
 
+std::string list_date_text(const eventfile::EventRecord& record) {
+  return line_text([&](LineWriter& line) { put_list_date(line, record); });
+}
+
 TEST(Utf8ToCp437, KeepsWhatTheCharacterSetHoldsAndNamesWhatItLacks) {
   struct Case {
     const char* name;
