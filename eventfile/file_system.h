@@ -36,7 +36,7 @@ struct OpenRequest {
 
 struct FileStatus {
   std::int64_t size = 0;
-  bool regular = false;     // a plain file, not a directory, FIFO, device or socket
+  bool regular = false;  // a plain file, not a directory, FIFO, device or socket
   bool directory = false;
   std::uint32_t mode = 0;   // the permission, set-id and sticky bits (07777)
   std::uint32_t owner = 0;  // the owning user and group ids

@@ -74,8 +74,7 @@ std::optional<Folder> Folder::open(FileSystem& fs, std::string_view path, Failur
     }
   }
   // No link followed: the name was checked above and must not become one in between.
-  const SysResult opened =
-      fs.open(resolved.path, {.access = Access::read_only, .no_follow = true});
+  const SysResult opened = fs.open(resolved.path, {.access = Access::read_only, .no_follow = true});
   if (!opened.ok()) {
     failure = {opened.error, "opening it"};
     return std::nullopt;
@@ -157,8 +156,7 @@ std::optional<std::string> Folder::read(std::string_view name, std::size_t limit
     std::string buffer(std::min<std::size_t>(limit + 1, 64 * 1024), '\0');
     for (;;) {
       const SysResult got = fs_->read_at(
-          descriptor,
-          std::span(reinterpret_cast<std::uint8_t*>(buffer.data()), buffer.size()),
+          descriptor, std::span(reinterpret_cast<std::uint8_t*>(buffer.data()), buffer.size()),
           static_cast<std::int64_t>(bytes->size()));
       if (!got.ok() || bytes->size() + static_cast<std::size_t>(got.value) > limit) {
         bytes.reset();
@@ -173,11 +171,11 @@ std::optional<std::string> Folder::read(std::string_view name, std::size_t limit
 }
 
 std::optional<Failure> Folder::replace(std::string_view name, std::string_view bytes) {
-  return replace(name, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  return replace(name,
+                 std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
-std::optional<Failure> Folder::replace(std::string_view name,
-                                       std::span<const std::uint8_t> bytes) {
+std::optional<Failure> Folder::replace(std::string_view name, std::span<const std::uint8_t> bytes) {
   if (!is_bare_name(name)) return Failure{EINVAL, "making a file beside it", std::string(name)};
   Replacement replacement(*fs_, beside(path_, name));
   FileStatus old;

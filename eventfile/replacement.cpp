@@ -31,7 +31,8 @@ std::string random_suffix() {
 
 std::string failure_text(const Failure& failure) {
   std::string text = refusal_text(failure.error);
-  if (failure.error > 0 && !failure.step.empty()) text.append(" (").append(failure.step).append(")");
+  if (failure.error > 0 && !failure.step.empty())
+    text.append(" (").append(failure.step).append(")");
   return text;
 }
 
