@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds everything from nothing and runs every test: the layout check, the unit and
-# end-to-end tests, a sanitizer build of them, the optimised build with its tests, and a short
-# run of each fuzz target. Each stage says one line and keeps its whole output in
-# build-test/logs/; a line then says what was counted, and the last line counts every ctest
-# test of the two builds that run them, every fuzz run and the layout check: "N passed,
-# 0 failed", or the failures named. Exits non-zero on any failure. Needs no terminal and reads
+# end-to-end tests, the clang-tidy checks, a sanitizer build of the tests, the optimised build
+# with its tests, and a short run of each fuzz target. Each stage says one line and keeps its
+# whole output in build-test/logs/; a line then says what was counted, and the last line
+# counts every ctest test of the two builds that run them, every fuzz run and the layout and
+# tidy checks: "N passed, 0 failed", or the failures named. Exits non-zero on any failure. Needs no terminal and reads
 # nothing from standard input.
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -98,6 +98,16 @@ if prepare "main build" bash -c '
     cmake -S "$1" -B "$2" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALENDRO_WERROR=ON \
           -DKALENDRO_BENCH=ON && cmake --build "$2" -j"$3"' _ "$here" "$out/main" "$jobs"; then
   ctest_stage main
+  # The checks of .clang-tidy over the project's own sources, on the main build's commands
+  # (GCC's flags, some of which clang does not know).
+  if run_stage "tidy" run-clang-tidy -p "$out/main" -j"$jobs" -quiet \
+       -extra-arg=-Wno-unknown-warning-option \
+       "^$here/(base|console|terminal|eventfile|dates|screens|interchange|commands|testing|bus|tests|tools|bench)/"; then
+    passed=$((passed + 1))
+  else
+    failures+=("tidy")
+  fi
+  counted+=("the clang-tidy check")
 fi
 
 if prepare "asan build" bash -c '
