@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
 
 namespace console {
 
@@ -72,10 +71,5 @@ inline constexpr std::uint8_t kAltMinus = 130;
 inline constexpr std::uint8_t kAltEquals = 131;
 
 }  // namespace scan
-
-// The key text of an extended key.
-inline std::string extended_key(std::uint8_t scan_code) {
-  return std::string{'\0', static_cast<char>(scan_code)};
-}
 
 }  // namespace console

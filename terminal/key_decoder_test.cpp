@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "console/fake_keys.h"
 #include "console/scan_codes.h"
 #include "testing/terminal_replies.h"
 
