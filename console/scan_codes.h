@@ -6,9 +6,7 @@
 #include <array>
 #include <cstdint>
 
-namespace console {
-
-namespace scan {
+namespace console::scan {
 
 // The entry the keyboard stores for Ctrl+Break: both codes 0.
 inline constexpr std::uint8_t kBreak = 0;
@@ -70,6 +68,4 @@ inline constexpr std::uint8_t kAlt0 = 129;
 inline constexpr std::uint8_t kAltMinus = 130;
 inline constexpr std::uint8_t kAltEquals = 131;
 
-}  // namespace scan
-
-}  // namespace console
+}  // namespace console::scan
