@@ -121,9 +121,9 @@ int add(const Invocation& invocation, Environment& env, eventfile::Files& files)
     const interchange::Transliterated nearest =
         interchange::transliterated_cp437(invocation.description);
     if (!nearest.error.empty()) {
-      return complain(env, "add: the description " + why + "; --nearest cannot store it: " +
-                               nearest.error,
-                      kFailed);
+      return complain(
+          env, "add: the description " + why + "; --nearest cannot store it: " + nearest.error,
+          kFailed);
     }
     stored_as = "'" + base::quoted(base::cp437_to_utf8(nearest.bytes)) + "'";
     if (!invocation.nearest) {
