@@ -55,11 +55,11 @@ TEST(Transliteration, ContactsInEveryScriptKeepTheirNames) {
 
 TEST(Transliteration, IsCountedAsAChangeAndLeavesTextTheSetHoldsAlone) {
   EXPECT_EQ(imported("c.vcf", vcard("李雷", "1990-05-04")).changed, 1);
-  const base::Cp437Text kept = transliterated_cp437("Café Zoë\tbar");
+  const Transliterated kept = transliterated_cp437("Café Zoë\tbar");
   EXPECT_EQ(kept.bytes, "Caf\x82 Zo\x89 bar");
   EXPECT_FALSE(kept.changed);
   // A character still without a likeness is the last resort's "?", and a change.
-  const base::Cp437Text emoji = transliterated_cp437("cake \U0001F382");
+  const Transliterated emoji = transliterated_cp437("cake \U0001F382");
   EXPECT_EQ(emoji.bytes, "cake ?");
   EXPECT_TRUE(emoji.changed);
 }
