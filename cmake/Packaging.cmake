@@ -58,19 +58,22 @@ install(CODE [[
 install(FILES ${PROJECT_SOURCE_DIR}/completion/kalendro
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 
-# The notification timer for the user's systemd, its service naming the installed binary:
+# The notification and sync timers for the user's systemd, each service naming the installed
+# binary:
 # written at install time, when the prefix (cpack's or the user's) is known.
 install(CODE "set(kalendro_units \"${PROJECT_SOURCE_DIR}/packaging/systemd\")
               set(kalendro_units_staging \"${PROJECT_BINARY_DIR}/systemd\")
               set(kalendro_bindir \"${CMAKE_INSTALL_BINDIR}\")")
 install(CODE [[
-  file(READ "${kalendro_units}/kalendro-notify.service.in" service)
-  string(REPLACE "@BINDIR@" "${CMAKE_INSTALL_PREFIX}/${kalendro_bindir}" service "${service}")
-  file(WRITE "${kalendro_units_staging}/kalendro-notify.service" "${service}")
-  file(INSTALL "${kalendro_units_staging}/kalendro-notify.service"
-               "${kalendro_units}/kalendro-notify.timer"
-       DESTINATION "${CMAKE_INSTALL_PREFIX}/lib/systemd/user"
-       PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+  foreach(unit notify sync)
+    file(READ "${kalendro_units}/kalendro-${unit}.service.in" service)
+    string(REPLACE "@BINDIR@" "${CMAKE_INSTALL_PREFIX}/${kalendro_bindir}" service "${service}")
+    file(WRITE "${kalendro_units_staging}/kalendro-${unit}.service" "${service}")
+    file(INSTALL "${kalendro_units_staging}/kalendro-${unit}.service"
+                 "${kalendro_units}/kalendro-${unit}.timer"
+         DESTINATION "${CMAKE_INSTALL_PREFIX}/lib/systemd/user"
+         PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+  endforeach()
 ]])
 
 set(CPACK_PACKAGE_NAME kalendro)

@@ -35,4 +35,18 @@ calendar=$(sed -n 's/^OnCalendar=//p' "$timer")
 next=$(systemd-analyze calendar "$calendar" | sed -n 's/^ *Next elapse: //p')
 [[ "$next" == *" 08:00:00 "* ]] || fail "OnCalendar=$calendar is not daily at 08:00: $next"
 has "$timer" "WantedBy=timers.target"
+
+sync_service="$units/kalendro-sync.service"
+sync_timer="$units/kalendro-sync.timer"
+XDG_RUNTIME_DIR="$scratch/runtime" SYSTEMD_LOG_COLOR=0 \
+  systemd-analyze verify --user --man=no "$sync_service" "$sync_timer" >"$scratch/verify.log" 2>&1 ||
+  fail "systemd-analyze verify of the sync units:"$'\n'"$(cat "$scratch/verify.log")"
+[[ ! -s "$scratch/verify.log" ]] || fail "the sync units: $(cat "$scratch/verify.log")"
+# The recipe: what the server has, then Kalendro's sync, then what Kalendro changed goes back.
+pairs='/usr/bin/vdirsyncer sync $KALENDRO_SYNC_PAIRS'
+[[ "$(sed -n 's/^ExecStart=//p' "$sync_service")" == \
+   "$pairs"$'\n'"$prefix/bin/kalendro sync \${KALENDRO_SYNC_FOLDER} \$KALENDRO_SYNC_OPTIONS"$'\n'"$pairs" ]] ||
+  fail "the sync service does not run the recipe: $(grep ^ExecStart "$sync_service")"
+has "$sync_timer" "OnUnitActiveSec=15min"
+has "$sync_timer" "WantedBy=timers.target"
 echo "systemd units OK"
