@@ -155,7 +155,9 @@ Invocation parse_command(Invocation invocation, int argc, char** argv) {
     kFormat = 'f',
     kYes = 'y',
     kOutput = 'o',
-    kDryRun = 'n'
+    kDryRun = 'n',
+    kTest = 261,
+    kCheck = 262
   };
   if (name == "upcoming" || name == "notify") {
     const bool notify = name == "notify";
@@ -164,10 +166,15 @@ Invocation parse_command(Invocation invocation, int argc, char** argv) {
     std::vector<Option> options = {{"days", required_argument, kDays},
                                    {"date", required_argument, kDate}};
     if (!notify) options.push_back({"format", required_argument, kFormat});
+    if (notify) options.push_back({"test", no_argument, kTest});
     stop = command_options(name, argc, argv, options, operands,
                            [&](int key, std::string_view value) -> std::string {
                              if (key == kDays) return take_days(value, invocation.days);
                              if (key == kDate) return take_date(value, invocation.from);
+                             if (key == kTest) {
+                               invocation.test = true;
+                               return "";
+                             }
                              return take_format(value, invocation.format);
                            });
     if (!stop && !operands.empty())

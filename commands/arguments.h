@@ -53,6 +53,8 @@ struct Invocation {
   std::vector<std::string> files;                  // import FILE..., "-" for stdin
   bool dry_run = false;                            // import --dry-run
   bool strict = false;                             // import --strict
+  bool test = false;                               // notify --test
+  bool check = false;                              // setup --check
 };
 
 // `argv` may be reordered (getopt_long permutes it).

@@ -3,8 +3,9 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
-#include <array>
 #include <mutex>
+
+#include "commands/program_path.h"
 
 #ifndef KALENDRO_MODULE_DIR_FROM_BIN
 #error "KALENDRO_MODULE_DIR_FROM_BIN must be defined by the build (lib folder from bin)"
@@ -21,14 +22,6 @@ struct Loaded {
   std::string error;  // empty when every call was found
 };
 
-std::string binary_folder() {
-  std::array<char, 4096> path{};
-  const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
-  if (length <= 0) return ".";
-  const std::string binary(path.data(), static_cast<std::size_t>(length));
-  return binary.substr(0, binary.rfind('/'));
-}
-
 template <typename Function>
 void find(void* handle, const char* name, Function& function, std::string& error) {
   function = reinterpret_cast<Function>(::dlsym(handle, name));
@@ -36,7 +29,7 @@ void find(void* handle, const char* name, Function& function, std::string& error
 }
 
 void load(Loaded& lib) {
-  const std::string folder = binary_folder();
+  const std::string folder = program_folder();
   std::string why;
   void* handle = nullptr;
   for (const std::string& place : {folder, folder + "/" KALENDRO_MODULE_DIR_FROM_BIN}) {

@@ -315,10 +315,12 @@ void say_if_created(Environment& env, bool existed) {
                      .append("\n"));
 }
 
-bool needs_event_file(Command command) {
+// A test notification is the first try of a new user, who may have no events yet.
+bool needs_event_file(const Invocation& invocation) {
+  const Command command = invocation.command;
   return command == Command::upcoming || command == Command::list ||
          command == Command::export_events || command == Command::delete_event ||
-         command == Command::notify;
+         (command == Command::notify && !invocation.test);
 }
 
 int missing_file(Environment& env) {
@@ -364,7 +366,7 @@ int run_on_files(const Invocation& invocation, Environment& env) {
   bool existed = true;
   try {
     existed = event_file_exists(files);
-    if (!existed && needs_event_file(invocation.command)) return missing_file(env);
+    if (!existed && needs_event_file(invocation)) return missing_file(env);
     const int status = run_command_on(invocation, env, files);
     say_if_created(env, existed);
     return status;

@@ -37,7 +37,7 @@ constexpr std::string_view kProgramUsage =
     "                   every event for a calendar (iCalendar) or spreadsheet\n"
     "  import FILE|FOLDER... [--dry-run] [--strict]\n"
     "                   add the events of calendars, contacts, CSV or JSON files\n"
-    "  notify [--days N] [--date YYYY-MM-DD]\n"
+    "  notify [--days N] [--date YYYY-MM-DD] [--test]\n"
     "                   a desktop notification of the events of today and the\n"
     "                   next N days (1)\n"
     "  help [COMMAND]   show this help, or a command's\n"
@@ -166,15 +166,19 @@ constexpr std::string_view kImportUsage =
     "  -h, --help            show this help\n";
 
 constexpr std::string_view kNotifyUsage =
-    "Usage: kalendro notify [--days N] [--date YYYY-MM-DD]\n"
+    "Usage: kalendro notify [--days N] [--date YYYY-MM-DD] [--test]\n"
     "\n"
     "Shows one desktop notification, over the session bus, of the events whose\n"
-    "next yearly date falls from today to N days later, with the age of those\n"
-    "with a year; critical when one is today. Sends and prints nothing when\n"
-    "nothing is due. Without a session bus or a notification server it fails.\n"
+    "next yearly date falls from today to N days later, listed under each day\n"
+    "(the first 20, then how many more), with the age of those with a year;\n"
+    "critical when one is today. It replaces the notification of the last run.\n"
+    "Sends and prints nothing when nothing is due. Without a session bus or a\n"
+    "notification server it fails.\n"
     "\n"
     "  -d, --days N          look N days ahead, 0 to 366 (default 1)\n"
     "      --date YYYY-MM-DD start from that date instead of today\n"
+    "      --test            send one even when nothing is due, to see that\n"
+    "                        notifications work\n"
     "  -h, --help            show this help\n";
 
 constexpr std::string_view kHelpUsage =
