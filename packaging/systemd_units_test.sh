@@ -1,34 +1,58 @@
 #!/usr/bin/env bash
-# The notification service and timer, installed under a prefix of their own so that the
-# service names a binary that exists, pass `systemd-analyze verify` as user units without
-# a word of complaint, and say what the README promises of them.
+# The user units land where `systemd --user` reads them for each kind of prefix: the
+# package's /usr, /usr/local, and a user's own ~/.local (of a scratch home); each service
+# runs the installed program by its absolute path, every unit passes `systemd-analyze
+# verify` as a user unit without a word of complaint, and the notification timer says what
+# the README promises of it.
 # Usage: systemd_units_test.sh BUILD_DIR
 set -euo pipefail
 build=$1
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-prefix="$scratch/prefix"
-cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" ||
-  { cat "$scratch/install.log" >&2; fail "cmake --install failed"; }
-units="$prefix/lib/systemd/user"
-service="$units/kalendro-notify.service"
-timer="$units/kalendro-notify.timer"
+home="$scratch/home"
+mkdir -p "$home"
+# The folders a user manager of this scratch home would read, as systemd itself lists them.
+read_by_systemd=$(env -i HOME="$home" PATH=/usr/bin:/bin systemd-analyze --user unit-paths)
 
 # The user manager that --user verifies against wants a runtime folder; there is none
 # without a login session.
 mkdir -m 700 "$scratch/runtime"
-status=0
-XDG_RUNTIME_DIR="$scratch/runtime" SYSTEMD_LOG_COLOR=0 \
-  systemd-analyze verify --user --man=no "$service" "$timer" >"$scratch/verify.log" 2>&1 ||
-  status=$?
-# Unknown keys and bad values are only warnings to it: any output is a failure here.
-[[ $status -eq 0 && ! -s "$scratch/verify.log" ]] ||
-  fail "systemd-analyze verify (exit $status):"$'\n'"$(cat "$scratch/verify.log")"
+verify() {
+  local status=0
+  XDG_RUNTIME_DIR="$scratch/runtime" HOME="$home" SYSTEMD_LOG_COLOR=0 \
+    systemd-analyze verify --user --man=no "$@" >"$scratch/verify.log" 2>&1 || status=$?
+  # Unknown keys and bad values are only warnings to it: any output is a failure here.
+  [[ $status -eq 0 && ! -s "$scratch/verify.log" ]] ||
+    fail "systemd-analyze verify (exit $status):"$'\n'"$(cat "$scratch/verify.log")"
+}
+has() { grep -qxF -- "$2" "$1" || fail "$1 has no line '$2'"; }
 
-has() { grep -qxF -- "$2" "$1" || fail "$(basename "$1") has no line '$2'"; }
+# prefix, DESTDIR ("" to install for real)
+for install in "/usr $scratch/stage-usr" "/usr/local $scratch/stage-local" "$home/.local "; do
+  read -r prefix stage <<<"$install"
+  DESTDIR=$stage cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" ||
+    { cat "$scratch/install.log" >&2; fail "cmake --install --prefix $prefix failed"; }
+  found=""
+  while IFS= read -r folder; do
+    [[ -f "$stage$folder/kalendro-notify.service" ]] && found=$folder
+  done <<<"$read_by_systemd"
+  [[ -n $found ]] ||
+    fail "installed with --prefix $prefix, the units are in none of the folders systemd reads:"$'\n'"$(cd "$stage$prefix" && find . -name '*.service')"
+  units=("$stage$found"/kalendro-*)
+  for unit in "${units[@]}"; do
+    [[ $unit == *.service ]] || continue
+    grep '^ExecStart=' "$unit" | grep -qv "^ExecStart=$prefix/bin/kalendro " &&
+      fail "$unit runs a program other than $prefix/bin/kalendro: $(grep '^ExecStart=' "$unit")"
+  done
+  has "$stage$found/kalendro-notify.service" "ExecStart=$prefix/bin/kalendro notify"
+  # The programs it names must exist for verify: only the real install has them.
+  [[ -z $stage ]] && verify "${units[@]}"
+done
+
+service="$home/.local/share/systemd/user/kalendro-notify.service"
+timer="$home/.local/share/systemd/user/kalendro-notify.timer"
 has "$service" "Type=oneshot"
 has "$service" "WorkingDirectory=%h"
-has "$service" "ExecStart=$prefix/bin/kalendro notify"
 has "$timer" "Persistent=true"
 grep -qx 'OnStartupSec=[0-9]\+min' "$timer" || fail "the timer does not run shortly after login"
 calendar=$(sed -n 's/^OnCalendar=//p' "$timer")
