@@ -283,6 +283,18 @@ Invocation parse_command(Invocation invocation, int argc, char** argv) {
                            });
     if (!stop && operands.empty()) stop = usage_error(name, operand_count_error(0, 1));
     if (!stop) invocation.files = operands;
+  } else if (name == "setup") {
+    invocation.command = Command::setup;
+    stop = command_options(name, argc, argv,
+                           {{"yes", no_argument, kYes}, {"check", no_argument, kCheck}}, operands,
+                           [&](int key, std::string_view) {
+                             (key == kYes ? invocation.yes : invocation.check) = true;
+                             return std::string();
+                           });
+    if (!stop && !operands.empty())
+      stop = usage_error(name, operand_count_error(operands.size(), 0));
+    if (!stop && invocation.yes && invocation.check)
+      stop = usage_error(name, "--check changes nothing: give --yes or --check, not both");
   } else if (name == "help") {
     stop = command_options(name, argc, argv, {}, operands,
                            [](int, std::string_view) { return std::string(); });
@@ -311,8 +323,8 @@ Invocation parse_command(Invocation invocation, int argc, char** argv) {
 }  // namespace
 
 const std::vector<std::string>& command_names() {
-  static const std::vector<std::string> names = {"upcoming", "list",   "add",    "delete",
-                                                 "export",   "import", "notify", "help"};
+  static const std::vector<std::string> names = {"upcoming", "list",   "add",   "delete", "export",
+                                                 "import",   "notify", "setup", "help"};
   return names;
 }
 

@@ -25,7 +25,8 @@ enum class Command {
   delete_event,
   export_events,
   import_events,
-  notify
+  notify,
+  setup
 };
 
 enum class ExportFormat { ics, csv, json, vdir };
@@ -45,7 +46,7 @@ struct Invocation {
   bool year_as_is = false;                         // add --year-as-is
   bool nearest = false;                            // add --nearest
   std::int64_t number = 0;                         // delete NUMBER
-  bool yes = false;                                // delete --yes
+  bool yes = false;                                // delete and setup --yes
   std::string match;                               // delete --match: empty for NUMBER
   ExportFormat export_format = ExportFormat::ics;  // export --format
   std::string output;                              // export --output, vdir's folder too

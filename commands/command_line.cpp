@@ -20,6 +20,7 @@
 #include "commands/next_date.h"
 #include "commands/notify.h"
 #include "commands/output.h"
+#include "commands/setup.h"
 #include "commands/usage.h"
 #include "interchange/transliteration.h"
 
@@ -360,6 +361,7 @@ int run_command_on(const Invocation& invocation, Environment& env, eventfile::Fi
     case Command::version:
     case Command::usage_error:
     case Command::screen:
+    case Command::setup:
       break;  // not on files: run_command has answered them
   }
   return kUsage;
@@ -401,6 +403,8 @@ int run_command(const Invocation& invocation, Environment& env) {
     }
     case Command::screen:
       return kUsage;  // not a command: main starts the screen instead
+    case Command::setup:
+      return setup(invocation, env);
     case Command::upcoming:
     case Command::list:
     case Command::add:

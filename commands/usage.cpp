@@ -40,6 +40,9 @@ constexpr std::string_view kProgramUsage =
     "  notify [--days N] [--date YYYY-MM-DD] [--test]\n"
     "                   a desktop notification of the events of today and the\n"
     "                   next N days (1)\n"
+    "  setup [--check|--yes]\n"
+    "                   check and mend what reminders need: the data folder,\n"
+    "                   the timer and its settings, notifications or cron\n"
     "  help [COMMAND]   show this help, or a command's\n"
     "\n"
     "Options:\n"
@@ -181,6 +184,22 @@ constexpr std::string_view kNotifyUsage =
     "                        notifications work\n"
     "  -h, --help            show this help\n";
 
+constexpr std::string_view kSetupUsage =
+    "Usage: kalendro setup [--check|--yes]\n"
+    "\n"
+    "Checks, one step a line, what reminders need, and mends each missing piece\n"
+    "after asking: the data folder (DIR, KALENDRO_DIR or ~/dates), made readable\n"
+    "by you alone; KALENDRO_DIR in ~/.config/environment.d/kalendro.conf for the\n"
+    "timer; the notification units where systemd --user reads them; the daily\n"
+    "timer enabled, when a user manager runs; a test notification; and, where no\n"
+    "desktop shows notifications, a crontab line that mails the day's dates.\n"
+    "It changes no file it did not write. Exits with 1 when something would\n"
+    "still not work.\n"
+    "\n"
+    "      --check           only look: change nothing, ask nothing\n"
+    "  -y, --yes             make every change without asking\n"
+    "  -h, --help            show this help\n";
+
 constexpr std::string_view kHelpUsage =
     "Usage: kalendro help [COMMAND]\n"
     "\n"
@@ -199,6 +218,7 @@ std::string_view usage_text(std::string_view command) {
   if (command == "export") return kExportUsage;
   if (command == "import") return kImportUsage;
   if (command == "notify") return kNotifyUsage;
+  if (command == "setup") return kSetupUsage;
   if (command == "help") return kHelpUsage;
   return "";
 }

@@ -27,7 +27,9 @@ int main(int argc, char** argv) {
   const commands::Invocation invocation = commands::parse_arguments(argc, argv);
   const commands::DataHome home =
       commands::data_home(invocation.directory, std::getenv(commands::kDataHomeVariable));
-  if (const auto refusal = commands::folder_refusal(home)) {
+  // setup makes the folder that is missing.
+  if (const auto refusal = commands::folder_refusal(home);
+      refusal && invocation.command != commands::Command::setup) {
     std::fprintf(stderr, "kalendro: %s: %s\n", base::quoted(home.folder).c_str(), refusal->c_str());
     return commands::kFailed;
   }
