@@ -243,6 +243,27 @@ class NotifyOnBus(unittest.TestCase):
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertEqual(self.calls()[-1]["replaces"], 0)
 
+    def test_setup_sends_a_test_notification_and_check_sends_none(self):
+        home = tempfile.mkdtemp(dir=self.dir)
+        bin_dir = os.path.join(home, "bin")
+        os.mkdir(bin_dir)
+        with open(os.path.join(bin_dir, "crontab"), "w", encoding="utf-8") as stand_in:
+            stand_in.write('#!/bin/sh\n[ "$1" = -l ] && exit 1\ncat >"$HOME/crontab"\n')
+        os.chmod(os.path.join(bin_dir, "crontab"), 0o755)
+        env = {"PATH": bin_dir + ":/usr/bin:/bin", "HOME": home,
+               "DBUS_SESSION_BUS_ADDRESS": self.address}
+        run = lambda *args: subprocess.run([KALENDRO, "setup", *args], env=env,
+                                           capture_output=True, text=True, timeout=60)
+        checked = run("--check")
+        self.assertIn("desktop notifications: a notification server answers", checked.stdout)
+        self.assertEqual(self.calls(), [])
+        done = run("--yes")
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        self.assertIn("test notification: sent", done.stdout)
+        self.assertEqual([(c["summary"], c["body"]) for c in self.calls()],
+                         [("Kalendro: notifications work",
+                           "there is no reminder.dat in %s/dates yet" % home)])
+
     def test_nothing_due_sends_nothing(self):
         self.add(("3/7/1990", "Far away"))
         self.assertEqual(self.notify("--date", "2026-12-21"), [])
