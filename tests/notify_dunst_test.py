@@ -39,7 +39,9 @@ class NotifyOnDunst(unittest.TestCase):
         with os.fdopen(read_display) as display:
             cls.display = ":" + display.readline().strip()
         config = os.path.join(cls.dir, "dunstrc")
-        open(config, "w").close()  # dunst's own defaults
+        with open(config, "w", encoding="utf-8") as rc:
+            # Else dunst folds identical notifications into one, as replacing them would.
+            rc.write("[global]\n    stack_duplicates = false\n")
         cls.env = {"PATH": "/usr/bin:/bin", "DISPLAY": cls.display,
                    "DBUS_SESSION_BUS_ADDRESS": cls.address, "HOME": cls.dir}
         cls.dunst = subprocess.Popen(["dunst", "-conf", config], env=cls.env,
