@@ -510,6 +510,14 @@ TEST_F(CommandTest, FailuresSayWhatWentWrongAndLeaveTheFileAlone) {
        2,
        "kalendro: notify: --days takes a whole number from 0 to 366, not '367'\n"
        "Try 'kalendro help notify' for more information.\n"},
+      {{"setup", "--check", "--yes"},
+       2,
+       "kalendro: setup: --check changes nothing: give --yes or --check, not both\n"
+       "Try 'kalendro help setup' for more information.\n"},
+      {{"setup", "now"},
+       2,
+       "kalendro: setup: too many arguments\n"
+       "Try 'kalendro help setup' for more information.\n"},
   };
   // Event 2 is a month-0 record: it names no event.
   write_events({event_bytes(1, 1, 0, "one"), month0(2, "gone")});

@@ -89,8 +89,9 @@ void DueNotification::add(const DueEvent& event) {
 Notification DueNotification::text(bool markup) const {
   Notification n;
   if (shown_.empty()) return n;
-  n.summary = when_text(shown_.front().next) + ": " +
-              (first_day_ == 1 ? event_text(shown_.front()) : std::to_string(first_day_) + " dates");
+  n.summary =
+      when_text(shown_.front().next) + ": " +
+      (first_day_ == 1 ? event_text(shown_.front()) : std::to_string(first_day_) + " dates");
   int day = -1;
   for (const DueEvent& event : shown_) {
     if (event.next.days_until != day) {
@@ -101,7 +102,9 @@ Notification DueNotification::text(bool markup) const {
     if (event.next.days_until == 0) n.urgency = kUrgencyCritical;
   }
   if (total_ > shown_.size()) {
-    append_line(n.body, "and " + std::to_string(total_ - shown_.size()) + " more", markup);
+    std::string more = "and N more";
+    more.replace(more.find('N'), 1, std::to_string(total_ - shown_.size()));
+    append_line(n.body, more, markup);
   }
   return n;
 }
@@ -134,9 +137,9 @@ int notify(const Invocation& invocation, Environment& env, eventfile::Files& fil
                              : due.text(markup == 1);
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   const std::string icon_name = icon();
-  const kalendro_notification call = {kAppName,  icon_name.c_str(), n.summary.c_str(),
-                                      n.body.c_str(), kCategory, kDesktopEntry,
-                                      n.urgency, last_notification_id(runtime)};
+  const kalendro_notification call = {
+      kAppName,  icon_name.c_str(), n.summary.c_str(), n.body.c_str(),
+      kCategory, kDesktopEntry,     n.urgency,         last_notification_id(runtime)};
   std::uint32_t id = 0;
   const int sent = lib->notify(bus, &call, &id, error, sizeof error);
   lib->close(bus);

@@ -72,7 +72,7 @@ std::string absolute(const std::string& path) {
 Places places_of(const Environment& env, const std::string& home) {
   Places p;
   p.data = absolute(env.home.source == HomeSource::current_directory ? home + "/dates"
-                                                                      : env.home.folder);
+                                                                     : env.home.folder);
   while (p.data.size() > 1 && p.data.back() == '/') p.data.pop_back();
   const std::string config = xdg("XDG_CONFIG_HOME", home + "/.config");
   const std::string data_home = xdg("XDG_DATA_HOME", home + "/.local/share");
@@ -132,8 +132,8 @@ std::string write_file(const std::string& path, const std::string& text, bool re
   const int fd = ::mkostemp(scratch.data(), O_CLOEXEC);
   if (fd < 0) return base::quoted(parent_of(path)) + ": " + std::strerror(errno);
   ::fchmod(fd, 0644);
-  const bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size()) &&
-                       ::fsync(fd) == 0;
+  const bool written =
+      ::write(fd, text.data(), text.size()) == ssize_t(text.size()) && ::fsync(fd) == 0;
   const int write_error = errno;
   const bool closed = ::close(fd) == 0;
   std::string why;
@@ -181,8 +181,8 @@ class Steps {
   // Says how `what` stands; when it is not well and `mend` is given, asks `question` (or
   // takes --yes) and mends it, saying `done` after. True when it is well in the end.
   bool step(const std::string& what, bool well, const std::string& state,
-            const std::string& question = "",
-            const std::function<std::string()>& mend = nullptr, const std::string& done = "") {
+            const std::string& question = "", const std::function<std::string()>& mend = nullptr,
+            const std::string& done = "") {
     say(what + ": " + state + "\n");
     if (well || !mend || invocation_.check || !agreed(question)) return well;
     if (const std::string why = mend(); !why.empty()) {
@@ -233,15 +233,16 @@ class Steps {
 };
 
 bool data_folder(Steps& steps, const Places& p) {
+  const std::string what = "the events' folder";
   struct stat s;
   if (::stat(p.data.c_str(), &s) == 0) {
-    if (!S_ISDIR(s.st_mode)) return steps.step("data folder", false, p.data + " is not a folder");
+    if (!S_ISDIR(s.st_mode)) return steps.step(what, false, p.data + " is not a folder");
     const bool own = (s.st_mode & 077) == 0;
-    return steps.step("data folder", true,
+    return steps.step(what, true,
                       p.data + (own ? "" : " (others may read it: chmod 700 it to keep it yours)"));
   }
   return steps.step(
-      "data folder", false, p.data + " is missing", "Make " + p.data + ", for you alone?",
+      what, false, p.data + " is missing", "Make " + p.data + ", for you alone?",
       [&] { return make_folders(p.data); }, p.data + " made");
 }
 
@@ -311,7 +312,8 @@ bool units(Steps& steps, const Places& p) {
               !why.empty())
             return why;
         }
-        if (timer.empty()) return write_file(p.own_units + "/" + kNotifyTimerName, kNotifyTimer, false);
+        if (timer.empty())
+          return write_file(p.own_units + "/" + kNotifyTimerName, kNotifyTimer, false);
         return "";
       },
       "written to " + p.own_units);
@@ -363,11 +365,14 @@ bool notifications(Steps& steps, const Places& p) {
   std::string why;
   if (!server_answers(why)) return steps.step("desktop notifications", false, base::quoted(why));
   steps.step("desktop notifications", true, "a notification server answers on the session bus");
-  return steps.offer("test notification", "Send a test notification?", [&]() -> std::string {
-    if (run_child({program_file(), "-C", p.data, "notify", "--test"}).status != 0)
-      return "the test notification failed";
-    return "";
-  }, "sent");
+  return steps.offer(
+      "test notification", "Send a test notification?",
+      [&]() -> std::string {
+        if (run_child({program_file(), "-C", p.data, "notify", "--test"}).status != 0)
+          return "the test notification failed";
+        return "";
+      },
+      "sent");
 }
 
 bool runs_upcoming(const std::string& crontab) {

@@ -55,7 +55,7 @@ runtime=""
 # A fresh home: every piece missing, each said, nothing made.
 fresh_home
 expect 1 --check
-for missing in "data folder: $home/dates is missing" \
+for missing in "the events' folder: $home/dates is missing" \
   "KALENDRO_DIR for the timer: $home/.config/environment.d/kalendro.conf is missing" \
   "notification units: none where systemd --user reads them" \
   "daily timer: no systemd user manager runs here" \
@@ -72,7 +72,7 @@ expect 2
 # --yes mends it all, and a second --check finds nothing to mend.
 expect 0 --yes
 expect 0 --check
-said "data folder: $home/dates" --check
+said "the events' folder: $home/dates" --check
 said "daily timer: no systemd user manager runs here" --check
 said "crontab line: it runs kalendro upcoming" --check
 [[ $(stat -c %a "$home/dates") == 700 ]] || fail "the data folder is not for its owner alone"

@@ -254,10 +254,8 @@ TEST_F(CommandRun, DeleteMatchFindsTheNameAsItWasStored) {
     const char* out;
   };
   const Case cases[] = {
-      {"Cyrillic as typed", "Алексей", 0,
-       "deleted 1: March 7  Aleksej's birthday\n"},
-      {"Cyrillic in capitals", "АЛЕКСЕЙ", 0,
-       "deleted 1: March 7  Aleksej's birthday\n"},
+      {"Cyrillic as typed", "Алексей", 0, "deleted 1: March 7  Aleksej's birthday\n"},
+      {"Cyrillic in capitals", "АЛЕКСЕЙ", 0, "deleted 1: March 7  Aleksej's birthday\n"},
       {"Chinese", "李雷", 0, "deleted 2: May 4  Li Lei's birthday\n"},
       {"the stored letters themselves", "aleksej", 0, "deleted 1: March 7  Aleksej's birthday\n"},
       {"another name", "Борис", 1, ""},
