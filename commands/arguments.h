@@ -14,30 +14,19 @@
 
 namespace commands {
 
-enum class Command {
-  screen,
-  help,
-  version,
-  usage_error,
-  upcoming,
-  list,
-  add,
-  delete_event,
-  export_events,
-  import_events,
-  notify,
-  setup
-};
+// What main does with the invocation: the full screen, a help text, the version, a usage
+// error's message, or the command the table names in `topic`.
+enum class Command { screen, help, version, usage_error, run };
 
 enum class ExportFormat { ics, csv, json, vdir };
 
 struct Invocation {
   Command command = Command::screen;
   std::string directory;  // -C: empty for the current directory
-  // help: the command whose usage to show, empty for the program's; usage_error: the
-  // command the mistake is in, empty for the program's own options.
+  // run: the command; help: the command whose usage to show, empty for the program's;
+  // usage_error: the command the mistake is in, empty for the program's own options.
   std::string topic;
-  std::string error;                               // kUsageError: one line, without "kalendro: "
+  std::string error;                               // usage_error: one line, without "kalendro: "
   int days = 7;                                    // upcoming and notify --days
   std::optional<base::Date> from;                  // upcoming, list and notify --date
   ListFormat format = ListFormat::text;            // upcoming and list --format
@@ -61,7 +50,7 @@ struct Invocation {
 // `argv` may be reordered (getopt_long permutes it).
 Invocation parse_arguments(int argc, char** argv);
 
-// The names of the commands, in the order the help shows them.
+// The names of the commands, in the order the help shows them (command_table.h).
 const std::vector<std::string>& command_names();
 
 }  // namespace commands

@@ -25,7 +25,8 @@ TEST(ParseArguments, ReadsTheCommandsAndTheirOptions) {
 
   const Invocation upcoming =
       parse({"--directory=d", "upcoming", "--days", "30", "--date", "2026-12-28"});
-  EXPECT_EQ(upcoming.command, Command::upcoming);
+  EXPECT_EQ(upcoming.command, Command::run);
+  EXPECT_EQ(upcoming.topic, "upcoming");
   EXPECT_EQ(upcoming.directory, "d");
   EXPECT_EQ(upcoming.days, 30);
   ASSERT_TRUE(upcoming.from.has_value());
@@ -39,27 +40,31 @@ TEST(ParseArguments, ReadsTheCommandsAndTheirOptions) {
   EXPECT_EQ(parse({"list"}).format, ListFormat::text);
 
   const Invocation add = parse({"add", "12/25", "Christmas", "", "dinner"});
-  EXPECT_EQ(add.command, Command::add);
+  EXPECT_EQ(add.command, Command::run);
+  EXPECT_EQ(add.topic, "add");
   EXPECT_EQ(add.date, "12/25");
   EXPECT_EQ(add.description, "Christmas  dinner") << "the words joined by one blank each";
   EXPECT_EQ(parse({"add", "1/1", "--", "-5 degrees"}).description, "-5 degrees");
 
   const Invocation del = parse({"delete", "3", "--yes"});
-  EXPECT_EQ(del.command, Command::delete_event);
+  EXPECT_EQ(del.command, Command::run);
+  EXPECT_EQ(del.topic, "delete");
   EXPECT_EQ(del.number, 3);
   EXPECT_TRUE(del.yes);
   EXPECT_TRUE(parse({"delete", "-y", "3"}).yes);
   EXPECT_FALSE(parse({"delete", "3"}).yes);
 
   const Invocation out = parse({"export", "-f", "csv", "--output=dates.csv"});
-  EXPECT_EQ(out.command, Command::export_events);
+  EXPECT_EQ(out.command, Command::run);
+  EXPECT_EQ(out.topic, "export");
   EXPECT_EQ(out.export_format, ExportFormat::csv);
   EXPECT_EQ(out.output, "dates.csv");
   EXPECT_EQ(parse({"export"}).export_format, ExportFormat::ics);
   EXPECT_EQ(parse({"export"}).output, "") << "standard output";
 
   const Invocation in = parse({"import", "a.vcf", "-", "--dry-run", "b.ics"});
-  EXPECT_EQ(in.command, Command::import_events);
+  EXPECT_EQ(in.command, Command::run);
+  EXPECT_EQ(in.topic, "import");
   EXPECT_EQ(in.files, (std::vector<std::string>{"a.vcf", "-", "b.ics"}));
   EXPECT_TRUE(in.dry_run);
   EXPECT_FALSE(parse({"import", "a.vcf"}).dry_run);
@@ -77,7 +82,7 @@ TEST(ParseArguments, AnAlarmIsAnOffsetFromTheStartOfTheDay) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.offset);
     const Invocation got = parse({"export", "--alarm", c.offset});
-    ASSERT_EQ(got.command, Command::export_events) << got.error;
+    ASSERT_EQ(got.command, Command::run) << got.error;
     EXPECT_EQ(got.alarm_seconds, c.seconds);
   }
   EXPECT_EQ(parse({"export"}).alarm_seconds, std::nullopt);

@@ -1,50 +1,21 @@
 #include "commands/command_line.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <new>
 #include <vector>
 
-#include "base/cp437.h"
-#include "base/cp437_text.h"
 #include "base/open_files.h"
 #include "base/quote.h"
 #include "base/runtime_error.h"
-#include "base/utf8.h"
-#include "commands/calendar.h"
+#include "commands/command_table.h"
 #include "commands/event_store.h"
-#include "commands/event_text.h"
-#include "commands/exchange.h"
-#include "commands/next_date.h"
-#include "commands/notify.h"
-#include "commands/output.h"
-#include "commands/setup.h"
+#include "commands/messages.h"
 #include "commands/usage.h"
-#include "interchange/transliteration.h"
 
 namespace commands {
 
 namespace {
-
-constexpr std::size_t kMaxDescription = eventfile::kDescriptionSize;
-
-void say(int descriptor, std::string_view text) {
-  Output out(descriptor);
-  out.write(text);
-}
-
-int complain(Environment& env, const std::string& what, int status) {
-  say(env.error, "kalendro: " + what + "\n");
-  return status;
-}
-
-int write_text(Environment& env, std::string_view text) {
-  Output out(env.output);
-  out.write(text);
-  return out.finish(env.error) ? kDone : kFailed;
-}
 
 // Why a file refused, in the system's words and what they mean for the user where that is
 // known; "" when the system gave no reason.
@@ -86,233 +57,6 @@ std::string failure_text(const base::RuntimeError& e) {
   return what;
 }
 
-base::Date reference_date(const Invocation& invocation, Environment& env) {
-  return invocation.from.value_or(env.clock.today());
-}
-
-// The lines of a format one event at a time: a JSON array's objects separated and enclosed.
-class EventLines {
- public:
-  EventLines(Output& out, ListFormat format) : out_(out), format_(format) {
-    if (format_ == ListFormat::json) out_.write("[\n");
-  }
-  void put(std::int64_t number, const eventfile::EventRecord& record,
-           const std::optional<NextDate>& next) {
-    LineWriter line = out_.line();
-    if (format_ == ListFormat::json && !first_) line.put(",\n");
-    first_ = false;
-    if (format_ == ListFormat::json) {
-      json_.put(line, number, record, next);
-    } else {
-      put_list_line(line, format_, number, record, next);
-    }
-    out_.commit(line);
-  }
-  void finish() {
-    if (format_ == ListFormat::json) out_.write(first_ ? "]\n" : "\n]\n");
-  }
-
- private:
-  Output& out_;
-  ListFormat format_;
-  JsonEvent json_;
-  bool first_ = true;
-};
-
-int upcoming(const Invocation& invocation, Environment& env, eventfile::Files& files) {
-  const base::Date from = reference_date(invocation, env);
-  Output out(env.output);
-  if (invocation.format == ListFormat::text) {
-    for_each_due(files, from, invocation.days, [&](const DueEvent& d) {
-      LineWriter line = out.line();
-      put_upcoming_line(line, d.next, d.record);
-      out.commit(line);
-    });
-  } else {
-    EventLines lines(out, invocation.format);
-    for_each_due(files, from, invocation.days,
-                 [&](const DueEvent& d) { lines.put(d.number, d.record, d.next); });
-    lines.finish();
-  }
-  return out.finish(env.error) ? kDone : kFailed;
-}
-
-int list(const Invocation& invocation, Environment& env, eventfile::Files& files) {
-  Output out(env.output);
-  std::optional<NextDates> next_dates;
-  if (invocation.format != ListFormat::text) next_dates.emplace(reference_date(invocation, env));
-  EventLines lines(out, invocation.format);
-  for_each_event(files, [&](std::int64_t number, const eventfile::EventRecord& record) {
-    lines.put(number, record, next_dates ? next_dates->of(record) : std::nullopt);
-  });
-  lines.finish();
-  return out.finish(env.error) ? kDone : kFailed;
-}
-
-// "9: December 22  Tom birthday", how the messages name an event that changed.
-std::string event_line(std::int64_t number, const eventfile::EventRecord& record) {
-  return line_text([&](LineWriter& line) {
-    line.put_number(number);
-    line.put(": ");
-    put_list_date(line, record);
-    line.put("  ");
-    put_description(line, record);
-    line.put('\n');
-  });
-}
-
-int add(const Invocation& invocation, Environment& env, eventfile::Files& files) {
-  const TypedDate date = parse_event_date(invocation.date, invocation.year_as_is);
-  if (!date.error.empty()) return complain(env, "add: " + date.error, kFailed);
-  std::string why;
-  std::optional<std::string> description = utf8_to_cp437(invocation.description, why);
-  // A text the file cannot hold is stored only when asked for, as the refusal shows it: the
-  // user sees what would be kept before anything is.
-  std::string stored_as;
-  if (!description && !base::utf8_error(invocation.description)) {
-    const base::Cp437Text nearest = interchange::transliterated_cp437(invocation.description);
-    // Appended, not added up: GCC 12 warns falsely (-Wrestrict) of "'" + a temporary.
-    stored_as.append("'").append(base::quoted(base::cp437_to_utf8(nearest.bytes))).append("'");
-    if (!invocation.nearest) {
-      return complain(env, "add: the description " + why + "; --nearest stores it as " + stored_as,
-                      kFailed);
-    }
-    description = nearest.bytes;
-  }
-  if (!description) return complain(env, "add: the description " + why, kFailed);
-  if (description->empty() || description->size() > kMaxDescription) {
-    return complain(env,
-                    "add: the description has " + std::to_string(description->size()) +
-                        " characters (1 to 50 fit)",
-                    kFailed);
-  }
-  const std::int64_t number = add_event(files, date.month, date.day, date.year, *description);
-  eventfile::EventRecord added;
-  added.month = static_cast<std::int16_t>(date.month);
-  added.day = static_cast<std::int16_t>(date.day);
-  added.year = static_cast<std::int16_t>(date.year);
-  added.description = eventfile::description_field(*description);
-  if (!stored_as.empty())
-    say(env.error, "kalendro: add: stored the description as " + stored_as + "\n");
-  Output out(env.output);
-  out.write(std::string("added ").append(event_line(number, added)));
-  // The event is in the file: a failure status would have a script add it a second time.
-  if (!out.finish(env.error)) say(env.error, "kalendro: add: added, but it could not be printed\n");
-  return kDone;
-}
-
-// The user's answer to the question on the terminal: yes only for "y" or "yes".
-bool confirmed(Environment& env, std::int64_t number, const eventfile::EventRecord& record) {
-  std::string question =
-      line_text([&](LineWriter& line) { put_list_line(line, ListFormat::text, number, record); });
-  question += "Delete this event (y/N)? ";
-  say(env.error, question);
-  std::string answer;
-  char c = 0;
-  while (::read(env.input, &c, 1) == 1 && c != '\n') answer += c;
-  if (!answer.empty() && answer.back() == '\r') answer.pop_back();
-  return answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes";
-}
-
-// Case-insensitive in code page 437: its accented capitals have small letters too.
-unsigned char folded(unsigned char c) {
-  static constexpr std::array<std::pair<unsigned char, unsigned char>, 8> kCapitals = {{
-      {0x80, 0x87},
-      {0x8E, 0x84},
-      {0x8F, 0x86},
-      {0x90, 0x82},
-      {0x92, 0x91},
-      {0x99, 0x94},
-      {0x9A, 0x81},
-      {0xA5, 0xA4},
-  }};
-  if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c - 'A' + 'a');
-  for (const auto& [capital, small] : kCapitals) {
-    if (c == capital) return small;
-  }
-  return c;
-}
-
-bool contains_folded(std::string_view text, std::string_view part) {
-  return std::search(text.begin(), text.end(), part.begin(), part.end(), [](char a, char b) {
-           return folded(static_cast<unsigned char>(a)) == folded(static_cast<unsigned char>(b));
-         }) != text.end();
-}
-
-struct Found {
-  std::int64_t number = 0;
-  eventfile::EventRecord record;
-};
-
-// The one event whose description holds `match`; otherwise the complaint, listing the
-// events that match when there are several.
-std::optional<Found> matching_event(Environment& env, eventfile::Files& files,
-                                    const std::string& match) {
-  // As add and import store a name in another script, so that the name as typed finds it.
-  std::optional<std::string> part;
-  if (!base::utf8_error(match)) part = interchange::transliterated_cp437(match).bytes;
-  std::vector<Found> found;
-  if (part) {
-    for_each_event(files, [&](std::int64_t number, const eventfile::EventRecord& record) {
-      if (contains_folded(trimmed_description(record), *part)) found.push_back({number, record});
-    });
-  }
-  if (found.size() == 1) return found.front();
-  const std::string quoted = std::string("'").append(base::quoted(match)).append("'");
-  if (found.empty()) {
-    complain(env, "delete: no event's description contains " + quoted, kFailed);
-    return std::nullopt;
-  }
-  std::string text = std::string("kalendro: delete: ")
-                         .append(std::to_string(found.size()))
-                         .append(" events' descriptions contain ")
-                         .append(quoted)
-                         .append("; nothing was deleted. Give the number of one:\n");
-  for (const Found& f : found) {
-    text += line_text(
-        [&](LineWriter& line) { put_list_line(line, ListFormat::text, f.number, f.record); });
-  }
-  say(env.error, text);
-  return std::nullopt;
-}
-
-int remove(const Invocation& invocation, Environment& env, eventfile::Files& files) {
-  const std::string file(eventfile::kEventFileName);
-  const std::string no_event =
-      file + ": no event has the number " + std::to_string(invocation.number);
-  // With --yes and a number, the removal itself finds the event: the file is read once.
-  std::optional<Found> chosen;
-  if (!invocation.match.empty()) {
-    chosen = matching_event(env, files, invocation.match);
-    if (!chosen) return kFailed;
-  } else if (!invocation.yes) {
-    const auto record = find_event(files, invocation.number);
-    if (!record) return complain(env, no_event, kFailed);
-    chosen = Found{invocation.number, *record};
-  }
-  const std::int64_t number = chosen ? chosen->number : invocation.number;
-  if (!invocation.yes) {
-    if (!env.interactive) {
-      complain(env, "delete: not deleting without --yes when not asked on a terminal", kUsage);
-      say(env.error, usage_hint("delete"));
-      return kUsage;
-    }
-    if (!confirmed(env, number, chosen->record)) return write_text(env, "not deleted\n");
-  }
-  eventfile::EventRecord removed;
-  const std::optional<eventfile::EventRecord> confirmed_record =
-      chosen ? std::optional(chosen->record) : std::nullopt;
-  switch (delete_event(files, number, confirmed_record, removed)) {
-    case eventfile::Removal::removed:
-      return write_text(env, std::string("deleted ").append(event_line(number, removed)));
-    case eventfile::Removal::no_event:
-      return complain(env, no_event, kFailed);
-    case eventfile::Removal::events_changed:
-      break;
-  }
-  return complain(env, file + ": the events changed meanwhile; nothing was deleted", kFailed);
-}
-
 // A failure after the file was made still leaves the file, and the user is told where.
 void say_if_created(Environment& env, bool existed) {
   if (existed || !event_file_opens(env.file_system)) return;
@@ -321,60 +65,14 @@ void say_if_created(Environment& env, bool existed) {
                      .append("\n"));
 }
 
-// A test notification is the first try of a new user, who may have no events yet.
-bool needs_event_file(const Invocation& invocation) {
-  const Command command = invocation.command;
-  return command == Command::upcoming || command == Command::list ||
-         command == Command::export_events || command == Command::delete_event ||
-         (command == Command::notify && !invocation.test);
-}
-
-int missing_file(Environment& env) {
-  return complain(env,
-                  std::string("no ")
-                      .append(eventfile::kEventFileName)
-                      .append(" in ")
-                      .append(base::quoted(folder_text(env.home)))
-                      .append(" (name the folder of the events with -C DIR or ")
-                      .append(kDataHomeVariable)
-                      .append(")"),
-                  kFailed);
-}
-
-int run_command_on(const Invocation& invocation, Environment& env, eventfile::Files& files) {
-  switch (invocation.command) {
-    case Command::upcoming:
-      return upcoming(invocation, env, files);
-    case Command::list:
-      return list(invocation, env, files);
-    case Command::add:
-      return add(invocation, env, files);
-    case Command::export_events:
-      return export_events(invocation, env, files);
-    case Command::import_events:
-      return import_events(invocation, env, files);
-    case Command::delete_event:
-      return remove(invocation, env, files);
-    case Command::notify:
-      return notify(invocation, env, files);
-    case Command::help:
-    case Command::version:
-    case Command::usage_error:
-    case Command::screen:
-    case Command::setup:
-      break;  // not on files: run_command has answered them
-  }
-  return kUsage;
-}
-
-int run_on_files(const Invocation& invocation, Environment& env) {
+int run_on_files(const CommandRow& row, const Invocation& invocation, Environment& env) {
   base::OpenFiles open_files;
   eventfile::Files files(env.file_system, open_files);
   bool existed = true;
   try {
     existed = event_file_exists(files);
-    if (!existed && needs_event_file(invocation)) return missing_file(env);
-    const int status = run_command_on(invocation, env, files);
+    if (!existed && row.needs_event_file) return missing_event_file(env);
+    const int status = row.run(invocation, env, files);
     say_if_created(env, existed);
     return status;
   } catch (const base::RuntimeError& e) {
@@ -403,16 +101,11 @@ int run_command(const Invocation& invocation, Environment& env) {
     }
     case Command::screen:
       return kUsage;  // not a command: main starts the screen instead
-    case Command::setup:
-      return setup(invocation, env);
-    case Command::upcoming:
-    case Command::list:
-    case Command::add:
-    case Command::delete_event:
-    case Command::export_events:
-    case Command::import_events:
-    case Command::notify:
-      return run_on_files(invocation, env);
+    case Command::run:
+      if (const CommandRow* row = find_command(invocation.topic); row != nullptr && row->run) {
+        return run_on_files(*row, invocation, env);
+      }
+      break;
   }
   return kUsage;
 }

@@ -9,9 +9,9 @@
 
 #include "base/cp437.h"
 #include "base/cp437_text.h"
-#include "base/month_names.h"
 #include "base/quote.h"
 #include "base/utf8.h"
+#include "dates/month_names.h"
 
 namespace commands {
 
@@ -21,7 +21,7 @@ namespace {
 constexpr auto kMonthSlots = [] {
   std::array<std::array<char, 16>, 12> slots{};
   for (std::size_t m = 0; m < 12; ++m) {
-    std::copy(base::kMonthNames[m].begin(), base::kMonthNames[m].end(), slots[m].begin());
+    std::copy(dates::kMonthNames[m].begin(), dates::kMonthNames[m].end(), slots[m].begin());
   }
   return slots;
 }();
@@ -153,10 +153,6 @@ std::optional<std::string> utf8_to_cp437(std::string_view text, std::string& err
   return std::move(bytes.bytes);
 }
 
-std::string_view month_name(int month) {
-  return month >= 1 && month <= 12 ? base::kMonthNames[month - 1] : std::string_view(" ");
-}
-
 void put_list_date(LineWriter& line, const eventfile::EventRecord& record) {
   // The screen prints each number with a sign place (blank or '-') before it and a blank
   // after; of that text the outer blanks are left out.
@@ -180,7 +176,7 @@ void put_list_date(LineWriter& line, const eventfile::EventRecord& record) {
       for (int month = 1; month <= 12; ++month) {
         for (int day = 0; day <= 31; ++day) {
           const std::string text =
-              std::string(base::kMonthNames[month - 1]).append(" ").append(std::to_string(day));
+              std::string(dates::kMonthNames[month - 1]).append(" ").append(std::to_string(day));
           const std::size_t at = static_cast<std::size_t>((month - 1) * 32 + day);
           std::copy(text.begin(), text.end(), table.text[at].begin());
           table.length[at] = static_cast<std::uint8_t>(text.size());
@@ -193,7 +189,7 @@ void put_list_date(LineWriter& line, const eventfile::EventRecord& record) {
   } else {
     if (named) {
       const std::size_t m = static_cast<std::size_t>(record.month - 1);
-      line.put_fixed(std::span(kMonthSlots[m]), base::kMonthNames[m].size());
+      line.put_fixed(std::span(kMonthSlots[m]), dates::kMonthNames[m].size());
     }
     number(record.day, !named);
   }

@@ -24,8 +24,6 @@ void put_description(LineWriter& line, const eventfile::EventRecord& record);
 // character that the character set lacks, or says that the text is not UTF-8.
 std::optional<std::string> utf8_to_cp437(std::string_view text, std::string& error);
 
-// The English month name for 1-12, " " for anything else.
-std::string_view month_name(int month);
 // The date as the list screen writes it, without its outer blanks: "January 5  1990",
 // "March 7" (no year), "January-1" (a negative day, as the screen prints it).
 std::string list_date_text(const eventfile::EventRecord& record);

@@ -137,7 +137,8 @@ interchange::RecordSource records_in(EventPasses& events) {
   return [&events](const interchange::EachRecord& each) { events.for_each_event(each); };
 }
 
-int export_vdir(const Invocation& invocation, Environment& env, EventPasses& events) {
+int export_vdir(const Invocation& invocation, Environment& env, eventfile::Files& files,
+                EventPasses& events) {
   const interchange::RecordSource records = records_in(events);
   const std::time_t now = env.clock.now();
   // The warnings first, as the other formats give them, whatever becomes of the folder.
@@ -149,7 +150,7 @@ int export_vdir(const Invocation& invocation, Environment& env, EventPasses& eve
       [&](const VdirEvents::EachEvent& each) {
         interchange::each_ics_event(records, now, invocation.alarm_seconds, each, true);
       }};
-  const VdirOutcome outcome = write_vdir(invocation.output, calendar);
+  const VdirOutcome outcome = write_vdir(typed_names(env, files), invocation.output, calendar);
   for (const std::string& message : outcome.messages) complain(env, message);
   events.close();
   return outcome.ok ? kDone : kFailed;
@@ -173,7 +174,9 @@ int export_events(const Invocation& invocation, Environment& env, eventfile::Fil
     return kFailed;
   }
   EventPasses events(files);
-  if (invocation.export_format == ExportFormat::vdir) return export_vdir(invocation, env, events);
+  if (invocation.export_format == ExportFormat::vdir) {
+    return export_vdir(invocation, env, files, events);
+  }
   std::optional<OutputFile> file;
   std::optional<Output> out;
   if (invocation.output.empty()) {
@@ -181,6 +184,7 @@ int export_events(const Invocation& invocation, Environment& env, eventfile::Fil
   } else {
     // The name is the user's, typed where the shell stands, not in the events' folder.
     file.emplace(typed, invocation.output);
+    for (const std::string& made : file->created()) complain(env, "created " + base::quoted(made));
   }
   SinkBuffer buffer([&](std::string_view bytes) {
     if (file) {

@@ -13,6 +13,7 @@
 
 #include "base/quote.h"
 #include "commands/command_test_support.h"
+#include "eventfile/links.h"
 #include "eventfile/record_file.h"
 #include "interchange/import.h"
 #include "testing/crash_states.h"
@@ -239,7 +240,8 @@ TEST_F(ExchangeTest, AFailedExportLeavesTheOldFileAndNoNewOne) {
     EXPECT_EQ(fs.open_descriptors(), 0);
   }
   FaultFileSystem no_room(ws.fs);
-  no_room.refuse_write_access(".out.csv.kalendro-1", EDQUOT);
+  no_room.refuse_write_access(
+      [](std::string_view name) { return eventfile::is_scratch_name("out.csv", name); }, EDQUOT);
   const Result got = run({"export", "-f", "csv", "-o", "out.csv"}, &no_room);
   EXPECT_EQ(got.err, "kalendro: out.csv: Disk quota exceeded (making a file beside it)\n");
   EXPECT_EQ(read_file(ws.dir.file("out.csv")), "old contents");
@@ -260,7 +262,7 @@ TEST_F(ExchangeTest, AnExportIsNeverWrittenOverTheEventFile) {
       {"a hard link", "other.dat"},
       {"a symlink", "link.dat"},
       {"a symlink to its name while it does not exist", "link.dat", false},
-      {"a scratch file's name", ".reminder.dat.Ab12Cd"},
+      {"a scratch file's name", ".reminder.dat.kalendro-Ab12Cd"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -3,9 +3,9 @@
 #include <array>
 #include <span>
 
-#include "commands/calendar.h"
 #include "commands/event_text.h"
 #include "commands/line_writer.h"
+#include "dates/calendar.h"
 #include "interchange/json_text.h"
 
 namespace commands {
@@ -37,11 +37,11 @@ void put_member(LineWriter& line, std::string_view name_and_colon,
   }
 }
 
-// "\"YYYY-MM-DD\"" in place: iso_text's string cost a tenth of the JSON line.
+// "\"YYYY-MM-DD\"" in place: dates::iso_text's string cost a tenth of the JSON line.
 void put_iso_date(LineWriter& line, const base::Date& date) {
   if (date.year < 0 || date.year > 9999) {
     line.put('"');
-    line.put(iso_text(date));
+    line.put(dates::iso_text(date));
     line.put('"');
     return;
   }
@@ -81,7 +81,7 @@ JsonEvent::JsonEvent() : fields_(std::make_unique<Fields>()) {}
 JsonEvent::~JsonEvent() = default;
 
 void JsonEvent::put(LineWriter& line, std::int64_t number, const eventfile::EventRecord& record,
-                    const std::optional<NextDate>& next) {
+                    const std::optional<dates::NextDate>& next) {
   line.put("{\"number\":");
   line.put_number(number);
   line.put(",\"month\":");
@@ -108,7 +108,8 @@ void JsonEvent::put(LineWriter& line, std::int64_t number, const eventfile::Even
 }
 
 void put_list_line(LineWriter& line, ListFormat format, std::int64_t number,
-                   const eventfile::EventRecord& record, const std::optional<NextDate>& next) {
+                   const eventfile::EventRecord& record,
+                   const std::optional<dates::NextDate>& next) {
   switch (format) {
     case ListFormat::text: {
       if (number < 1000) line.put(number < 10 ? "   " : number < 100 ? "  " : " ");
@@ -135,7 +136,7 @@ void put_list_line(LineWriter& line, ListFormat format, std::int64_t number,
       line.put('\t');
       put_description(line, record);
       line.put('\t');
-      if (next) line.put(iso_text(next->date));
+      if (next) line.put(dates::iso_text(next->date));
       line.put('\t');
       if (next) line.put_number(next->days_until);
       line.put('\t');
@@ -148,11 +149,11 @@ void put_list_line(LineWriter& line, ListFormat format, std::int64_t number,
   }
 }
 
-void put_upcoming_line(LineWriter& line, const NextDate& next,
+void put_upcoming_line(LineWriter& line, const dates::NextDate& next,
                        const eventfile::EventRecord& record) {
-  line.put(weekday_name(next.date));
+  line.put(dates::weekday_name(next.date));
   line.put(' ');
-  line.put(iso_text(next.date));
+  line.put(dates::iso_text(next.date));
   line.put("  ");
   const std::size_t start = line.size();
   if (next.days_until == 0) {

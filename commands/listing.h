@@ -13,7 +13,7 @@
 
 #include "base/clock.h"
 #include "commands/line_writer.h"
-#include "commands/next_date.h"
+#include "dates/next_date.h"
 #include "eventfile/event_record.h"
 
 namespace commands {
@@ -28,7 +28,7 @@ class JsonEvent {
   JsonEvent();
   ~JsonEvent();
   void put(LineWriter& line, std::int64_t number, const eventfile::EventRecord& record,
-           const std::optional<NextDate>& next);
+           const std::optional<dates::NextDate>& next);
 
  private:
   struct Fields;
@@ -37,11 +37,12 @@ class JsonEvent {
 
 // `next` is the event's next date (none when it is never due); the text format leaves it out.
 void put_list_line(LineWriter& line, ListFormat format, std::int64_t number,
-                   const eventfile::EventRecord& record, const std::optional<NextDate>& next = {});
+                   const eventfile::EventRecord& record,
+                   const std::optional<dates::NextDate>& next = {});
 
 // One due event: "Sat 2026-12-26  in 5 days     Wedding (40 years)", "today" and "tomorrow"
 // where they apply; the age is shown when it is positive.
-void put_upcoming_line(LineWriter& line, const NextDate& next,
+void put_upcoming_line(LineWriter& line, const dates::NextDate& next,
                        const eventfile::EventRecord& record);
 
 }  // namespace commands

@@ -7,12 +7,13 @@
 #include "base/markup.h"
 #include "base/quote.h"
 #include "commands/bus_library.h"
-#include "commands/calendar.h"
 #include "commands/event_store.h"
+#include "commands/messages.h"
 #include "commands/event_text.h"
 #include "commands/notification_id.h"
 #include "commands/output.h"
 #include "commands/program_path.h"
+#include "dates/calendar.h"
 
 namespace commands {
 
@@ -26,10 +27,10 @@ constexpr const char* kDesktopEntry = "kalendro";
 // to programs for their own.
 constexpr const char* kCategory = "x-kalendro.reminder";
 
-std::string when_text(const NextDate& next) {
+std::string when_text(const dates::NextDate& next) {
   if (next.days_until == 0) return "Today";
   if (next.days_until == 1) return "Tomorrow";
-  return std::string(weekday_name(next.date)) + " " + iso_text(next.date);
+  return std::string(dates::weekday_name(next.date)) + " " + dates::iso_text(next.date);
 }
 
 std::string event_text(const DueEvent& event) {
@@ -116,6 +117,7 @@ Notification test_notification(const std::string& nothing_due) {
 int notify(const Invocation& invocation, Environment& env, eventfile::Files& files) {
   DueNotification due;
   const bool has_file = event_file_exists(files);
+  if (!has_file && !invocation.test) return missing_event_file(env);
   if (has_file) {
     for_each_due(files, invocation.from.value_or(env.clock.today()), invocation.days,
                  [&](const DueEvent& event) { due.add(event); });

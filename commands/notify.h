@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "commands/command_line.h"
-#include "commands/next_date.h"
+#include "commands/due_events.h"
 #include "eventfile/record_file.h"
 
 namespace commands {

@@ -1,26 +1,32 @@
-// A file written whole or not at all, for `export --output`: the bytes go into a new file
-// beside it (".NAME.kalendro-N", created exclusively), which is synced, given the old
-// file's mode (or 0666 less the umask for a new one), renamed over the name and made
-// durable by a sync of the directory. Until then the old file is untouched, and a write
-// given up on the way removes its new file. Symlinks are followed as the event file's are:
-// only the user's and root's, so the target is replaced and the link stays a link. A name
-// that is no plain file (a FIFO, a device, /dev/stdout and whatever it leads to) is refused:
-// it cannot be replaced. Failures are not thrown: they are kept for the caller to report.
+// A file written whole or not at all, for `export --output`, through the one replacement of
+// eventfile/replacement.h: the bytes go into a scratch file beside it, which takes the old
+// file's mode (or 0666 less the umask for a new one), is synced, renamed over the name and
+// made durable by a sync of its folder. Until then the old file is untouched, and a write
+// given up on the way removes its scratch file. Symlinks are followed in every part of the
+// name only when they are the user's or root's, so the target is replaced and a link stays a
+// link. Missing folders on the way are made (0700); an existing folder of another user, or
+// one that others may write in (but a sticky one, as /tmp), is refused, and so is a name
+// that is no plain file (a FIFO, a device, /dev/stdout and whatever it leads to). Failures
+// are not thrown: they are kept for the caller to report.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "eventfile/file_system.h"
+#include "eventfile/replacement.h"
 
 namespace commands {
 
 class OutputFile {
  public:
   OutputFile(eventfile::FileSystem& fs, std::string_view name);
-  ~OutputFile();  // without commit(): the new file is removed, the old one left as it was
+  // Without commit(): the scratch file is removed, the old one left as it was.
+  ~OutputFile() = default;
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
@@ -29,24 +35,17 @@ class OutputFile {
   bool commit();
   // The first failure in words, with what was being done then ("" if none).
   std::string error_text() const;
+  // The folders made for the file, outermost first.
+  const std::vector<std::string>& created() const { return created_; }
 
  private:
-  static constexpr int kNotRegular = -1;  // not errnos
-  static constexpr int kForeignLink = -2;
-  bool fail(const eventfile::SysResult& result, std::string_view step);
-  void discard();
+  bool fail(eventfile::Failure failure);
 
   eventfile::FileSystem& fs_;
-  std::string path_;       // the name with its symlinks followed
-  std::string directory_;  // path_'s directory, "" for the seam's own
-  std::string new_path_;   // the file written; path_ itself when written in place
-  int descriptor_ = -1;
-  std::int64_t written_ = 0;
-  bool existed_ = false;
-  eventfile::FileStatus old_status_;
-  int error_ = 0;
-  std::string step_;
-  bool done_ = false;
+  std::string directory_;  // the folder of the name with its links followed
+  std::optional<eventfile::Replacement> replacement_;
+  std::vector<std::string> created_;
+  std::optional<eventfile::Failure> failure_;
 };
 
 }  // namespace commands

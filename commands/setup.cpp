@@ -414,7 +414,7 @@ bool crontab(Steps& steps, const Places& p, bool desktop_works) {
 
 }  // namespace
 
-int setup(const Invocation& invocation, Environment& env) {
+int setup(const Invocation& invocation, Environment& env, eventfile::Files&) {
   Steps steps(invocation, env);
   const std::string home = variable("HOME");
   if (!home.starts_with('/')) {

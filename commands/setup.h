@@ -9,9 +9,11 @@
 
 #include "commands/arguments.h"
 #include "commands/command_line.h"
+#include "eventfile/record_file.h"
 
 namespace commands {
 
-int setup(const Invocation& invocation, Environment& env);
+// `files` is not looked at: the events are not setup's business, their folder is.
+int setup(const Invocation& invocation, Environment& env, eventfile::Files& files);
 
 }  // namespace commands

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "base/quote.h"
-#include "commands/vdir_folder.h"
+#include "eventfile/folder.h"
+#include "eventfile/links.h"
 #include "interchange/vdir.h"
 
 namespace commands {
@@ -18,8 +19,10 @@ constexpr std::size_t kMostItemBytes = 64 * 1024;
 // A syncer keeps the folder's own settings beside the items; they are not ours to judge.
 bool is_folder_setting(const std::string& name) { return name == "displayname" || name == "color"; }
 
+using eventfile::Folder;
+
 // The content of a file Kalendro wrote, or nothing when it cannot tell it is one.
-std::optional<std::string> own_content(const VdirFolder& folder, const VdirFolder::Entry& entry) {
+std::optional<std::string> own_content(const Folder& folder, const Folder::Entry& entry) {
   // A second name could be anyone's file; removing or replacing ours would change it there.
   if (!entry.regular || entry.links != 1 || !interchange::is_item_file_name(entry.name)) {
     return std::nullopt;
@@ -31,25 +34,37 @@ std::optional<std::string> own_content(const VdirFolder& folder, const VdirFolde
 
 }  // namespace
 
-VdirOutcome write_vdir(const std::string& path, const VdirEvents& events) {
+VdirOutcome write_vdir(eventfile::FileSystem& fs, const std::string& path,
+                       const VdirEvents& events) {
   VdirOutcome outcome;
-  std::string error;
-  const std::optional<VdirFolder> folder = VdirFolder::open(path, error);
   // Names read from the folder are anyone's: quoted, they cannot act on a terminal.
   const auto fail = [&](const std::string& name, const std::string& why) {
     outcome.messages.push_back(base::quoted(name) + ": " + why);
     outcome.ok = false;
     return outcome;
   };
-  if (!folder) return fail(path, error);
-  const auto entries = folder->entries(error);
-  if (!entries) return fail(path, error);
+  const auto shown = [&](std::string_view name) {
+    return name.empty() ? path : eventfile::beside(path, name);
+  };
+  const auto failed = [&](const eventfile::Failure& failure) {
+    return fail(shown(failure.name), eventfile::failure_text(failure));
+  };
+  eventfile::Failure failure;
+  std::vector<std::string> created;
+  std::optional<Folder> folder = Folder::open(fs, path, failure, created);
+  for (const std::string& made : created) {
+    outcome.messages.push_back("created " + base::quoted(made));
+  }
+  if (!folder) return failed(failure);
+  std::vector<Folder::Entry> found;
+  if (const auto listed = folder->entries(found)) return failed(*listed);
+  const std::vector<Folder::Entry>* entries = &found;
 
   // The entry of that name, by a search of the sorted entries; nullptr when there is none.
-  const auto entry_of = [&](std::string_view name) -> const VdirFolder::Entry* {
+  const auto entry_of = [&](std::string_view name) -> const Folder::Entry* {
     const auto at = std::lower_bound(
         entries->begin(), entries->end(), name,
-        [](const VdirFolder::Entry& entry, std::string_view n) { return entry.name < n; });
+        [](const Folder::Entry& entry, std::string_view n) { return entry.name < n; });
     return at != entries->end() && at->name == name ? &*at : nullptr;
   };
   std::string name;
@@ -59,23 +74,23 @@ VdirOutcome write_vdir(const std::string& path, const VdirEvents& events) {
 
   std::vector<bool> wanted(entries->size());
   events.each_uid([&](std::string_view uid) {
-    if (const VdirFolder::Entry* entry = entry_of(file_name(uid))) {
+    if (const Folder::Entry* entry = entry_of(file_name(uid))) {
       wanted[static_cast<std::size_t>(entry - entries->data())] = true;
     }
   });
   std::vector<std::string> gone;
   for (std::size_t i = 0; i < entries->size(); ++i) {
-    const VdirFolder::Entry& entry = (*entries)[i];
+    const Folder::Entry& entry = (*entries)[i];
     const bool own = own_content(*folder, entry).has_value();
     if (wanted[i]) {
       if (!own) {
-        fail(folder->shown(entry.name),
+        fail(shown(entry.name),
              "not written by Kalendro, left alone; its event is not exported");
       }
     } else if (own) {
       gone.push_back(entry.name);
     } else if (!is_folder_setting(entry.name)) {
-      outcome.messages.push_back(base::quoted(folder->shown(entry.name)) +
+      outcome.messages.push_back(base::quoted(shown(entry.name)) +
                                  ": not written by Kalendro, left alone");
     }
   }
@@ -87,17 +102,18 @@ VdirOutcome write_vdir(const std::string& path, const VdirEvents& events) {
     if (!outcome.ok) return;
     const std::string& file = file_name(uid);
     text.assign(events.head).append(event).append(events.tail);
-    if (const VdirFolder::Entry* entry = entry_of(file)) {
+    if (const Folder::Entry* entry = entry_of(file)) {
       const std::optional<std::string> content = own_content(*folder, *entry);
       if (content && interchange::same_item(*content, text)) return;
     }
-    if (const auto failed = folder->replace(file, text)) fail(folder->shown(file), *failed);
+    if (const auto refused = folder->replace(file, text)) failed(*refused);
   });
   if (!outcome.ok) return outcome;
+  // The folder puts every new file in place before the first old one goes.
   for (const std::string& entry : gone) {
-    if (const auto failed = folder->remove(entry)) return fail(folder->shown(entry), *failed);
+    if (const auto refused = folder->remove(entry)) return failed(*refused);
   }
-  if (const auto failed = folder->sync()) return fail(path, *failed);
+  if (const auto refused = folder->commit()) return failed(*refused);
   return outcome;
 }
 

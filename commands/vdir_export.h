@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "eventfile/file_system.h"
+
 namespace commands {
 
 struct VdirOutcome {
@@ -31,7 +33,9 @@ struct VdirEvents {
   std::function<void(const EachEvent&)> each_event;
 };
 
-// Holds the folder's names and what it learns of them, never the calendar's text.
-VdirOutcome write_vdir(const std::string& folder, const VdirEvents& events);
+// Holds the folder's names and what it learns of them, never the calendar's text. `folder` is
+// a name of `fs`, made (with its parents) when missing, which the messages say.
+VdirOutcome write_vdir(eventfile::FileSystem& fs, const std::string& folder,
+                       const VdirEvents& events);
 
 }  // namespace commands

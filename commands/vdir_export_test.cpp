@@ -76,7 +76,7 @@ TEST_F(VdirTest, OneFilePerEventAndLaterRunsChangeOnlyWhatChanged) {
   const Result first = export_to(cal);
   EXPECT_EQ(first.status, 0);
   EXPECT_EQ(first.out, "");
-  EXPECT_EQ(first.err, "");
+  EXPECT_EQ(first.err, "kalendro: created " + cal + "\n");
   const std::string anna = item_name(3, 7, 1990, "Anna");
   const std::string anna2 = item_name(3, 7, 1990, "Anna", 2);
   const std::string xmas = item_name(12, 25, 0, "Xmas");
@@ -254,37 +254,64 @@ TEST_F(VdirTest, TheFolderIsMadeOrFollowedOnlyWhereThatIsSafe) {
   write_file(ws.dir.file("plain"), "x");
   std::filesystem::create_directory(ws.dir.file("target"));
   std::filesystem::create_symlink("target", ws.dir.file("mine"));
+  std::filesystem::create_directory(ws.dir.file("shared"));
+  ASSERT_EQ(::chmod(ws.dir.file("shared").c_str(), 0777), 0);
+  std::filesystem::create_directory(ws.dir.file("grouped"));
+  ASSERT_EQ(::chmod(ws.dir.file("grouped").c_str(), 0770), 0);
+  const bool root = ::geteuid() == 0;  // only root gives a folder or a link away
+  if (root) {
+    std::filesystem::create_directories(ws.dir.file("planted/cal"));
+    std::filesystem::create_symlink("planted", ws.dir.file("theirs"));
+    ASSERT_EQ(::lchown(ws.dir.file("theirs").c_str(), 4242, 4242), 0);
+    std::filesystem::create_directory(ws.dir.file("foreign"));
+    ASSERT_EQ(::chown(ws.dir.file("foreign").c_str(), 4242, 4242), 0);
+  }
+  const std::string foreign_link = "a symlink of another user, not followed";
   struct Case {
-    std::string folder;
+    std::string folder;  // relative to the workspace
+    bool needs_root;
     int status;
-    std::string err;  // after "kalendro: FOLDER: "
+    std::string err;  // "%" stands for the folder's path
   };
   const Case cases[] = {
-      {ws.dir.file("plain"), 1, "Not a directory (opening it)"},
-      {ws.dir.file("missing/cal"), 1, "No such file or directory (making it)"},
-      {ws.dir.file("mine"), 0, ""},
-      {ws.dir.file("slash/"), 0, ""},
+      {"plain", false, 1, "kalendro: %: Not a directory (opening it)\n"},
+      {"missing/cal", false, 0,
+       "kalendro: created " + ws.dir.file("missing") + "\nkalendro: created %\n"},
+      {"mine", false, 0, ""},
+      {"slash/", false, 0, "kalendro: created " + ws.dir.file("slash") + "\n"},
+      {"shared", false, 1, "kalendro: %: a folder that others may write in, not written in\n"},
+      {"grouped", false, 1, "kalendro: %: a folder that others may write in, not written in\n"},
+      {"foreign", true, 1, "kalendro: %: a folder of another user, not written in\n"},
+      {"theirs", true, 1, "kalendro: %: " + foreign_link + "\n"},
+      {"theirs/", true, 1, "kalendro: %: " + foreign_link + "\n"},
+      {"theirs/cal", true, 1, "kalendro: %: " + foreign_link + "\n"},
+      {"theirs/new/cal", true, 1, "kalendro: %: " + foreign_link + "\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.folder);
-    const Result got = export_to(c.folder);
+    if (c.needs_root && !root) continue;
+    const std::string folder = ws.dir.file(c.folder);
+    SCOPED_TRACE(folder);
+    const Result got = export_to(folder);
     EXPECT_EQ(got.status, c.status);
-    EXPECT_EQ(got.err, c.err.empty() ? "" : "kalendro: " + c.folder + ": " + c.err + "\n");
+    std::string err = c.err;
+    if (const auto at = err.find('%'); at != std::string::npos) err.replace(at, 1, folder);
+    EXPECT_EQ(got.err, err);
   }
   EXPECT_TRUE(std::filesystem::is_symlink(ws.dir.file("mine")));
   EXPECT_TRUE(read_file(ws.dir.file("target/" + xmas)).has_value()) << "the user's link followed";
   EXPECT_TRUE(read_file(ws.dir.file("slash/" + xmas)).has_value());
-
-  if (::geteuid() == 0) {
-    std::filesystem::create_directory(ws.dir.file("planted"));
-    std::filesystem::create_symlink("planted", ws.dir.file("theirs"));
-    ASSERT_EQ(::lchown(ws.dir.file("theirs").c_str(), 4242, 4242), 0);
-    for (const std::string& name : {ws.dir.file("theirs"), ws.dir.file("theirs/")}) {
-      const Result got = export_to(name);
-      EXPECT_EQ(got.status, 1);
-      EXPECT_EQ(got.err, "kalendro: " + name + ": a symlink of another user, not followed\n");
-    }
-    EXPECT_TRUE(std::filesystem::is_empty(ws.dir.file("planted")));
+  for (const char* made : {"missing", "missing/cal", "slash"}) {
+    struct stat st {};
+    ASSERT_EQ(::stat(ws.dir.file(made).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u) << made << ": a made folder is the user's alone";
+  }
+  EXPECT_TRUE(read_file(ws.dir.file("missing/cal/" + xmas)).has_value());
+  EXPECT_TRUE(std::filesystem::is_empty(ws.dir.file("shared")));
+  EXPECT_TRUE(std::filesystem::is_empty(ws.dir.file("grouped")));
+  if (root) {
+    EXPECT_TRUE(std::filesystem::is_empty(ws.dir.file("foreign")));
+    EXPECT_TRUE(std::filesystem::is_empty(ws.dir.file("planted/cal")));
+    EXPECT_FALSE(std::filesystem::exists(ws.dir.file("planted/new"))) << "nothing made through it";
   }
 }
 

@@ -249,10 +249,18 @@ TEST(CompactFileTest, OnlyTheUsersOwnStaleScratchFilesAreClearedAway) {
   const Case cases[] = {
       {"the user's temp.dat", "temp.dat"},
       {"temp.dat a symlink to another file", "temp.dat", true},
-      {"a stale scratch file of the user's", ".reminder.dat.Ab12Cd", false, 0, true},
-      {"a scratch name that is a symlink", ".reminder.dat.Ab12Cd", true},
-      {"a scratch name owned by someone else", ".reminder.dat.Ab12Cd", false, kSomeoneElse},
-      {"a name that only looks like one", ".reminder.dat.Ab12C", false},
+      {"a stale scratch file of the user's", ".reminder.dat.kalendro-Ab12Cd", false, 0, true},
+      {"a scratch name that is a symlink", ".reminder.dat.kalendro-Ab12Cd", true},
+      {"a scratch name owned by someone else", ".reminder.dat.kalendro-Ab12Cd", false,
+       kSomeoneElse},
+      {"a name that only looks like one", ".reminder.dat.kalendro-Ab12C", false},
+      {"a longer look-alike", ".reminder.dat.kalendro-Ab12Cd7", false},
+      {"a dated look-alike", ".reminder.dat.kalendro-backup2026", false},
+      {"the user's backup", ".reminder.dat.backup", false},
+      {"the user's longer backup", ".reminder.dat.backup2026", false},
+      {"the user's dated backup", ".reminder.dat.270104", false},
+      {"rsync's file in flight", ".reminder.dat.dd0Amr", false},
+      {"another file's scratch form", ".notes.dat.kalendro-Ab12Cd", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

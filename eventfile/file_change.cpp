@@ -6,31 +6,13 @@
 #include "base/runtime_error.h"
 #include "eventfile/file_errors.h"
 #include "eventfile/links.h"
+#include "eventfile/replacement.h"
 
 namespace eventfile {
 
 namespace {
 
 constexpr int kMostReplacements = 50;  // times the file may be replaced under a waiting change
-
-// Scratch files of this user's that a stopped change left beside `path`. Only a change holds
-// one, and only under the lock, so those seen while the lock is held are nobody's. A name of
-// that form owned by someone else, or a link, is not this program's to remove. Best effort:
-// what cannot be looked at stays, and is never read.
-void remove_leftovers(FileSystem& fs, const std::string& path, const std::string& directory) {
-  std::vector<std::string> names;
-  if (!fs.list_directory(directory, names).ok()) return;
-  for (const std::string& name : names) {
-    if (!is_scratch_name(path, name)) continue;
-    const std::string leftover = beside(directory, name);
-    FileStatus status;
-    std::string target;
-    if (!fs.read_link(leftover, status, target).ok()) continue;
-    if (status.regular && !status.symlink && status.owner == fs.user_id() && status.links == 1) {
-      fs.remove(leftover);
-    }
-  }
-}
 
 }  // namespace
 
@@ -62,7 +44,8 @@ FileChange::FileChange(Files& files, std::string_view name) : files_(files) {
   if (held.links > 1) base::raise_error(base::error::kPathFileAccessError);
   old_length_ = held.size;
   directory_ = directory_of(path_);
-  remove_leftovers(fs, path_, directory_);
+  // Only a change holds a scratch file, and only under the lock.
+  clear_leftovers(fs, directory_, [&](std::string_view n) { return is_scratch_name(path_, n); });
   // Beside the file itself, not its link: a rename cannot cross folders.
   scratch_ = RecordFile::create_scratch(files, path_, held);
   scratch_path_ = scratch_.name();

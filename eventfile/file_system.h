@@ -37,7 +37,8 @@ struct OpenRequest {
 struct FileStatus {
   std::int64_t size = 0;
   bool regular = false;     // a plain file, not a directory, FIFO, device or socket
-  std::uint32_t mode = 0;   // the permission and set-id bits (07777)
+  bool directory = false;
+  std::uint32_t mode = 0;   // the permission, set-id and sticky bits (07777)
   std::uint32_t owner = 0;  // the owning user and group ids
   std::uint32_t group = 0;
   bool symlink = false;      // only from link_status, read_link: the name itself is a symlink
@@ -77,12 +78,17 @@ class FileSystem {
   virtual SysResult write_at(int descriptor, std::span<const std::uint8_t> bytes,
                              std::int64_t offset) = 0;
   virtual SysResult sync(int descriptor) = 0;
+  // Starts writing the file's data to the disk without waiting for it, so that the syncs of
+  // many files that follow overlap their waits. Makes nothing durable by itself.
+  virtual SysResult start_writeback(int descriptor) = 0;
   // The descriptor is released whatever the result.
   virtual SysResult close(int descriptor) = 0;
   virtual SysResult remove(std::string_view name) = 0;
   // Without `replace`, an existing `to` is refused with EEXIST; with it, `to` is replaced in
   // one step, so that either the old or the new file carries the name at every moment.
   virtual SysResult rename(std::string_view from, std::string_view to, bool replace) = 0;
+  // Makes a folder with `mode` (less the umask); an existing name is EEXIST.
+  virtual SysResult make_directory(std::string_view name, std::uint32_t mode) = 0;
   // Makes the entries (a rename, a new file) of `directory` durable: a directory name, or ""
   // for the seam's own directory.
   virtual SysResult sync_directory(std::string_view directory) = 0;
@@ -91,6 +97,8 @@ class FileSystem {
   virtual SysResult set_owner_and_mode(int descriptor, const FileStatus& like) = 0;
   // The user whose rights the calls have (the effective user id).
   virtual std::uint32_t user_id() = 0;
+  // The mode a plain open gives a new file: 0666 less the umask.
+  virtual std::uint32_t new_file_mode() = 0;
 };
 
 // Passes every call on to another FileSystem, so that a double or a decorator overrides only
@@ -129,10 +137,14 @@ class FileSystemWrapper : public FileSystem {
     return target_.write_at(descriptor, bytes, offset);
   }
   SysResult sync(int descriptor) override { return target_.sync(descriptor); }
+  SysResult start_writeback(int descriptor) override { return target_.start_writeback(descriptor); }
   SysResult close(int descriptor) override { return target_.close(descriptor); }
   SysResult remove(std::string_view name) override { return target_.remove(name); }
   SysResult rename(std::string_view from, std::string_view to, bool replace) override {
     return target_.rename(from, to, replace);
+  }
+  SysResult make_directory(std::string_view name, std::uint32_t mode) override {
+    return target_.make_directory(name, mode);
   }
   SysResult sync_directory(std::string_view directory) override {
     return target_.sync_directory(directory);
@@ -141,6 +153,7 @@ class FileSystemWrapper : public FileSystem {
     return target_.set_owner_and_mode(descriptor, like);
   }
   std::uint32_t user_id() override { return target_.user_id(); }
+  std::uint32_t new_file_mode() override { return target_.new_file_mode(); }
 
  private:
   FileSystem& target_;

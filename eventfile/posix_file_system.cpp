@@ -33,6 +33,7 @@ bool usable(std::string_view name) { return name.find('\0') == std::string_view:
 void describe(const struct stat& st, FileStatus& status) {
   status.size = static_cast<std::int64_t>(st.st_size);
   status.regular = S_ISREG(st.st_mode);
+  status.directory = S_ISDIR(st.st_mode);
   status.symlink = S_ISLNK(st.st_mode);
   status.mode = static_cast<std::uint32_t>(st.st_mode & 07777);
   status.owner = static_cast<std::uint32_t>(st.st_uid);
@@ -185,6 +186,16 @@ SysResult PosixFileSystem::sync(int descriptor) {
   return retrying([&] { return ::fsync(descriptor); });
 }
 
+SysResult PosixFileSystem::start_writeback(int descriptor) {
+  return retrying([&] { return ::sync_file_range(descriptor, 0, 0, SYNC_FILE_RANGE_WRITE); });
+}
+
+SysResult PosixFileSystem::make_directory(std::string_view name, std::uint32_t mode) {
+  if (!usable(name)) return SysResult::failure(EINVAL);
+  const std::string path(name);
+  return retrying([&] { return ::mkdirat(directory_, path.c_str(), static_cast<mode_t>(mode)); });
+}
+
 SysResult PosixFileSystem::close(int descriptor) {
   // On Linux the descriptor is released even when close reports EINTR; repeating it could
   // close a descriptor that another open has just been given.
@@ -254,5 +265,12 @@ SysResult PosixFileSystem::set_owner_and_mode(int descriptor, const FileStatus& 
 }
 
 std::uint32_t PosixFileSystem::user_id() { return static_cast<std::uint32_t>(::geteuid()); }
+
+std::uint32_t PosixFileSystem::new_file_mode() {
+  // The umask can only be read by setting it.
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  return 0666 & ~static_cast<std::uint32_t>(mask);
+}
 
 }  // namespace eventfile

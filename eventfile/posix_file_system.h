@@ -34,12 +34,15 @@ class PosixFileSystem : public FileSystem {
   SysResult write_at(int descriptor, std::span<const std::uint8_t> bytes,
                      std::int64_t offset) override;
   SysResult sync(int descriptor) override;
+  SysResult start_writeback(int descriptor) override;
   SysResult close(int descriptor) override;
   SysResult remove(std::string_view name) override;
   SysResult rename(std::string_view from, std::string_view to, bool replace) override;
+  SysResult make_directory(std::string_view name, std::uint32_t mode) override;
   SysResult sync_directory(std::string_view directory) override;
   SysResult set_owner_and_mode(int descriptor, const FileStatus& like) override;
   std::uint32_t user_id() override;
+  std::uint32_t new_file_mode() override;
 
  private:
   int directory_ = -100;  // AT_FDCWD unless a directory was given

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <random>
 #include <utility>
 #include <vector>
 
@@ -113,19 +112,6 @@ RecordFile::Handle& RecordFile::handle() const {
 
 namespace {
 
-// Names tried for a scratch file before giving up: each taken one was somebody's.
-constexpr int kMostScratchNames = 100;
-
-std::string random_suffix() {
-  static constexpr std::string_view kLetters =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  std::random_device source;
-  std::uniform_int_distribution<std::size_t> pick(0, kLetters.size() - 1);
-  std::string suffix;
-  for (std::size_t i = 0; i < kScratchSuffixLength; ++i) suffix += kLetters[pick(source)];
-  return suffix;
-}
-
 struct Opened {
   SysResult result;
   Access granted = Access::read_write;
@@ -185,17 +171,7 @@ RecordFile RecordFile::create_scratch(Files& files, std::string_view target,
                                       const FileStatus& like) {
   FileSystem& fs = files.file_system();
   std::string name;
-  SysResult opened;
-  for (int attempt = 0;; ++attempt) {
-    name = scratch_name(target, random_suffix());
-    // Whatever has the name already, a file or a link, is somebody's: another name is tried.
-    opened = fs.open(
-        name, {.access = Access::read_write, .create = true, .exclusive = true, .no_follow = true});
-    if (opened.ok() || (opened.error != EEXIST && opened.error != ELOOP) ||
-        attempt == kMostScratchNames) {
-      break;
-    }
-  }
+  const SysResult opened = create_scratch_file(fs, target, name);
   if (!opened.ok()) raise_file_error(FileOperation::create, opened.error, target);
   try {
     RecordFile scratch = RecordFile::adopt(files, name, static_cast<int>(opened.value));

@@ -19,14 +19,13 @@
 #include "base/open_files.h"
 #include "eventfile/event_record.h"
 #include "eventfile/file_system.h"
+#include "eventfile/replacement.h"
 
 namespace eventfile {
 
 inline constexpr std::string_view kEventFileName = "reminder.dat";
 // Records moved per read and per write: the fewest that make at least 256 KiB.
 inline constexpr int kDefaultBlockRecords = (256 * 1024 + kRecordSize - 1) / kRecordSize;
-// How long a change waits for another program's lock before it gives up.
-inline constexpr std::chrono::milliseconds kDefaultLockPatience{3000};
 
 // What the file operations work with: the platform's files, the program's list of open
 // files, how many records a block move takes at a time, and how long a change waits for

@@ -15,8 +15,9 @@
 
 #include "base/clock.h"
 #include "base/quote.h"
+#include "dates/calendar.h"
+#include "dates/month_names.h"
 #include "eventfile/order.h"
-#include "interchange/dates.h"
 #include "interchange/ical_library.h"
 #include "interchange/json_text.h"
 #include "interchange/text.h"
@@ -34,9 +35,9 @@ struct Refusal {
 };
 
 Refusal unwritable(const EventRecord& r) {
-  if (month_name(r.month).empty()) return {"there is no month " + std::to_string(r.month)};
-  if (!is_yearly_date(r.month, r.day)) {
-    return {std::string(month_name(r.month)) + " has no day " + std::to_string(r.day)};
+  if (dates::month_name(r.month).empty()) return {"there is no month " + std::to_string(r.month)};
+  if (!dates::is_yearly_date(r.month, r.day)) {
+    return {std::string(dates::month_name(r.month)) + " has no day " + std::to_string(r.day)};
   }
   if (r.month == 2 && r.day == 29 && r.year != 0 && !base::is_leap_year(r.year)) {
     return {"February " + std::to_string(r.year) + " has no day 29", true};
@@ -240,7 +241,7 @@ ExportReport each_ics_event(const RecordSource& records, std::time_t now,
     e.year = e.no_year ? kNoYearPlaceholder : r.year;
     e.month = r.month;
     e.last_of_february = r.month == 2 && r.day == 29;
-    e.day = e.last_of_february ? days_in_month(2, e.year) : r.day;
+    e.day = e.last_of_february ? dates::days_in_month(e.year, 2) : r.day;
     e.summary = summary.c_str();
     e.has_alarm = alarm_seconds.has_value();
     e.alarm_seconds = alarm_seconds.value_or(0);

@@ -21,7 +21,7 @@
 #include "base/clock.h"
 #include "base/quote.h"
 #include "base/utf8.h"
-#include "interchange/dates.h"
+#include "dates/calendar.h"
 #include "interchange/export.h"
 #include "interchange/ical_library.h"
 #include "interchange/logical_lines.h"
@@ -51,7 +51,7 @@ bool ended_before_today(const kalendro_ical_event& ev, const Entry& e, const Imp
   int occurrences = 0;
   for (int year = ev.year;; ++year) {
     if (leap_years_only && !base::is_leap_year(year)) continue;
-    const int day = last_of_february ? days_in_month(2, year) : e.day;
+    const int day = last_of_february ? dates::days_in_month(year, 2) : e.day;
     const auto date = std::make_tuple(year, e.month, day);
     if (ev.has_until && date > until) return true;
     if (date >= now) return false;
@@ -93,7 +93,7 @@ std::optional<Entry> yearly_event(const kalendro_ical_event& ev, const ImportOpt
   e.month = ev.month;
   e.day = ev.day;
   e.year = ev.year;
-  if (e.month < 1 || e.month > 12 || e.day < 1 || e.day > days_in_month(e.month, e.year)) {
+  if (e.month < 1 || e.month > 12 || e.day < 1 || e.day > dates::days_in_month(e.year, e.month)) {
     read.unreadable(start_line, "the start date " + std::to_string(e.year) + "-" +
                                     std::to_string(e.month) + "-" + std::to_string(e.day) +
                                     " does not exist");

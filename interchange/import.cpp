@@ -8,7 +8,8 @@
 #include "base/clock.h"
 #include "base/cp437_text.h"
 #include "base/quote.h"
-#include "interchange/dates.h"
+#include "dates/calendar.h"
+#include "dates/month_names.h"
 #include "interchange/input_text.h"
 #include "interchange/readers.h"
 #include "interchange/transliteration.h"
@@ -133,8 +134,9 @@ void require_date(int line, int month, int day, int year) {
   if (month < 1 || month > 12) {
     throw BadInput(line, "there is no month " + std::to_string(month));
   }
-  if (!is_yearly_date(month, day)) {
-    throw BadInput(line, std::string(month_name(month)) + " has no day " + std::to_string(day));
+  if (!dates::is_yearly_date(month, day)) {
+    throw BadInput(line,
+                   std::string(dates::month_name(month)) + " has no day " + std::to_string(day));
   }
   if (year < -32768 || year > 32767) {
     throw BadInput(line, "year " + std::to_string(year) + " is out of range");

@@ -9,7 +9,7 @@
 #include <variant>
 
 #include "base/clock.h"
-#include "interchange/dates.h"
+#include "dates/calendar.h"
 #include "interchange/import.h"
 #include "interchange/merge.h"
 
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(same != nullptr && same->events.size() == result.events.size() &&
           same->notes.size() == result.notes.size() && same->skipped == result.skipped);
   for (const auto& e : result.events) {
-    require(interchange::is_yearly_date(e.month, e.day));
+    require(dates::is_yearly_date(e.month, e.day));
     require(e.month != 2 || e.day != 29 || e.year == 0 || base::is_leap_year(e.year));
   }
   // A small file with a month-0 record in the middle and a torn last record.

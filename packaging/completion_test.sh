@@ -51,11 +51,11 @@ check() {
   [[ "$got" == "$expected" ]] || fail "'$*': offered '$got', expected '$expected'"
 }
 
-check "add delete export help import list notify upcoming" kalendro ""
+check "add delete export help import list notify setup upcoming" kalendro ""
 check "list" kalendro l
 check "export" kalendro ex
 check "--directory --help --version -C -V -h" kalendro -
-check "add delete export help import list notify upcoming" kalendro -C dates ""
+check "add delete export help import list notify setup upcoming" kalendro -C dates ""
 check "dates" kalendro -C da
 check "--date --days --format --help" kalendro upcoming --
 check "" kalendro upcoming --days ""
@@ -81,7 +81,7 @@ kalendro_dir="$scratch/dates"
 check "1  Birthday 2  Christmas" kalendro delete ""
 check "1  Day 1 10  Day 10 11  Day 11" kalendro -C many delete 1
 kalendro_dir=""
-check "add delete export help import list notify upcoming" kalendro help ""
+check "add delete export help import list notify setup upcoming" kalendro help ""
 check "--alarm --format --help --output" kalendro export -
 check "-15h -1d" kalendro export --alarm -
 check "csv ics json vdir" kalendro export --format ""
@@ -131,11 +131,19 @@ folder=$scratch
 path="$scratch:/usr/bin:/bin"
 in_order=""
 
-# What is offered must be what the program takes.
-for command in upcoming list add delete export import notify; do
-  for option in $(offers kalendro "$command" --); do
-    "$kalendro" help "$command" | grep -q -- "$option" ||
-      fail "the completion offers $option for $command, which its help does not name"
-  done
+# What is offered must be what the program takes, and all of it: the commands its help
+# lists, and for each the options its own help names.
+listed=$("$kalendro" --help | sed -n '/^Commands:$/,/^$/p' | sed -n 's/^  \([a-z][a-z-]*\).*/\1/p' |
+  LC_ALL=C sort | tr "\n" " " | sed "s/ $//")
+[[ -n $listed ]] || fail "the program's help lists no commands"
+check "$listed" kalendro ""
+for command in $listed; do
+  [[ $command == help ]] && continue
+  named=$("$kalendro" help "$command" | grep -o -- '--[a-z][a-z-]*' | LC_ALL=C sort -u |
+    tr "\n" " " | sed "s/ $//")
+  offered=$(offers kalendro "$command" -- | tr " " "\n" | LC_ALL=C sort -u | tr "\n" " " |
+    sed "s/ $//")
+  [[ "$offered" == "$named" ]] ||
+    fail "for $command the completion offers '$offered', its help names '$named'"
 done
 echo "completion OK"

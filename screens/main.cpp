@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
       commands::data_home(invocation.directory, std::getenv(commands::kDataHomeVariable));
   // setup makes the folder that is missing.
   if (const auto refusal = commands::folder_refusal(home);
-      refusal && invocation.command != commands::Command::setup) {
+      refusal && !(invocation.command == commands::Command::run && invocation.topic == "setup")) {
     std::fprintf(stderr, "kalendro: %s: %s\n", base::quoted(home.folder).c_str(), refusal->c_str());
     return commands::kFailed;
   }

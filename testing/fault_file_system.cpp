@@ -17,7 +17,12 @@ void FaultFileSystem::fail_at(Call call, int n, int errno_value) {
 }
 
 void FaultFileSystem::refuse_write_access(std::string name, int errno_value) {
-  write_refused_name_ = std::move(name);
+  refuse_write_access([name](std::string_view n) { return n == name; }, errno_value);
+}
+
+void FaultFileSystem::refuse_write_access(std::function<bool(std::string_view name)> refused,
+                                          int errno_value) {
+  write_refused_ = std::move(refused);
   write_refusal_ = errno_value;
 }
 
@@ -33,7 +38,7 @@ bool FaultFileSystem::enter(Call call) {
 
 SysResult FaultFileSystem::open(std::string_view name, OpenRequest request) {
   if (enter(Call::open)) return SysResult::failure(fail_errno_);
-  if (write_refusal_ != 0 && request.access != Access::read_only && name == write_refused_name_) {
+  if (write_refusal_ != 0 && request.access != Access::read_only && write_refused_(name)) {
     return SysResult::failure(write_refusal_);
   }
   const SysResult result = target().open(name, request);
@@ -116,6 +121,16 @@ SysResult FaultFileSystem::set_owner_and_mode(int descriptor, const FileStatus& 
   return target().set_owner_and_mode(descriptor, like);
 }
 
+SysResult FaultFileSystem::start_writeback(int descriptor) {
+  if (enter(Call::start_writeback)) return SysResult::failure(fail_errno_);
+  return target().start_writeback(descriptor);
+}
+
+SysResult FaultFileSystem::make_directory(std::string_view name, std::uint32_t mode) {
+  if (enter(Call::make_directory)) return SysResult::failure(fail_errno_);
+  return target().make_directory(name, mode);
+}
+
 const char* call_name(FaultFileSystem::Call call) {
   using C = FaultFileSystem::Call;
   switch (call) {
@@ -147,6 +162,10 @@ const char* call_name(FaultFileSystem::Call call) {
       return "lock";
     case C::list_directory:
       return "list_directory";
+    case C::start_writeback:
+      return "start_writeback";
+    case C::make_directory:
+      return "make_directory";
   }
   return "?";
 }

@@ -33,7 +33,9 @@ class FaultFileSystem : public eventfile::FileSystemWrapper {
     link_status,
     read_link,
     lock,
-    list_directory
+    list_directory,
+    start_writeback,
+    make_directory
   };
 
   explicit FaultFileSystem(eventfile::FileSystem& real) : eventfile::FileSystemWrapper(real) {}
@@ -46,6 +48,8 @@ class FaultFileSystem : public eventfile::FileSystemWrapper {
   // Answers every open of `name` that asks for writing with `errno_value`; an open for reading
   // only reaches the real file, which then refuses writes through that descriptor itself.
   void refuse_write_access(std::string name, int errno_value);
+  // As above, for every name that `refused` accepts (a scratch file's, of a random name).
+  void refuse_write_access(std::function<bool(std::string_view name)> refused, int errno_value);
 
   int calls() const { return static_cast<int>(log_.size()); }
   int calls_of(Call call) const;
@@ -67,6 +71,8 @@ class FaultFileSystem : public eventfile::FileSystemWrapper {
   SysResult remove(std::string_view name) override;
   SysResult rename(std::string_view from, std::string_view to, bool replace) override;
   SysResult sync_directory(std::string_view directory) override;
+  SysResult start_writeback(int descriptor) override;
+  SysResult make_directory(std::string_view name, std::uint32_t mode) override;
   SysResult set_owner_and_mode(int descriptor, const FileStatus& like) override;
 
  private:
@@ -80,7 +86,7 @@ class FaultFileSystem : public eventfile::FileSystemWrapper {
   int fail_at_ = 0;
   int fail_errno_ = 0;
   int open_descriptors_ = 0;
-  std::string write_refused_name_;
+  std::function<bool(std::string_view name)> write_refused_;
   int write_refusal_ = 0;
 };
 

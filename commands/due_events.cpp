@@ -1,31 +1,13 @@
-#include "commands/next_date.h"
+#include "commands/due_events.h"
 
 #include <algorithm>
 #include <array>
 #include <vector>
 
-#include "commands/calendar.h"
 #include "commands/event_store.h"
+#include "dates/calendar.h"
 
 namespace commands {
-
-NextDates::NextDates(const base::Date& from) {
-  const std::int64_t start = day_number(from);
-  for (int month = 1; month <= 12; ++month) {
-    for (int day = 1; day <= 31; ++day) {
-      const base::Date next = *next_yearly_date(month, day, from);
-      table_[month - 1][day - 1] = {next, static_cast<int>(day_number(next) - start)};
-    }
-  }
-}
-
-std::optional<NextDate> NextDates::of(const eventfile::EventRecord& record) const {
-  if (record.month < 1 || record.month > 12 || record.day < 1) return std::nullopt;
-  const Entry& entry = table_[record.month - 1][std::min<int>(record.day, 31) - 1];
-  NextDate next{entry.date, entry.days, std::nullopt};
-  if (record.year != 0 && entry.date.year >= record.year) next.age = entry.date.year - record.year;
-  return next;
-}
 
 std::vector<DueEvent> due_events(eventfile::Files& files, const base::Date& from, int days) {
   std::vector<DueEvent> due;
@@ -49,10 +31,10 @@ void sort_due(std::vector<DueEvent>& due) {
 
 // The next date of an event due within `days`, or nothing.
 struct DueOf {
-  const NextDates& next_dates;
+  const dates::NextDates& next_dates;
   int days;
-  std::optional<NextDate> operator()(const eventfile::EventRecord& record) const {
-    std::optional<NextDate> next = next_dates.of(record);
+  std::optional<dates::NextDate> operator()(const eventfile::EventRecord& record) const {
+    std::optional<dates::NextDate> next = next_dates.of(record);
     if (next && next->days_until > days) next.reset();
     return next;
   }
@@ -74,7 +56,7 @@ FirstPass first_pass(EventPasses& events, const DueOf& due_of, int year) {
   pass.per_day.resize(static_cast<std::size_t>(due_of.days) + 1);
   std::array<int, 2> last_days = {-1, -1};  // of this year's and of next year's so far
   events.for_each_event([&](std::int64_t number, const eventfile::EventRecord& record) {
-    const std::optional<NextDate> next = due_of(record);
+    const std::optional<dates::NextDate> next = due_of(record);
     if (!next) return;
     ++pass.per_day[static_cast<std::size_t>(next->days_until)];
     int& last = last_days[next->date.year == year ? 0 : 1];
@@ -95,7 +77,7 @@ FirstPass first_pass(EventPasses& events, const DueOf& due_of, int year) {
 void each_in_rotation(EventPasses& events, const DueOf& due_of, int year, const EachDue& each) {
   for (const bool this_year : {true, false}) {
     events.for_each_event([&](std::int64_t number, const eventfile::EventRecord& record) {
-      const std::optional<NextDate> next = due_of(record);
+      const std::optional<dates::NextDate> next = due_of(record);
       if (next && (next->date.year == year) == this_year) each({*next, number, record});
     });
   }
@@ -124,7 +106,7 @@ void each_in_batches(EventPasses& events, const DueOf& due_of,
       }
       due.resize(static_cast<std::size_t>(count));
       events.for_each_event([&](std::int64_t number, const eventfile::EventRecord& record) {
-        const std::optional<NextDate> next = due_of(record);
+        const std::optional<dates::NextDate> next = due_of(record);
         if (next && next->days_until >= first && next->days_until < end) {
           due[place[static_cast<std::size_t>(next->days_until - first)]++] = {*next, number,
                                                                               record};
@@ -139,7 +121,7 @@ void each_in_batches(EventPasses& events, const DueOf& due_of,
 }  // namespace
 
 void for_each_due(eventfile::Files& files, const base::Date& from, int days, const EachDue& each) {
-  const NextDates next_dates(from);
+  const dates::NextDates next_dates(from);
   const DueOf due_of{next_dates, days};
   EventPasses events(files);
   FirstPass pass = first_pass(events, due_of, from.year);

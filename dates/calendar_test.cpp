@@ -1,10 +1,11 @@
-#include "commands/calendar.h"
+#include "dates/calendar.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 
-namespace commands {
+namespace dates {
 namespace {
 
 using base::Date;
@@ -23,6 +24,35 @@ TEST(DayNumber, CountsFromTheEpochAndComesBackAcrossCenturiesAndLeapDays) {
   }
   EXPECT_EQ(weekday_name({2026, 12, 21}), "Mon");
   EXPECT_EQ(weekday_name({1969, 12, 28}), "Sun");
+}
+
+TEST(DaysInMonth, TakesTheYearFirstAndKnowsTheCenturies) {
+  struct Case {
+    int year, month, days;
+  };
+  const Case cases[] = {
+      {2023, 2, 28},  {2024, 2, 29}, {1900, 2, 28}, {2000, 2, 29}, {0, 2, 29},   {2023, 4, 30},
+      {2023, 12, 31}, {2023, 1, 31}, {2023, 0, 0},  {2023, 13, 0}, {2, 2023, 0},  // the other order
+                                                                                  // names no month
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.year) + "-" + std::to_string(c.month));
+    EXPECT_EQ(days_in_month(c.year, c.month), c.days);
+  }
+}
+
+TEST(IsYearlyDate, HoldsEveryDayOfALeapYearAndNoOther) {
+  struct Case {
+    int month, day;
+    bool yearly;
+  };
+  const Case cases[] = {{2, 29, true},  {2, 30, false}, {4, 30, true},
+                        {4, 31, false}, {12, 31, true}, {1, 0, false},
+                        {1, 45, false}, {0, 1, false},  {13, 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.month) + "/" + std::to_string(c.day));
+    EXPECT_EQ(is_yearly_date(c.month, c.day), c.yearly);
+  }
 }
 
 TEST(NextYearlyDate, FallsOnOrAfterTheStartAndReadsImpossibleDaysByTheirRule) {
@@ -162,4 +192,4 @@ TEST(DateWordCount, TakesTheWordsOfADateWrittenWithAMonthName) {
 }
 
 }  // namespace
-}  // namespace commands
+}  // namespace dates

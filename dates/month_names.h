@@ -5,10 +5,13 @@
 #include <array>
 #include <string_view>
 
-namespace base {
+namespace dates {
 
 inline constexpr std::array<std::string_view, 12> kMonthNames = {
     "January", "February", "March",     "April",   "May",      "June",
     "July",    "August",   "September", "October", "November", "December"};
 
-}  // namespace base
+// "April"; empty outside 1 to 12.
+std::string_view month_name(int month);
+
+}  // namespace dates

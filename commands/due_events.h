@@ -1,44 +1,21 @@
-// When each event comes round next, seen from a reference date: its next yearly date on or
-// after that date, the days until it, and the age or count it reaches then. The dates of
-// every month and day are worked out once, so that a whole file costs a lookup per event.
-// An event that is never due (a month outside 1-12, a day below 1) has no next date.
+// The events due from a reference date to some days later, read from the event file in as
+// few passes as its order allows, nearest first.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
 
 #include "base/clock.h"
+#include "dates/next_date.h"
 #include "eventfile/event_record.h"
 #include "eventfile/record_file.h"
 
 namespace commands {
 
-struct NextDate {
-  base::Date date;
-  int days_until = 0;  // 0 on the reference date itself
-  // The years from the event's year to `date`'s; none without a year, or while the year
-  // is still ahead of `date`.
-  std::optional<int> age;
-};
-
-class NextDates {
- public:
-  explicit NextDates(const base::Date& from);
-  std::optional<NextDate> of(const eventfile::EventRecord& record) const;
-
- private:
-  struct Entry {
-    base::Date date;
-    int days;
-  };
-  std::array<std::array<Entry, 31>, 12> table_{};
-};
-
 struct DueEvent {
-  NextDate next;
+  dates::NextDate next;
   std::int64_t number;  // as list shows it
   eventfile::EventRecord record;
 };

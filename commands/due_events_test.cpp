@@ -1,7 +1,7 @@
 // upcoming over every event of files too large to gather: a file in month/day order is read
 // as its rotation from the reference date, any other file a batch of days at a time, and
 // both give the order of a plain sort by the next date, events of one date in file order.
-#include "commands/next_date.h"
+#include "commands/due_events.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/calendar.h"
 #include "commands/command_test_support.h"
+#include "dates/calendar.h"
 
 namespace commands {
 namespace {
@@ -43,7 +43,7 @@ std::vector<Event> many_events(bool in_order) {
 }
 
 // "number<TAB>next date" of every due event, nearest first and on one date in file order,
-// from next_yearly_date and a plain stable sort.
+// from dates::next_yearly_date and a plain stable sort.
 std::vector<std::string> sorted_by_next_date(const std::vector<Event>& events,
                                              const base::Date& from) {
   struct Due {
@@ -52,9 +52,11 @@ std::vector<std::string> sorted_by_next_date(const std::vector<Event>& events,
   };
   std::vector<Due> due;
   for (std::size_t i = 0; i < events.size(); ++i) {
-    const std::optional<base::Date> next = next_yearly_date(events[i].month, events[i].day, from);
+    const std::optional<base::Date> next =
+        dates::next_yearly_date(events[i].month, events[i].day, from);
     if (!next) continue;
-    due.push_back({day_number(*next), std::to_string(i + 1) + "\t" + iso_text(*next)});
+    due.push_back(
+        {dates::day_number(*next), std::to_string(i + 1) + "\t" + dates::iso_text(*next)});
   }
   std::stable_sort(due.begin(), due.end(),
                    [](const Due& a, const Due& b) { return a.day < b.day; });
@@ -89,9 +91,9 @@ TEST_F(CommandTest, UpcomingOverEveryEventIsTheOrderOfTheNextDates) {
     for (const base::Date from :
          {base::Date{2026, 1, 1}, base::Date{2026, 6, 15}, base::Date{2026, 12, 31},
           base::Date{2028, 2, 29}, base::Date{2027, 2, 28}}) {
-      SCOPED_TRACE((in_order ? "in order, from " : "out of order, from ") + iso_text(from));
+      SCOPED_TRACE((in_order ? "in order, from " : "out of order, from ") + dates::iso_text(from));
       const Result got =
-          run({"upcoming", "--format", "tsv", "--days", "366", "--date", iso_text(from)});
+          run({"upcoming", "--format", "tsv", "--days", "366", "--date", dates::iso_text(from)});
       ASSERT_EQ(got.status, 0) << got.err;
       const std::vector<std::string> expected = sorted_by_next_date(events, from);
       ASSERT_GT(expected.size(), 65'536u);

@@ -1,6 +1,7 @@
-// Dates of the proleptic Gregorian calendar for the command line: day numbers, weekdays, the
-// next yearly date of a stored event, and the dates a user types. A stored day that no
-// calendar has is read as the rules below say; a typed date must exist.
+// Dates of the proleptic Gregorian calendar, the one home of their rules for the commands, the
+// exchange formats and the screens: month lengths, day numbers, weekdays, which month/day
+// pairs are yearly dates, the next yearly date of a stored event, and the dates a user types.
+// A stored day that no calendar has is read as the rules below say; a typed date must exist.
 #pragma once
 
 #include <cstdint>
@@ -11,9 +12,14 @@
 
 #include "base/clock.h"
 
-namespace commands {
+namespace dates {
 
-int days_in_month(int year, int month);  // month 1-12
+// 0 for a month outside 1-12. The year 0 is a leap year, as every fourth hundred is.
+int days_in_month(int year, int month);
+// A month from 1 to 12 and a day that month has in a leap year, the rule that export and
+// import share: February 29 is a yearly date (it recurs on the last day of February) and
+// April 31, day 0 or day 45 are not.
+bool is_yearly_date(int month, int day);
 // Days since 1970-01-01 (negative before it), and back.
 std::int64_t day_number(const base::Date& date);
 base::Date date_of_day(std::int64_t day_number);
@@ -51,4 +57,4 @@ int month_number(std::string_view word);
 // name given as separate words ("24 Dec", "Dec 24 1986"), otherwise 1.
 std::size_t date_word_count(const std::vector<std::string>& words);
 
-}  // namespace commands
+}  // namespace dates

@@ -1,4 +1,4 @@
-#include "commands/calendar.h"
+#include "dates/calendar.h"
 
 #include <algorithm>
 #include <array>
@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "base/month_names.h"
 #include "base/quote.h"
+#include "dates/month_names.h"
 
-namespace commands {
+namespace dates {
 
 namespace {
 
@@ -105,7 +105,13 @@ std::string two_digits(int value) {
 }  // namespace
 
 int days_in_month(int year, int month) {
+  if (month < 1 || month > 12) return 0;
   return month == 2 && base::is_leap_year(year) ? 29 : kMonthDays[month - 1];
+}
+
+bool is_yearly_date(int month, int day) {
+  // The year 2000 has every day that any year has.
+  return day >= 1 && day <= days_in_month(2000, month);
 }
 
 // Howard Hinnant's days_from_civil: exact for every year an int holds.
@@ -168,8 +174,8 @@ std::optional<base::Date> next_yearly_date(int month, int day, const base::Date&
 }
 
 int month_number(std::string_view word) {
-  for (std::size_t m = 0; m < base::kMonthNames.size(); ++m) {
-    const std::string_view name = base::kMonthNames[m];
+  for (std::size_t m = 0; m < kMonthNames.size(); ++m) {
+    const std::string_view name = kMonthNames[m];
     if (same_letters(word, name) || same_letters(word, name.substr(0, 3)) ||
         (m == 8 && same_letters(word, "Sept"))) {
       return static_cast<int>(m) + 1;
@@ -219,4 +225,4 @@ TypedDate parse_event_date(std::string_view text, bool year_as_is) {
   return date;
 }
 
-}  // namespace commands
+}  // namespace dates

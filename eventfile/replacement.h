@@ -1,0 +1,77 @@
+// One way to replace a file, for every file Kalendro writes: the event file, an export's
+// output and each file of a calendar folder. The new bytes go into a scratch file of
+// Kalendro's own form beside the file (links.h), created exclusively and never through a
+// link; it takes the old file's mode and owner, is synced and renamed over the name, and
+// the folder is synced after the last rename. Until the rename the old file is untouched;
+// a replacement given up removes its scratch file, and one that a killed run left is
+// removed by the next run under the same lock (clear_leftovers). Failures are returned.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "eventfile/file_system.h"
+
+namespace eventfile {
+
+// How long a writer waits for another's lock, the event file's and a folder's alike.
+inline constexpr std::chrono::milliseconds kDefaultLockPatience{3000};
+
+struct Failure {
+  Failure() = default;
+  Failure(int e, std::string s, std::string n = {})
+      : error(e), step(std::move(s)), name(std::move(n)) {}
+  int error = 0;     // an errno, or one of the refusals of links.h
+  std::string step;  // what was being done, for the message: "writing"
+  std::string name;  // in a folder, the file it stopped at; "" for the folder itself
+};
+// "File too large (writing)", or the words of a refusal.
+std::string failure_text(const Failure& failure);
+
+// Creates a new, empty scratch file for `target` under a name not taken, giving its name and
+// descriptor. A name already taken, by a file or a link, is somebody's: another is tried.
+SysResult create_scratch_file(FileSystem& fs, std::string_view target, std::string& name);
+
+// Removes the scratch files in `directory` whose names `ours` accepts and that are provably
+// a stopped run's: the user's, plain files with one name. Call it with the lock held, which
+// tells that no run of ours still writes them. Best effort: what cannot be looked at stays.
+void clear_leftovers(FileSystem& fs, std::string_view directory,
+                     const std::function<bool(std::string_view name)>& ours);
+
+// One file's new bytes on their way to its name.
+class Replacement {
+ public:
+  Replacement(FileSystem& fs, std::string path) : fs_(&fs), path_(std::move(path)) {}
+  ~Replacement();  // a scratch file not put in place is removed
+  Replacement(Replacement&& other) noexcept;
+  Replacement& operator=(Replacement&&) = delete;
+  Replacement(const Replacement&) = delete;
+
+  const std::string& path() const { return path_; }
+  // Makes the scratch file, with the mode and owner of `like` (the file it replaces), or a
+  // new file's mode when `like` is null.
+  std::optional<Failure> create(const FileStatus* like);
+  // Appends bytes; a write the system cuts short without a reason is "No space left".
+  std::optional<Failure> write(std::span<const std::uint8_t> bytes);
+  // Starts the writeback of what was written; the sync then waits less.
+  void start_writeback();
+  // Syncs and closes the scratch file, then renames it over the name. The folder's sync is
+  // the caller's, once after its last rename.
+  std::optional<Failure> put_in_place();
+
+ private:
+  void discard();
+
+  FileSystem* fs_;
+  std::string path_;
+  std::string scratch_;
+  int descriptor_ = -1;
+  std::int64_t written_ = 0;
+};
+
+}  // namespace eventfile
