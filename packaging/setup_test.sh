@@ -39,7 +39,7 @@ fresh_home() {
 # setup as a user without a desktop session: a home of its own and cron's PATH.
 setup() {
   env -i HOME="$home" PATH="$scratch/bin:/usr/bin:/bin" ${runtime:+XDG_RUNTIME_DIR="$runtime"} \
-    "$kalendro" setup "$@" </dev/null >"$scratch/out" 2>"$scratch/err"
+    "$kalendro" ${directory:+-C "$directory"} setup "$@" </dev/null >"$scratch/out" 2>"$scratch/err"
 }
 expect() {  # STATUS ARGUMENTS...: the status of setup ARGUMENTS
   local want=$1 status=0
@@ -51,6 +51,7 @@ expect() {  # STATUS ARGUMENTS...: the status of setup ARGUMENTS
 said() { grep -qF -- "$1" "$scratch/out" || fail "setup $2 did not say '$1':"$'\n'"$(cat "$scratch/out")"; }
 tree() { (cd "$home" && find . -printf '%p %m\n' | LC_ALL=C sort); }
 runtime=""
+directory=""
 
 # A fresh home: every piece missing, each said, nothing made.
 fresh_home
@@ -96,6 +97,17 @@ out=$(cd "$home" && env -i HOME="$home" PATH=/usr/bin:/bin /bin/sh -c "${line#0 
 before=$(tree; cat "$home/crontab")
 expect 0 --yes
 [[ $(tree; cat "$home/crontab") == "$before" ]] || fail "a second setup --yes changed the home"
+
+# A folder named with -C that is not there yet is made, with those above it, and is the one
+# environment.d and the crontab line name.
+fresh_home
+directory="$home/my dates/kalendro"
+expect 0 --yes
+[[ -d $directory && $(stat -c %a "$directory") == 700 ]] || fail "setup did not make $directory"
+grep -qxF "KALENDRO_DIR=$directory" "$home/.config/environment.d/kalendro.conf" ||
+  fail "environment.d does not name $directory"
+grep -qF -- "-C '$directory' upcoming" "$home/crontab" || fail "the crontab line: $(cat "$home/crontab")"
+directory=""
 
 # What the user wrote is left as it is, and said.
 fresh_home

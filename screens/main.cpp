@@ -27,16 +27,17 @@ int main(int argc, char** argv) {
   const commands::Invocation invocation = commands::parse_arguments(argc, argv);
   const commands::DataHome home =
       commands::data_home(invocation.directory, std::getenv(commands::kDataHomeVariable));
-  // setup makes the folder that is missing.
-  if (const auto refusal = commands::folder_refusal(home);
-      refusal && !(invocation.command == commands::Command::run && invocation.topic == "setup")) {
+  // setup makes the folder that is missing, and works on no event file.
+  const bool makes_folder =
+      invocation.command == commands::Command::run && invocation.topic == "setup";
+  if (const auto refusal = commands::folder_refusal(home); refusal && !makes_folder) {
     std::fprintf(stderr, "kalendro: %s: %s\n", base::quoted(home.folder).c_str(), refusal->c_str());
     return commands::kFailed;
   }
   terminal::PosixClock clock;
   eventfile::PosixFileSystem here;
   std::optional<eventfile::PosixFileSystem> elsewhere;
-  if (!home.folder.empty()) elsewhere.emplace(home.folder);
+  if (!home.folder.empty() && !makes_folder) elsewhere.emplace(home.folder);
   eventfile::PosixFileSystem& file_system = elsewhere ? *elsewhere : here;
   if (invocation.command != commands::Command::screen) {
     // A file-size limit then fails the write with EFBIG, which the commands report and clean
