@@ -82,6 +82,9 @@ install(CODE [[
   else()
     set(unit_dir "${prefix}/share/systemd/user")
   endif()
+  # A staging folder of this install's own: installs into other prefixes may run at once.
+  string(RANDOM LENGTH 12 staging)
+  set(staging "${kalendro_units_staging}/${staging}")
   file(GLOB templates "${kalendro_units}/*.in")
   file(GLOB plain "${kalendro_units}/*.service" "${kalendro_units}/*.timer")
   set(units ${plain})
@@ -90,11 +93,12 @@ install(CODE [[
     string(REGEX REPLACE "\\.in$" "" name "${name}")
     file(READ "${template}" text)
     string(REPLACE "@BINDIR@" "${prefix}/${kalendro_bindir}" text "${text}")
-    file(WRITE "${kalendro_units_staging}/${name}" "${text}")
-    list(APPEND units "${kalendro_units_staging}/${name}")
+    file(WRITE "${staging}/${name}" "${text}")
+    list(APPEND units "${staging}/${name}")
   endforeach()
   file(INSTALL ${units} DESTINATION "${unit_dir}"
        PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+  file(REMOVE_RECURSE "${staging}")
 ]])
 
 set(CPACK_PACKAGE_NAME kalendro)
