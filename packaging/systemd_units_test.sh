@@ -39,10 +39,15 @@ for install in "/usr $scratch/stage-usr" "/usr/local $scratch/stage-local" "$hom
   [[ -n $found ]] ||
     fail "installed with --prefix $prefix, the units are in none of the folders systemd reads:"$'\n'"$(cd "$stage$prefix" && find . -name '*.service')"
   units=("$stage$found"/kalendro-*)
+  # systemd's own PATH holds no ~/.local/bin: every program by its absolute path, Kalendro
+  # the installed one.
   for unit in "${units[@]}"; do
     [[ $unit == *.service ]] || continue
-    grep '^ExecStart=' "$unit" | grep -qv "^ExecStart=$prefix/bin/kalendro " &&
-      fail "$unit runs a program other than $prefix/bin/kalendro: $(grep '^ExecStart=' "$unit")"
+    while read -r program _; do
+      [[ $program == /* ]] || fail "$unit runs '$program', not an absolute path"
+      [[ ${program##*/} != kalendro || $program == "$prefix/bin/kalendro" ]] ||
+        fail "$unit runs $program, not the installed $prefix/bin/kalendro"
+    done < <(sed -n 's/^ExecStart=[-@:+!]*//p' "$unit")
   done
   has "$stage$found/kalendro-notify.service" "ExecStart=$prefix/bin/kalendro notify"
   # The programs it names must exist for verify: only the real install has them.
