@@ -156,11 +156,7 @@ bool confirmed(Environment& env, std::int64_t number, const eventfile::EventReco
       line_text([&](LineWriter& line) { put_list_line(line, ListFormat::text, number, record); });
   question += "Delete this event (y/N)? ";
   say(env.error, question);
-  std::string answer;
-  char c = 0;
-  while (::read(env.input, &c, 1) == 1 && c != '\n') answer += c;
-  if (!answer.empty() && answer.back() == '\r') answer.pop_back();
-  return answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes";
+  return answered_yes(env);
 }
 
 // Case-insensitive in code page 437: its accented capitals have small letters too.

@@ -1,5 +1,7 @@
 #include "commands/messages.h"
 
+#include <unistd.h>
+
 #include <string>
 
 #include "base/quote.h"
@@ -22,6 +24,14 @@ int write_text(Environment& env, std::string_view text) {
   Output out(env.output);
   out.write(text);
   return out.finish(env.error) ? kDone : kFailed;
+}
+
+bool answered_yes(Environment& env) {
+  std::string answer;
+  char c = 0;
+  while (::read(env.input, &c, 1) == 1 && c != '\n') answer += c;
+  if (!answer.empty() && answer.back() == '\r') answer.pop_back();
+  return answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes";
 }
 
 int missing_event_file(Environment& env) {

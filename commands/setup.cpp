@@ -14,6 +14,7 @@
 #include "base/quote.h"
 #include "commands/bus_library.h"
 #include "commands/child_process.h"
+#include "commands/messages.h"
 #include "commands/output.h"
 #include "commands/program_path.h"
 #include "commands/usage.h"
@@ -25,6 +26,9 @@ namespace {
 
 constexpr const char* kEnvironmentMark =
     "# Written by kalendro setup: the folder the notification timer reads the events from.";
+
+// An outside value (a path, a line with paths) as messages show it.
+std::string q(const std::string& value) { return base::quoted(value); }
 
 std::string variable(const char* name) {
   const char* value = std::getenv(name);
@@ -205,27 +209,15 @@ class Steps {
     return true;
   }
 
-  void problem(const std::string& text) {
-    Output err(env_.error);
-    err.write("kalendro: " + text + "\n");
-  }
+  void problem(const std::string& text) { complain(env_, text, kFailed); }
 
  private:
-  void say(const std::string& text) {
-    Output out(env_.output);
-    out.write(text);
-  }
+  void say(const std::string& text) { commands::say(env_.output, text); }
 
   bool agreed(const std::string& question) {
     if (invocation_.yes) return true;
-    Output err(env_.error);
-    err.write(question + " (y/N) ");
-    err.flush();
-    std::string answer;
-    char c = 0;
-    while (::read(env_.input, &c, 1) == 1 && c != '\n') answer += c;
-    if (!answer.empty() && answer.back() == '\r') answer.pop_back();
-    return answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes";
+    commands::say(env_.error, question + " (y/N) ");
+    return answered_yes(env_);
   }
 
   const Invocation& invocation_;
@@ -236,14 +228,15 @@ bool data_folder(Steps& steps, const Places& p) {
   const std::string what = "the events' folder";
   struct stat s;
   if (::stat(p.data.c_str(), &s) == 0) {
-    if (!S_ISDIR(s.st_mode)) return steps.step(what, false, p.data + " is not a folder");
+    if (!S_ISDIR(s.st_mode)) return steps.step(what, false, q(p.data) + " is not a folder");
     const bool own = (s.st_mode & 077) == 0;
-    return steps.step(what, true,
-                      p.data + (own ? "" : " (others may read it: chmod 700 it to keep it yours)"));
+    return steps.step(
+        what, true,
+        q(p.data) + (own ? "" : " (others may read it: chmod 700 it to keep it yours)"));
   }
   return steps.step(
-      what, false, p.data + " is missing", "Make " + p.data + ", for you alone?",
-      [&] { return make_folders(p.data); }, p.data + " made");
+      what, false, q(p.data) + " is missing", "Make " + q(p.data) + ", for you alone?",
+      [&] { return make_folders(p.data); }, q(p.data) + " made");
 }
 
 bool environment_file(Steps& steps, const Places& p) {
@@ -256,16 +249,16 @@ bool environment_file(Steps& steps, const Places& p) {
   const std::string text = read_file(p.environment, found);
   const std::string wanted = std::string(kEnvironmentMark) + "\n" + line + "\n";
   if (found && ("\n" + text).find("\n" + line + "\n") != std::string::npos) {
-    return steps.step(what, true, p.environment);
+    return steps.step(what, true, q(p.environment));
   }
   if (found && !text.starts_with(kEnvironmentMark)) {
     return steps.step(what, false,
-                      p.environment + " is not setup's: add the line " + line + " to it");
+                      q(p.environment) + " is not setup's: add the line " + q(line) + " to it");
   }
   return steps.step(
-      what, false, p.environment + (found ? " names another folder" : " is missing"),
-      "Write " + line + " to " + p.environment + "?",
-      [&] { return write_file(p.environment, wanted, found); }, p.environment + " written");
+      what, false, q(p.environment) + (found ? " names another folder" : " is missing"),
+      "Write " + q(line) + " to " + q(p.environment) + "?",
+      [&] { return write_file(p.environment, wanted, found); }, q(p.environment) + " written");
 }
 
 std::string found_in(const Places& p, const std::string& name) {
@@ -296,16 +289,16 @@ bool units(Steps& steps, const Places& p) {
     const std::string program = exec_program(service);
     if (::access(program.c_str(), X_OK) != 0) {
       return steps.step("notification units", false,
-                        service + " runs " + program + ", which is not there");
+                        q(service) + " runs " + q(program) + ", which is not there");
     }
-    return steps.step("notification units", true, parent_of(service));
+    return steps.step("notification units", true, q(parent_of(service)));
   }
   std::string text = kNotifyServiceTemplate;
   const std::string marker = "@BINDIR@/kalendro";
   text.replace(text.find(marker), marker.size(), unit_word(program_file()));
   return steps.step(
       "notification units", false, "none where systemd --user reads them",
-      "Put them in " + p.own_units + "?",
+      "Put them in " + q(p.own_units) + "?",
       [&]() -> std::string {
         if (service.empty()) {
           if (auto why = write_file(p.own_units + "/" + kNotifyServiceName, text, false);
@@ -316,7 +309,7 @@ bool units(Steps& steps, const Places& p) {
           return write_file(p.own_units + "/" + kNotifyTimerName, kNotifyTimer, false);
         return "";
       },
-      "written to " + p.own_units);
+      "written to " + q(p.own_units));
 }
 
 bool timer(Steps& steps, const Places& p) {
@@ -402,14 +395,14 @@ bool crontab(Steps& steps, const Places& p, bool desktop_works) {
       "0 8 * * * " + cron_word(program_file()) + " -C " + cron_word(p.data) + " upcoming";
   return steps.step(
       what, false, "none runs kalendro upcoming (for a machine without a desktop)",
-      "Add to your crontab: " + line + "?",
+      "Add to your crontab: " + q(line) + "?",
       [&]() -> std::string {
         std::string text = table;
         if (!text.empty() && text.back() != '\n') text += '\n';
         if (run_child({"crontab", "-"}, text + line + "\n").status != 0) return "crontab - failed";
         return "";
       },
-      "added: " + line);
+      "added: " + q(line));
 }
 
 }  // namespace
@@ -423,8 +416,7 @@ int setup(const Invocation& invocation, Environment& env, eventfile::Files&) {
   }
   if (!invocation.check && !invocation.yes && !env.interactive) {
     steps.problem("setup: not changing anything without --yes when not asked on a terminal");
-    Output err(env.error);
-    err.write(usage_hint("setup"));
+    say(env.error, usage_hint("setup"));
     return kUsage;
   }
   const Places p = places_of(env, home);
