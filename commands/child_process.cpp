@@ -74,10 +74,7 @@ ChildResult run_child(const std::vector<std::string>& argv, const std::string& i
   if (child == 0) {
     ::dup2(in[0], STDIN_FILENO);
     ::dup2(out[1], STDOUT_FILENO);
-    if (quiet) {
-      const int null = ::open("/dev/null", O_WRONLY);
-      if (null >= 0) ::dup2(null, STDERR_FILENO);
-    }
+    if (quiet) ::dup2(out[1], STDERR_FILENO);
     ::sigaction(SIGPIPE, &before, nullptr);
     ::execvp(args[0], args.data());
     ::_exit(127);

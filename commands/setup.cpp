@@ -388,8 +388,13 @@ bool crontab(Steps& steps, const Places& p, bool desktop_works) {
   if (listed.status == 127) {
     return steps.step(what, false, "crontab is not installed (Debian: apt install cron)");
   }
-  // "no crontab for anna" is a status of 1 with nothing listed.
-  const std::string table = listed.status == 0 ? listed.output : "";
+  // Only "no crontab for anna" means there is none: after any other failure a table written
+  // with the line alone could take the place of one that is there.
+  const bool none = listed.status == 1 && listed.output.starts_with("no crontab for");
+  if (listed.status != 0 && !none) {
+    return steps.step(what, false, "crontab -l failed: " + q(listed.output));
+  }
+  const std::string table = none ? "" : listed.output;
   if (runs_upcoming(table)) return steps.step(what, true, "it runs kalendro upcoming");
   const std::string line =
       "0 8 * * * " + cron_word(program_file()) + " -C " + cron_word(p.data) + " upcoming";

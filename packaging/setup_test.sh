@@ -17,7 +17,9 @@ mkdir -p "$scratch/bin"
 cat >"$scratch/bin/crontab" <<'SH'
 #!/bin/sh
 case "$1" in
-  -l) [ -f "$HOME/crontab" ] || { echo "no crontab for you" >&2; exit 1; }; cat "$HOME/crontab" ;;
+  -l) [ -e "$HOME/crontab-unreadable" ] && { echo "crontab: cannot read it" >&2; exit 1; }
+      [ -f "$HOME/crontab" ] || { echo "no crontab for you" >&2; exit 1; }
+      cat "$HOME/crontab" ;;
   -) cat >"$HOME/crontab" ;;
   *) exit 2 ;;
 esac
@@ -120,6 +122,14 @@ said "kalendro.conf is not setup's: add the line KALENDRO_DIR=$home/dates to it"
   fail "setup changed the user's own environment.d file"
 [[ $(head -1 "$home/crontab") == "MAILTO=me" && $(wc -l <"$home/crontab") == 2 ]] ||
   fail "setup did not keep the user's crontab: $(cat "$home/crontab")"
+
+# A crontab that cannot be read is not written over with the line alone.
+fresh_home
+echo "MAILTO=me" >"$home/crontab"
+: >"$home/crontab-unreadable"
+expect 1 --yes
+said "crontab line: crontab -l failed: crontab: cannot read it" --yes
+[[ $(cat "$home/crontab") == "MAILTO=me" ]] || fail "setup wrote over a crontab it could not read"
 
 # With a user manager the timer is enabled (after the manager reads the new units).
 fresh_home

@@ -248,7 +248,8 @@ class NotifyOnBus(unittest.TestCase):
         bin_dir = os.path.join(home, "bin")
         os.mkdir(bin_dir)
         with open(os.path.join(bin_dir, "crontab"), "w", encoding="utf-8") as stand_in:
-            stand_in.write('#!/bin/sh\n[ "$1" = -l ] && exit 1\ncat >"$HOME/crontab"\n')
+            stand_in.write('#!/bin/sh\n[ "$1" = -l ] && { echo "no crontab for you" >&2; exit 1; }\n'
+                           'cat >"$HOME/crontab"\n')
         os.chmod(os.path.join(bin_dir, "crontab"), 0o755)
         env = {"PATH": bin_dir + ":/usr/bin:/bin", "HOME": home,
                "DBUS_SESSION_BUS_ADDRESS": self.address}

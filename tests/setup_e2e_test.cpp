@@ -22,7 +22,9 @@ class SetupRun : public e2e::ProgramTest {
     std::filesystem::create_directories(home_);
     std::filesystem::create_directories(directory_ / "bin");
     const std::filesystem::path crontab = directory_ / "bin" / "crontab";
-    std::ofstream(crontab) << "#!/bin/sh\n[ \"$1\" = -l ] && { cat \"$HOME/crontab\"; exit; }\n"
+    std::ofstream(crontab) << "#!/bin/sh\n"
+                              "[ \"$1\" = -l ] && { cat \"$HOME/crontab\" 2>/dev/null && exit;\n"
+                              "  echo \"no crontab for you\" >&2; exit 1; }\n"
                               "cat >\"$HOME/crontab\"\n";
     std::filesystem::permissions(crontab, std::filesystem::perms::owner_all);
   }
