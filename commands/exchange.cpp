@@ -142,7 +142,7 @@ int export_vdir(const Invocation& invocation, Environment& env, eventfile::Files
   const interchange::RecordSource records = records_in(events);
   const std::time_t now = env.clock.now();
   // The warnings first, as the other formats give them, whatever becomes of the folder.
-  report_left_out(env, interchange::ics_left_out(records));
+  report_left_out(env, interchange::ics_left_out(records, env.clock.today().year));
   const interchange::IcsFrame frame = interchange::ics_frame();
   const VdirEvents calendar{
       frame.head, frame.tail,
@@ -198,8 +198,8 @@ int export_events(const Invocation& invocation, Environment& env, eventfile::Fil
   interchange::ExportReport report;
   switch (invocation.export_format) {
     case ExportFormat::ics:
-      report =
-          interchange::export_ics_from(records, env.clock.now(), stream, invocation.alarm_seconds);
+      report = interchange::export_ics_from(records, env.clock.now(), stream,
+                                            invocation.alarm_seconds, env.clock.today().year);
       break;
     case ExportFormat::csv:
       report = interchange::export_csv_from(records, stream);
@@ -230,6 +230,7 @@ struct Input {
   std::string name;  // as the messages give it
   interchange::ImportResult result;
   interchange::InputCounts merged;
+  std::string folder = {};  // the folder operand it is a file of, or "" for an operand of its own
 };
 
 // A stream that cannot be read at an offset (standard input, a pipe, a terminal).
@@ -423,35 +424,84 @@ std::string skip_reasons(const interchange::SkipReasons& reasons) {
   return text.empty() ? text : text.append(")");
 }
 
-void report(Environment& env, const std::vector<Input>& inputs, bool dry_run) {
-  for (const Input& input : inputs) {
+// What one input, or the files of one folder together, gave.
+struct Summary {
+  interchange::InputCounts merged;
+  interchange::ImportResult counts;  // its counts only, no events or notes
+  int warnings = 0;
+  std::vector<std::string> warned;  // the folder's files that gave them
+
+  void add(const Input& input) {
     const interchange::ImportResult& r = input.result;
-    for (const interchange::ImportNote& note : r.notes) {
-      complain(env, interchange::ImportError{input.name, note.line, note.what}.text());
+    merged.added += input.merged.added;
+    merged.duplicates += input.merged.duplicates;
+    counts.skipped += r.skipped;
+    counts.reasons.unreadable += r.reasons.unreadable;
+    counts.reasons.not_gregorian += r.reasons.not_gregorian;
+    counts.reasons.ended += r.reasons.ended;
+    counts.reasons.cancelled += r.reasons.cancelled;
+    counts.exceptions += r.exceptions;
+    counts.repeats += r.repeats;
+    counts.changed += r.changed;
+    counts.cut += r.cut;
+    warnings += static_cast<int>(r.notes.size());
+    if (!r.notes.empty()) warned.push_back(input.name);
+  }
+};
+
+std::string summary_line(std::string_view name, const Summary& sum, bool dry_run, bool folder) {
+  const interchange::ImportResult& r = sum.counts;
+  std::string line = base::quoted(name) + ": " + std::to_string(sum.merged.added) +
+                     (dry_run ? " to add, " : " added, ") + std::to_string(sum.merged.duplicates) +
+                     " already there, " + std::to_string(r.skipped) + " skipped" +
+                     skip_reasons(r.reasons);
+  if (r.exceptions > 0) {
+    line.append(", ")
+        .append(count_text(r.exceptions, "exception", "exceptions"))
+        .append(" dropped");
+  }
+  if (r.repeats > 0) {
+    line.append(", ").append(count_text(r.repeats, "repeat", "repeats")).append(" left out");
+  }
+  if (r.changed > 0 || r.cut > 0) {
+    line.append("; descriptions: ")
+        .append(std::to_string(r.changed))
+        .append(" changed, ")
+        .append(std::to_string(r.cut))
+        .append(" cut");
+  }
+  if (sum.warnings > 0) {
+    line.append("; ").append(count_text(sum.warnings, "warning", "warnings"));
+    if (folder) {
+      const std::size_t files = sum.warned.size();
+      line.append(files == 1 ? ", from " : " in ");
+      for (std::size_t i = 0; i < files; ++i) {
+        if (i > 0) line.append(i + 1 == files ? " and " : ", ");
+        line.append(base::quoted(sum.warned[i]));
+      }
     }
-    std::string line = base::quoted(input.name) + ": " + std::to_string(input.merged.added) +
-                       (dry_run ? " to add, " : " added, ") +
-                       std::to_string(input.merged.duplicates) + " already there, " +
-                       std::to_string(r.skipped) + " skipped" + skip_reasons(r.reasons);
-    if (r.exceptions > 0) {
-      line.append(", ")
-          .append(count_text(r.exceptions, "exception", "exceptions"))
-          .append(" dropped");
+  }
+  return line;
+}
+
+// Each input's notes and one line of what it gave; the files of a folder operand give one
+// line together, which names those that gave warnings: a folder of many contacts is no wall
+// of lines.
+void report(Environment& env, const std::vector<Input>& inputs, bool dry_run) {
+  for (std::size_t from = 0; from < inputs.size();) {
+    std::size_t to = from + 1;
+    const std::string& folder = inputs[from].folder;
+    while (to < inputs.size() && !folder.empty() && inputs[to].folder == folder) ++to;
+    Summary sum;
+    for (std::size_t k = from; k < to; ++k) {
+      for (const interchange::ImportNote& note : inputs[k].result.notes) {
+        complain(env, interchange::ImportError{inputs[k].name, note.line, note.what}.text());
+      }
+      sum.add(inputs[k]);
     }
-    if (r.repeats > 0) {
-      line.append(", ").append(count_text(r.repeats, "repeat", "repeats")).append(" left out");
-    }
-    if (r.changed > 0 || r.cut > 0) {
-      line.append("; descriptions: ")
-          .append(std::to_string(r.changed))
-          .append(" changed, ")
-          .append(std::to_string(r.cut))
-          .append(" cut");
-    }
-    if (!r.notes.empty()) {
-      line.append("; ").append(count_text(static_cast<int>(r.notes.size()), "warning", "warnings"));
-    }
-    complain(env, line);
+    complain(env, summary_line(folder.empty() ? inputs[from].name : folder, sum, dry_run,
+                               !folder.empty()));
+    from = to;
   }
 }
 
@@ -496,7 +546,8 @@ int import_events(const Invocation& invocation, Environment& env, eventfile::Fil
   for (const std::string& folder : empty) {
     complain(env, base::quoted(folder) + ": no .vcf or .ics files");
   }
-  for (const std::string& name : names) {
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    const std::string& name = names[k];
     const std::string shown = name == "-" ? "standard input" : name;
     interchange::ImportOutcome outcome =
         read_input(typed_names(env, files), name, shown, env.input, options, uids);
@@ -504,7 +555,8 @@ int import_events(const Invocation& invocation, Environment& env, eventfile::Fil
       complain(env, error->text());
       return kFailed;
     }
-    inputs.push_back({shown, std::get<interchange::ImportResult>(std::move(outcome)), {}});
+    inputs.push_back(
+        {shown, std::get<interchange::ImportResult>(std::move(outcome)), {}, folders[k]});
   }
   join_own_folders(inputs, folders);
   if (invocation.dry_run) {

@@ -101,6 +101,24 @@ TEST_F(ExchangeTest, ExportWritesEachFormatAndNamesWhatItLeavesOut) {
   EXPECT_EQ(parsed[1]["year"], nullptr);
 }
 
+// Kalendro reminds of an event every year from now; a calendar shows it only from its first
+// year, so the iCalendar exports say which events start after this year (2026 here).
+TEST_F(ExchangeTest, CalendarExportsNameTheEventsThatStartInALaterYear) {
+  write_events({event_bytes(7, 20, 2099, "Moon base"), event_bytes(12, 31, 2026, "this year"),
+                event_bytes(1, 1, 2027, "next year"), event_bytes(5, 5, 0, "no year")});
+  const std::string warnings =
+      "kalendro: reminder.dat: event 1, 7/20/2099 \"Moon base\": calendars show it from 2099\n"
+      "kalendro: reminder.dat: event 3, 1/1/2027 \"next year\": calendars show it from 2027\n";
+  const Result ics = run({"export"});
+  EXPECT_EQ(ics.status, 0);
+  EXPECT_EQ(ics.err, warnings);
+  EXPECT_NE(ics.out.find("SUMMARY:Moon base\r\n"), std::string::npos) << "written all the same";
+  const Result vdir = run({"export", "--format", "vdir", "--output", ws.dir.file("cal")});
+  EXPECT_EQ(vdir.status, 0);
+  EXPECT_TRUE(vdir.err.starts_with(warnings)) << vdir.err;
+  EXPECT_EQ(run({"export", "--format", "csv"}).err, "") << "CSV carries the year as it is";
+}
+
 // A file of more records than one read takes, with events left out in every block and
 // month-0 records between them: each format names the same events by their numbers, and
 // writes all the others.
@@ -435,10 +453,11 @@ TEST_F(ExchangeTest, ImportSkipsWhatItCannotKeepAndCountsEveryReason) {
   EXPECT_EQ(got.status, 0);
   std::string expected;
   for (const std::string& line :
-       {cal + ":39: a rule that ends later; Kalendro repeats it every year for ever",
+       {cal + ":11: \"a copy\" left out: its UID is that of line 4",
+        cal + ":39: a rule that ends later; Kalendro repeats it every year for ever",
         cal + ":44: Can't parse as DATE value in DTSTART property",
         cal + ": 2 added, 0 already there, 4 skipped (1 unreadable, 1 in another calendar, "
-              "1 ended, 1 cancelled), 2 exceptions dropped, 1 repeat left out; 2 warnings",
+              "1 ended, 1 cancelled), 2 exceptions dropped, 1 repeat left out; 3 warnings",
         cards + ":9: February has no day 30",
         cards + ": 1 added, 0 already there, 1 skipped (1 unreadable); 1 warning",
         "created " + ws.event_path()}) {
@@ -464,9 +483,12 @@ TEST_F(ExchangeTest, CopiesOfAnEventInOneFileOrInSeveralGiveOneEvent) {
       "u1", "DTSTART;VALUE=DATE:19850412\r\nRRULE:FREQ=YEARLY\r\nSUMMARY:Ann, renamed\r\n"));
   const std::string whole = put("whole.ics", one + changed + one);
   const Result concatenated = run({"import", whole});
-  EXPECT_EQ(concatenated.err, "kalendro: " + whole +
-                                  ": 1 added, 0 already there, 0 skipped, 2 repeats left out\n" +
-                                  "kalendro: created " + ws.event_path() + "\n");
+  EXPECT_EQ(concatenated.err,
+            "kalendro: " + whole + ":14: \"Ann, renamed\" left out: its UID is that of line 4\n" +
+                "kalendro: " + whole + ":24: \"Ann\" left out: its UID is that of line 4\n" +
+                "kalendro: " + whole +
+                ": 1 added, 0 already there, 0 skipped, 2 repeats left out; 2 warnings\n" +
+                "kalendro: created " + ws.event_path() + "\n");
   const std::optional<Bytes> from_one_file = file();
 
   std::filesystem::remove(ws.event_path());
@@ -498,8 +520,10 @@ TEST_F(ExchangeTest, StrictBadInputIsOneLineNamingFileAndLineAndImportsNothing) 
       {"a month that does not exist", "month,day,year,description\r\n13,1,,x\r\n",
        ":2: there is no month 13"},
       {"a line one byte too long",
-       "BEGIN:VCARD\r\nNOTE:" + std::string(interchange::kMaxLineBytes - 4, 'a') + "\r\n",
-       ":2: a content line longer than 16 MiB (the most one line may hold)"},
+       "BEGIN:VCARD\r\nNOTE:" + std::string(interchange::kMaxLineBytes - 4, 'a') +
+           "\r\nEND:VCARD\r\n",
+       ":2: a content line longer than 16 MiB (the most one line may hold); its card is left "
+       "out"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

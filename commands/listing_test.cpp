@@ -84,6 +84,33 @@ TEST_F(JsonOutputTest, HostileDescriptionsComeBackAsStored) {
   }
 }
 
+// The tsv lines are read by splitting at tabs, with no quoting: whatever a description
+// holds, each line has its nine fields and the description comes back as stored.
+TEST_F(JsonOutputTest, TsvSplitAtItsTabsGivesEveryDescriptionBack) {
+  for (const auto& args : {std::vector<std::string>{"list", "--format", "tsv"},
+                           {"upcoming", "--format", "tsv", "--days", "366"}}) {
+    SCOPED_TRACE(args[0]);
+    const Result got = run(args);
+    EXPECT_EQ(got.status, 0) << got.err;
+    std::istringstream lines(got.out);
+    std::size_t i = 0;
+    for (std::string line; std::getline(lines, line); ++i) {
+      ASSERT_LT(i, std::size(kHostile)) << "a line end inside a field";
+      SCOPED_TRACE(kHostile[i].name);
+      std::vector<std::string> fields;
+      for (std::size_t from = 0;;) {
+        const std::size_t tab = line.find('\t', from);
+        fields.push_back(line.substr(from, tab - from));
+        if (tab == std::string::npos) break;
+        from = tab + 1;
+      }
+      ASSERT_EQ(fields.size(), 9u) << line;
+      EXPECT_EQ(fields[5], kHostile[i].utf8);
+    }
+    EXPECT_EQ(i, std::size(kHostile));
+  }
+}
+
 TEST_F(JsonOutputTest, TheOtherMembersAreThoseOfTheEvent) {
   write_events({event_bytes(2, 29, 0, "leap"), event_bytes(12, 25, 1990, "Xmas"),
                 event_bytes(13, 1, -7, "never due")});

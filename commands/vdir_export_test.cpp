@@ -364,12 +364,8 @@ TEST_F(VdirTest, ImportOfAFolderTakesItsContactsAndCalendarsInNameOrder) {
   std::filesystem::create_directory(folder + "/d.vcf");
   const std::string a = folder + "/a.VCF", b = folder + "/b.vcf", c = folder + "/c.ics";
   // More cards, made out of order, so that a folder listed as it lies shows.
-  std::string more_err;
   for (const char* name : {"m4", "m1", "m5", "m3", "m2"}) {
     write_file(folder + "/" + name + ".vcf", vcard(name, "--0606"));
-  }
-  for (const char* name : {"m1", "m2", "m3", "m4", "m5"}) {
-    more_err += "kalendro: " + folder + "/" + name + ".vcf: 1 added, 0 already there, 0 skipped\n";
   }
 
   const Result dry = run({"import", "--dry-run", folder + "/"});
@@ -383,10 +379,9 @@ TEST_F(VdirTest, ImportOfAFolderTakesItsContactsAndCalendarsInNameOrder) {
 
   const Result got = run({"import", folder});
   EXPECT_EQ(got.status, 0);
-  EXPECT_EQ(got.err, "kalendro: " + a + ": 2 added, 0 already there, 0 skipped\n" +
-                         "kalendro: " + b + ": 0 added, 1 already there, 0 skipped\n" +
-                         "kalendro: " + c + ": 1 added, 0 already there, 0 skipped\n" + more_err +
-                         "kalendro: created " + ws.event_path() + "\n");
+  EXPECT_EQ(got.err, "kalendro: " + folder + ": 8 added, 1 already there, 0 skipped\n" +
+                         "kalendro: created " + ws.event_path() + "\n")
+      << "one line for the folder";
   const std::optional<Bytes> imported = file();
   const Result again = run({"import", folder});
   EXPECT_EQ(again.status, 0);
@@ -398,6 +393,20 @@ TEST_F(VdirTest, ImportOfAFolderTakesItsContactsAndCalendarsInNameOrder) {
   EXPECT_EQ(bad.status, 1);
   EXPECT_EQ(bad.err, "kalendro: " + folder + "/e.vcf:4: February has no day 30\n");
   EXPECT_EQ(file(), imported);
+  // Without --strict, the files that gave warnings are named in the folder's line.
+  const Result warned = run({"import", folder, a});
+  EXPECT_EQ(warned.err, "kalendro: " + folder + "/e.vcf:4: February has no day 30\n" +
+                            "kalendro: " + folder +
+                            ": 0 added, 9 already there, 1 skipped (1 unreadable); 1 warning, "
+                            "from " + folder + "/e.vcf\n" +
+                            "kalendro: " + a + ": 0 added, 2 already there, 0 skipped\n");
+  write_file(folder + "/f.vcf", vcard("Di", "1985-04-31"));
+  write_file(folder + "/g.vcf", vcard("Ed", "1985-04-32"));
+  const Result more = run({"import", folder});
+  EXPECT_TRUE(more.err.ends_with(": 0 added, 9 already there, 3 skipped (3 unreadable); 3 "
+                                 "warnings in " + folder + "/e.vcf, " + folder + "/f.vcf and " +
+                                 folder + "/g.vcf\n"))
+      << more.err;
 
   const std::string empty = ws.dir.file("empty");
   std::filesystem::create_directory(empty);

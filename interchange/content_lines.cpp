@@ -77,7 +77,7 @@ bool decodes_quoted_printable(std::string_view head) {
 
 // Faults are noted on the line rather than thrown: whether one matters depends on whether
 // its card needs that property.
-ContentLine content_line(const LogicalLine& p) {
+ContentLine content_line(const LogicalLine& p, std::string_view default_charset) {
   ContentLine cl;
   cl.line = p.line;
   const std::size_t colon = colon_of(p.text);
@@ -113,7 +113,7 @@ ContentLine content_line(const LogicalLine& p) {
   if (is_quoted_printable(cl)) {
     value = decode_quoted_printable(value);
   }
-  const std::string charset = upper(cl.param("CHARSET").value_or("UTF-8"));
+  const std::string charset = upper(cl.param("CHARSET").value_or(std::string(default_charset)));
   if (charset == "ISO-8859-1" || charset == "LATIN1" || charset == "WINDOWS-1252" ||
       charset == "CP1252") {
     value = latin1_to_utf8(value, charset.find("1252") != std::string::npos);

@@ -29,8 +29,9 @@ struct ContentLine {
 };
 
 // One logical line (soft line breaks already joined) split and decoded; a line whose value
-// was passed over has its name and parameters, no value, and the fault its value had.
-ContentLine content_line(const LogicalLine& line);
+// was passed over has its name and parameters, no value, and the fault its value had. A value
+// without a CHARSET parameter is read in `charset`.
+ContentLine content_line(const LogicalLine& line, std::string_view charset = "UTF-8");
 // Whether the value of a line with these name and parameters is quoted-printable, as
 // content_line judges it.
 bool decodes_quoted_printable(std::string_view head);

@@ -51,24 +51,34 @@ Refusal not_in_icalendar(const EventRecord& r) {
   return unwritable(r);
 }
 
+// "event 4, 4/31 "description": why", the year shown where it is the reason.
+std::string warning(std::int64_t number, const EventRecord& r, bool year, std::string_view why) {
+  std::string date = std::to_string(r.month) + "/" + std::to_string(r.day);
+  if (year) date.append("/").append(std::to_string(r.year));
+  return "event " + std::to_string(number) + ", " + date + " \"" +
+         base::quoted(description_utf8(eventfile::description_text(r))) + "\": " + std::string(why);
+}
+
 // Calls `each` for every event that `refusal` finds nothing against, and reports the others.
+// With `this_year`, an event written that starts later is named too: a calendar shows it only
+// from then, where Kalendro reminds of it every year.
 template <typename Each>
 ExportReport for_each_event(const RecordSource& records, Refusal (*refusal)(const EventRecord&),
-                            Each each) {
+                            Each each, int this_year = 0) {
   ExportReport report;
   records([&](std::int64_t number, const EventRecord& r) {
     if (r.month == 0) return;
     if (const Refusal refused = refusal(r); !refused.why.empty()) {
       ++report.left_out;
-      std::string date = std::to_string(r.month) + "/" + std::to_string(r.day);
-      if (refused.year) date.append("/").append(std::to_string(r.year));
-      report.warnings.push_back("event " + std::to_string(number) + ", " + date + " \"" +
-                                base::quoted(description_utf8(eventfile::description_text(r))) +
-                                "\": " + refused.why + "; left out");
+      report.warnings.push_back(warning(number, r, refused.year, refused.why + "; left out"));
       return;
     }
     each(r);
     ++report.written;
+    if (this_year > 0 && r.year > this_year) {
+      report.warnings.push_back(
+          warning(number, r, true, "calendars show it from " + std::to_string(r.year)));
+    }
   });
   return report;
 }
@@ -170,15 +180,18 @@ ModuleText taken(const kalendro_ical_calls& calls, char* text) {
 
 // Every event export_ics writes, with its UID.
 template <typename Each>
-ExportReport for_each_ics_event(const RecordSource& records, Each each) {
+ExportReport for_each_ics_event(const RecordSource& records, Each each, int this_year = 0) {
   Occurrences occurrences(records);
   std::array<char, 64> uid{};
-  return for_each_event(records, not_in_icalendar, [&](const EventRecord& r) {
-    const RecordBytes bytes = eventfile::encode(r);
-    const std::uint64_t hash = fnv1a(bytes);
-    const std::size_t length = write_uid(hash, occurrences.next(r, bytes, hash), uid);
-    each(r, std::string_view(uid.data(), length));
-  });
+  return for_each_event(
+      records, not_in_icalendar,
+      [&](const EventRecord& r) {
+        const RecordBytes bytes = eventfile::encode(r);
+        const std::uint64_t hash = fnv1a(bytes);
+        const std::size_t length = write_uid(hash, occurrences.next(r, bytes, hash), uid);
+        each(r, std::string_view(uid.data(), length));
+      },
+      this_year);
 }
 
 std::string csv_field(const std::string& text) {
@@ -229,30 +242,34 @@ IcsFrame ics_frame() {
 
 ExportReport each_ics_event(const RecordSource& records, std::time_t now,
                             std::optional<long> alarm_seconds, const EachIcsEvent& each,
-                            bool places) {
+                            bool places, int this_year) {
   const kalendro_ical_calls& ical = ical_module();
   std::array<int, 13 * 32> seen_on{};  // events so far per month and day
-  return for_each_ics_event(records, [&](const EventRecord& r, std::string_view uid) {
-    const std::string summary = description_utf8(description_field(r));
-    kalendro_ical_out e{};
-    e.uid = uid.data();  // ends in the zero write_uid put there
-    e.stamp = now;
-    e.no_year = r.year == 0;
-    e.year = e.no_year ? kNoYearPlaceholder : r.year;
-    e.month = r.month;
-    e.last_of_february = r.month == 2 && r.day == 29;
-    e.day = e.last_of_february ? dates::days_in_month(e.year, 2) : r.day;
-    e.summary = summary.c_str();
-    e.has_alarm = alarm_seconds.has_value();
-    e.alarm_seconds = alarm_seconds.value_or(0);
-    if (places) e.place = ++seen_on[static_cast<std::size_t>(r.month * 32 + r.day)];
-    const ModuleText text = taken(ical, ical.event_text(&e));
-    each(uid, std::string_view(text.get()));
-  });
+  return for_each_ics_event(
+      records,
+      [&](const EventRecord& r, std::string_view uid) {
+        const std::string summary = description_utf8(description_field(r));
+        kalendro_ical_out e{};
+        e.uid = uid.data();  // ends in the zero write_uid put there
+        e.stamp = now;
+        e.no_year = r.year == 0;
+        e.year = e.no_year ? kNoYearPlaceholder : r.year;
+        e.month = r.month;
+        e.last_of_february = r.month == 2 && r.day == 29;
+        e.day = e.last_of_february ? dates::days_in_month(e.year, 2) : r.day;
+        e.summary = summary.c_str();
+        e.has_alarm = alarm_seconds.has_value();
+        e.alarm_seconds = alarm_seconds.value_or(0);
+        if (places) e.place = ++seen_on[static_cast<std::size_t>(r.month * 32 + r.day)];
+        const ModuleText text = taken(ical, ical.event_text(&e));
+        each(uid, std::string_view(text.get()));
+      },
+      this_year);
 }
 
-ExportReport ics_left_out(const RecordSource& records) {
-  return for_each_event(records, not_in_icalendar, [](const EventRecord&) {});
+ExportReport ics_left_out(const RecordSource& records, int this_year) {
+  return for_each_event(
+      records, not_in_icalendar, [](const EventRecord&) {}, this_year);
 }
 
 ExportReport each_ics_uid(const RecordSource& records,
@@ -261,15 +278,17 @@ ExportReport each_ics_uid(const RecordSource& records,
 }
 
 ExportReport export_ics_from(const RecordSource& records, std::time_t now, std::ostream& out,
-                             std::optional<long> alarm_seconds) {
+                             std::optional<long> alarm_seconds, int this_year) {
   // The events are written one at a time between the calendar's own lines, so a large
   // export never holds more than one event's text.
   const IcsFrame frame = ics_frame();
   out << frame.head;
-  ExportReport report =
-      each_ics_event(records, now, alarm_seconds, [&](std::string_view, std::string_view text) {
+  ExportReport report = each_ics_event(
+      records, now, alarm_seconds,
+      [&](std::string_view, std::string_view text) {
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
-      });
+      },
+      false, this_year);
   out << frame.tail;
   return report;
 }
@@ -279,7 +298,9 @@ ExportReport export_csv_from(const RecordSource& records, std::ostream& out) {
   return for_each_event(records, unwritable, [&](const EventRecord& r) {
     out << r.month << ',' << r.day << ',';
     if (r.year != 0) out << r.year;
-    out << ',' << csv_field(description_utf8(description_field(r))) << "\r\n";
+    const std::string description = description_utf8(description_field(r));
+    out << ',' << csv_field(csv_text_marked(description) ? "'" + description : description)
+        << "\r\n";
   });
 }
 

@@ -34,7 +34,9 @@ inline constexpr int kNoYearPlaceholder = 1604;
 struct ExportReport {
   int written = 0;
   int left_out = 0;
-  std::vector<std::string> warnings;  // one per event left out, e.g. "event 4, 4/31: ..."
+  // One per event left out, e.g. "event 4, 4/31: ...", and, in iCalendar given this year,
+  // one per event whose first year is later ("calendars show it from 2099").
+  std::vector<std::string> warnings;
 };
 
 // The records to export, handed to `each` one at a time in file order with their numbers
@@ -53,9 +55,10 @@ RecordSource records_of(std::span<const eventfile::EventRecord> records);
 // programs (X-APPLE-OMIT-YEAR) and for Kalendro (X-KALENDRO-NO-YEAR). `now` (UTC) becomes
 // every DTSTAMP. With `alarm_seconds`, each event has a display alarm that far from the start
 // of its day (negative: before). Throws std::runtime_error, before writing anything, when
-// the iCalendar module cannot be loaded.
+// the iCalendar module cannot be loaded. `this_year` (0: none) names the events that start
+// after it.
 ExportReport export_ics_from(const RecordSource& records, std::time_t now, std::ostream& out,
-                             std::optional<long> alarm_seconds = std::nullopt);
+                             std::optional<long> alarm_seconds = std::nullopt, int this_year = 0);
 
 // The calendar's own lines export_ics writes around its events.
 struct IcsFrame {
@@ -71,9 +74,9 @@ IcsFrame ics_frame();
 using EachIcsEvent = std::function<void(std::string_view uid, std::string_view text)>;
 ExportReport each_ics_event(const RecordSource& records, std::time_t now,
                             std::optional<long> alarm_seconds, const EachIcsEvent& each,
-                            bool places = false);
-// What export_ics leaves out, in one pass that makes neither UIDs nor text.
-ExportReport ics_left_out(const RecordSource& records);
+                            bool places = false, int this_year = 0);
+// What export_ics leaves out or names, in one pass that makes neither UIDs nor text.
+ExportReport ics_left_out(const RecordSource& records, int this_year = 0);
 // Only their UIDs, in the same order, without building any text.
 ExportReport each_ics_uid(const RecordSource& records,
                           const std::function<void(std::string_view uid)>& each);

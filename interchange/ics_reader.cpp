@@ -154,12 +154,19 @@ bool holds_nocase(std::string_view text, std::string_view upper_part) {
 // a line it cannot read names the line's property or parameter, and a note that names
 // DTSTART or RRULE costs the event its date: such a line ("UIDDTSTART:...") is read too.
 bool kept(std::string_view head) {
-  static constexpr std::string_view kNames[] = {"BEGIN",         "END",
-                                                "DTSTART",       "RRULE",
-                                                "SUMMARY",       "UID",
-                                                "STATUS",        "EXDATE",
-                                                "RECURRENCE-ID", "X-KALENDRO-NO-YEAR",
-                                                "PRODID",        "X-KALENDRO-PLACE"};
+  static constexpr std::string_view kNames[] = {"BEGIN",
+                                                "END",
+                                                "DTSTART",
+                                                "RRULE",
+                                                "SUMMARY",
+                                                "UID",
+                                                "STATUS",
+                                                "EXDATE",
+                                                "RECURRENCE-ID",
+                                                "X-KALENDRO-NO-YEAR",
+                                                "PRODID",
+                                                "X-KALENDRO-PLACE",
+                                                "X-NEXTCLOUD-BC-UNKNOWN-YEAR"};
   const std::string_view name = name_of(head);
   for (const std::string_view k : kNames) {
     if (equal_nocase(name, k)) return true;
@@ -213,6 +220,13 @@ class CalendarReader {
       end(l, value);
     } else if (open_.empty()) {
       throw BadInput(l.line, "a line outside BEGIN:VCALENDAR ... END:VCALENDAR");
+    } else if (!l.too_long.empty()) {
+      if (!in_event()) {
+        read_.notes().push_back({l.line, l.too_long});
+      } else if (too_long_.empty()) {
+        too_long_line_ = l.line;
+        too_long_ = l.too_long;
+      }
     } else if (in_event()) {
       if (l.passed_over) return;
       keep(l);
@@ -231,13 +245,32 @@ class CalendarReader {
   }
 
  private:
-  bool in_event() const { return open_.size() == 2 && open_.back().first == "VEVENT"; }
+  // An event is read where some program put it: in a calendar, a calendar within one, or
+  // after the calendar's end; within any other component it is not one of the calendar's.
+  bool in_event() const {
+    return !open_.empty() && open_.back().first == "VEVENT" &&
+           (open_.size() == 1 || open_[open_.size() - 2].first == "VCALENDAR");
+  }
 
   void begin(const LogicalLine& l, std::string_view value) {
     if (value.empty()) throw BadInput(l.line, "BEGIN without a component name");
     open_bytes_ += value.size() + kLineCost;
     if (open_bytes_ > kMaxComponentBytes) too_much(open_.empty() ? l.line : open_.front().second);
-    open_.emplace_back(upper(value), l.line);
+    const std::string component = upper(value);
+    if (component == "VCALENDAR" && !open_.empty()) {
+      read_.notes().push_back({l.line,
+                               "a VCALENDAR inside another; its events are read all the "
+                               "same"});
+    } else if (component == "VEVENT" && open_.empty()) {
+      read_.notes().push_back({l.line,
+                               "a VEVENT outside BEGIN:VCALENDAR ... END:VCALENDAR; "
+                               "read all the same"});
+    } else if (component == "VEVENT" && open_.back().first != "VCALENDAR") {
+      ++read_.skipped();
+      read_.notes().push_back(
+          {l.line, "a VEVENT inside " + base::quoted(open_.back().first) + " left out"});
+    }
+    open_.emplace_back(component, l.line);
     if (in_event()) keep(l);
   }
 
@@ -275,6 +308,14 @@ class CalendarReader {
   [[noreturn]] static void too_much(int line) { throw component_too_long(line); }
 
   void event() {
+    if (!too_long_.empty()) {
+      read_.unreadable(too_long_line_, too_long_ + "; its event is left out");
+      too_long_.clear();
+      lines_.clear();
+      event_bytes_ = 0;
+      place_ = 0;
+      return;
+    }
     std::vector<kalendro_ical_line> lines;
     lines.reserve(lines_.size());
     for (const Kept& k : lines_) lines.push_back({k.line, k.text.c_str(), k.text.size()});
@@ -319,6 +360,8 @@ class CalendarReader {
   std::optional<bool> own_;                // the calendar's first PRODID, once read
   std::vector<std::size_t> placeholders_;  // events of 1604 read before it
   int place_ = 0;                          // the event open's X-KALENDRO-PLACE
+  int too_long_line_ = 0;                  // the event open's first line past a limit
+  std::string too_long_;
   bool any_ = false;
 };
 

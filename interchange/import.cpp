@@ -32,7 +32,6 @@ std::optional<Format> sniff(std::string_view text) {
   const std::string_view head = text.substr(start);
   if (starts_with_nocase(head, "BEGIN:VCALENDAR")) return Format::icalendar;
   if (starts_with_nocase(head, "BEGIN:VCARD")) return Format::vcard;
-  if (starts_with_nocase(head, "MONTH,DAY,YEAR,DESCRIPTION")) return Format::csv;
   if (head.starts_with('[')) return Format::json;
   return std::nullopt;
 }
@@ -40,14 +39,18 @@ std::optional<Format> sniff(std::string_view text) {
 // The format, told by the first text after the blanks and line ends the input starts with,
 // which stay for the reader. Blanks past kMaxKeptLineBytes tell nothing.
 std::optional<Format> sniff(InputText& in) {
-  constexpr std::size_t kLongest = std::string_view("MONTH,DAY,YEAR,DESCRIPTION").size();
+  constexpr std::size_t kLongest = std::string_view("BEGIN:VCALENDAR").size();
   for (;;) {
     const std::string_view text = in.view();
     const std::size_t start = text.find_first_not_of(" \t\r\n");
     if (start != std::string_view::npos && text.size() - start >= kLongest) break;
     if (text.size() > kMaxKeptLineBytes || !in.more()) break;
   }
-  return sniff(in.view());
+  if (const std::optional<Format> format = sniff(in.view())) return format;
+  // Any other first line split at "," or ";" is a header: the CSV reader names it if it is
+  // not Kalendro's.
+  if (csv_delimiter_at(in) != std::string_view::npos) return Format::csv;
+  return std::nullopt;
 }
 
 void read_format(Format format, InputText& in, const ImportOptions& options, Entries& read) {
@@ -105,8 +108,12 @@ std::optional<std::size_t> Entries::add(const Entry& e) {
   const base::Cp437Text text = description_of(e.description, cut);
   if (text.changed) ++result_.changed;
   if (cut) ++result_.cut;
-  if (!seen_.insert(e.key)) {
+  if (const std::optional<SeenAt> first = seen_.insert(e.key, e.line)) {
     ++result_.repeats;
+    std::string what = "\"" + base::quoted(e.description) +
+                       "\" left out: its UID is that of line " + std::to_string(first->line);
+    if (first->input != file_) what.append(" of ").append(base::quoted(first->input));
+    result_.notes.push_back({e.line, std::move(what), false});
     return std::nullopt;
   }
   eventfile::EventRecord record;
@@ -149,6 +156,7 @@ void require_date(int line, int month, int day, int year) {
 ImportOutcome parse_import(std::string_view name, ByteSource& source, const ImportOptions& options,
                            SeenKeys& seen) {
   const std::string file(name);
+  seen.start_input(file);
   InputText in(source);
   try {
     try {
@@ -161,7 +169,7 @@ ImportOutcome parse_import(std::string_view name, ByteSource& source, const Impo
       if (*format == Format::csv || *format == Format::json) in.refuse_invalid_utf8();
       ImportResult result;
       result.format = *format;
-      Entries read(result, seen);
+      Entries read(result, seen, file);
       read_format(*format, in, options, read);
       in.drain();  // what a reader left unread may still hold a NUL byte
       std::stable_sort(result.notes.begin(), result.notes.end(),

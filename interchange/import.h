@@ -3,9 +3,9 @@
 // at a time and each event, card, row or object is made a record as soon as it is read, so
 // that an import holds its events and little else whatever the input's size. The result is
 // the events ready for merge_sorted, descriptions already in CP437 and cut to 50. Input that
-// is none of these, whose BEGIN/END structure is broken, that has a NUL byte, or a line, row,
-// token or component past the limits below, gives an ImportError naming the file and line,
-// and no events. Elsewhere
+// is none of these, whose BEGIN/END structure is broken, that has a NUL byte, or a row, token
+// or component past the limits below, gives an ImportError naming the file and line, and no
+// events; a content line past its limit costs only its card or event, named. Elsewhere
 // the calendar and contact readers are liberal where it costs no date: a property Kalendro
 // does not use is never a reason to refuse, and an event or card whose date cannot be read
 // is skipped with a note naming the faulty line. Strict, any such fault is an ImportError.

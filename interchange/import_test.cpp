@@ -49,6 +49,47 @@ TEST(IcsImportTest, TakesEventsThatRecurOnOneDateEachYear) {
   EXPECT_EQ(result.changed, 1);
 }
 
+TEST(IcsImportTest, NextcloudsBirthdayCalendarMarksTheYearsItDoesNotKnow) {
+  // Written after the birthday calendar Nextcloud makes of its address books.
+  const std::string ics = calendar(
+      "BEGIN:VEVENT\nUID:a1\nDTSTART;VALUE=DATE:19700412\nDTEND;VALUE=DATE:19700413\n"
+      "RRULE:FREQ=YEARLY\nSUMMARY:Ann\nX-NEXTCLOUD-BC-FIELD-TYPE:BDAY\n"
+      "X-NEXTCLOUD-BC-UNKNOWN-YEAR:1\nEND:VEVENT\n"
+      "BEGIN:VEVENT\nUID:b2\nDTSTART;VALUE=DATE:19720229\nDTEND;VALUE=DATE:19720301\n"
+      "RRULE:FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=-1\nSUMMARY:Leo\n"
+      "X-NEXTCLOUD-BC-UNKNOWN-YEAR:1\nEND:VEVENT\n"
+      "BEGIN:VEVENT\nUID:c3\nDTSTART;VALUE=DATE:19700101\nRRULE:FREQ=YEARLY\n"
+      "SUMMARY:Born in 1970\nX-NEXTCLOUD-BC-FIELD-TYPE:BDAY\nEND:VEVENT\n");
+  EXPECT_EQ(shown(imported("birthdays.ics", ics).events),
+            (std::vector<std::string>{"4/12/0 Ann", "2/29/0 Leo", "1/1/1970 Born in 1970"}));
+}
+
+TEST(IcsImportTest, AnEventOutsideTheCalendarIsReadOrNamed) {
+  const auto event = [](std::string_view summary) {
+    return "BEGIN:VEVENT\nUID:" + std::string(summary) +
+           "\nDTSTART;VALUE=DATE:20010203\nRRULE:FREQ=YEARLY\nSUMMARY:" + std::string(summary) +
+           "\nEND:VEVENT\n";
+  };
+  const std::string ics =
+      calendar(event("inside")) + crlf(event("after the end")) +
+      crlf("BEGIN:VCALENDAR\nBEGIN:VCALENDAR\n" + event("nested") + "END:VCALENDAR\n" +
+           "BEGIN:VTODO\n" + event("in a to-do") + "END:VTODO\nEND:VCALENDAR\n");
+  const ImportResult result = imported("odd.ics", ics);
+  EXPECT_EQ(
+      shown(result.events),
+      (std::vector<std::string>{"2/3/2001 inside", "2/3/2001 after the end", "2/3/2001 nested"}));
+  EXPECT_EQ(result.skipped, 1);
+  std::vector<std::string> notes;
+  for (const ImportNote& n : result.notes) notes.push_back(std::to_string(n.line) + ": " + n.what);
+  EXPECT_EQ(notes, (std::vector<std::string>{
+                       "11: a VEVENT outside BEGIN:VCALENDAR ... END:VCALENDAR; read all the same",
+                       "18: a VCALENDAR inside another; its events are read all the same",
+                       "27: a VEVENT inside VTODO left out"}));
+  const ImportOutcome strict = parse_import("odd.ics", ics, {.strict = true});
+  ASSERT_TRUE(std::holds_alternative<ImportError>(strict));
+  EXPECT_EQ(std::get<ImportError>(strict).line, 11);
+}
+
 TEST(IcsImportTest, ReadsEachCalendarOfAnInputAsItsProducerMeantIt) {
   const std::string event = "BEGIN:VEVENT\nDTSTART;VALUE=DATE:16040707\nRRULE:FREQ=YEARLY\n";
   // Apple's mark alone: no year, even where 1604 would be one.
@@ -162,6 +203,10 @@ TEST(IcsImportTest, OneEventPerUidHoweverManyCopies) {
   const auto second = std::get<ImportResult>(parse_import("b", b, kToday, seen));
   EXPECT_EQ(first.events.size() + second.events.size(), 1u) << "across inputs too";
   EXPECT_EQ(second.repeats, 1);
+  ASSERT_EQ(second.notes.size(), 1u);
+  EXPECT_EQ(second.notes[0].line, 4);
+  EXPECT_EQ(second.notes[0].what, "\"Ann\" left out: its UID is that of line 4 of a");
+  EXPECT_FALSE(second.notes[0].fault) << "a copy is no fault of the input";
 }
 
 TEST(IcsImportTest, AFaultCostsOnlyItsEventAndIsNamedAtItsLine) {
@@ -204,6 +249,36 @@ TEST(CsvImportTest, ReadsQuotedFieldsAndEmptyYears) {
   EXPECT_EQ(result.changed, 1);
 }
 
+TEST(CsvImportTest, ReadsTheDialectsSpreadsheetsSaveIn) {
+  struct Case {
+    std::string name, csv;
+  };
+  // Each holds the same two rows; the second's description has the delimiter, a quote and
+  // a line end in it wherever the dialect can carry them.
+  const Case cases[] = {
+      {"Kalendro's own",
+       "month,day,year,description\r\n3,7,1990,Anna\r\n2,29,,\"a, \"\"b\"\"\"\r\n"},
+      {"every field quoted",
+       "\"month\",\"day\",\"year\",\"description\"\r\n"
+       "\"3\",\"7\",\"1990\",\"Anna\"\r\n\"2\",\"29\",\"\",\"a, \"\"b\"\"\"\r\n"},
+      {"semicolons, as Excel saves in much of Europe",
+       "\xEF\xBB\xBFMonth;Day;Year;Description\r\n3;7;1990;Anna\r\n2;29;;\"a, \"\"b\"\"\"\r\n"},
+      {"semicolons, every field quoted, LF line ends",
+       "\"month\";\"day\";\"year\";\"description\"\n\"3\";\"7\";\"1990\";\"Anna\"\n"
+       "\"2\";\"29\";\"\";\"a, \"\"b\"\"\"\n"},
+      {"columns in another order, upper case",
+       "DESCRIPTION,YEAR,MONTH,DAY\r\nAnna,1990,3,7\r\n\"a, \"\"b\"\"\",,2,29\r\n"},
+      {"another order with semicolons, blanks in the header",
+       "day; month; description; year\r\n7;3;Anna;1990\r\n29;2;\"a, \"\"b\"\"\";\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ImportResult result = imported("dates.csv", c.csv);
+    EXPECT_EQ(result.format, Format::csv);
+    EXPECT_EQ(shown(result.events), (std::vector<std::string>{"3/7/1990 Anna", "2/29/0 a, \"b\""}));
+  }
+}
+
 // Strict: every fault refuses the whole input.
 TEST(JsonImportTest, ReadsTheExportsObjectsAndPassesOverOtherMembers) {
   const ImportResult result = imported(
@@ -222,8 +297,14 @@ TEST(ImportErrorTest, NamesTheFileAndLine) {
   const std::string card = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:A\r\n";
   const std::string csv = "month,day,year,description\r\n1,1,,ok\r\n";
   const Case cases[] = {
-      {"none of the formats", "Name,Birthday\nAnn,1985-04-12\n",
+      {"none of the formats", "Ann was born on 1985-04-12\n",
        "in:1: not an iCalendar, vCard or Kalendro CSV or JSON file"},
+      {"a CSV header of other columns", "Name,Birthday\nAnn,1985-04-12\n",
+       "in:1: the CSV header \"Name,Birthday\" is not month, day, year and description (in any "
+       "order)"},
+      {"a column named twice", "\"Month\";\"Day\";\"Month\";\"Description\"\r\n",
+       "in:1: the CSV header \"Month;Day;Month;Description\" is not month, day, year and "
+       "description (in any order)"},
       {"empty", "", "in:1: not an iCalendar, vCard or Kalendro CSV or JSON file"},
       {"a NUL byte", card + "BDAY:1985\0-04-12\r\nEND:VCARD\r\n"s,
        "in:4: NUL byte; not a text file"},
@@ -267,7 +348,8 @@ TEST(ImportErrorTest, NamesTheFileAndLine) {
        calendar("BEGIN:VEVENT\nUID:x\nEND:VEVENT\nBEGIN:VEVENT\nRRULE:FREQ=YEARLY\nEND:VEVENT\n"),
        "in:7: a yearly event without a start date"},
       {"a CSV header of another kind", "month,day,year,description,notes\r\n",
-       "in:1: the header is not month,day,year,description"},
+       "in:1: the CSV header \"month,day,year,description,notes\" is not month, day, year and "
+       "description (in any order)"},
       {"a CSV row of three fields", csv + "2,2,x\r\n",
        "in:3: expected 4 fields (month,day,year,description), found 3"},
       {"a CSV month that is no number", csv + "feb,2,,x\r\n",
@@ -359,7 +441,8 @@ TEST(ImportPiecesTest, AnyCutBetweenReadsGivesWhatTheWholeInputGives) {
       "SUMMARY:copy \xE2\x80\x93\nEND:VEVENT\nnot a line\nEND:VCALENDAR\n";
   const std::string ics_expected =
       "4/12/1985 Caf\x82 - folded\nskipped 0 repeats 1 exceptions 0 changed 2 cut 0\n"
-      "10: invalid UTF-8\n18: not an iCalendar line\n";
+      "10: invalid UTF-8\n12: \"copy \xE2\x80\x93\" left out: its UID is that of line 3\n"
+      "18: not an iCalendar line\n";
   const std::string vcf =
       "BEGIN:VCARD\nVERSION:2.1\nFN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:Ay=C5=9Fe =\n"
       "=C3=96zt=C3=BCrk\nNOTE;ENCODING=QUOTED-PRINTABLE:=E9=\nmore\nPHOTO;ENCODING=BASE64:AAAA\n"
@@ -368,7 +451,8 @@ TEST(ImportPiecesTest, AnyCutBetweenReadsGivesWhatTheWholeInputGives) {
   const std::string vcf_expected =
       "3/4/1987 Ayse \x99zt\x81rk's birthday\n7/21/0 B\x82"
       "a's birthday\n"
-      "skipped 0 repeats 0 exceptions 0 changed 1 cut 0\n5: invalid UTF-8\n";
+      "skipped 0 repeats 0 exceptions 0 changed 1 cut 0\n5: vCard 2.1 text that is not UTF-8 "
+      "and names no character set: read as Windows-1252\n";
   const Case cases[] = {
       {"iCalendar, LF", ics, ics_expected},
       {"iCalendar, CRLF", with_line_ends(ics, "\r\n"), ics_expected},
@@ -487,11 +571,15 @@ TEST(ImportPiecesTest, APRODIDAfterTheEventsStillDecidesWhat1604Is) {
                                       "7/7/1604 e"}));
 }
 
+// A line past its limit costs its card or event; a component past its own, the input.
 TEST(ImportPiecesTest, ALineOrComponentPastItsLimitIsNamedWithItsLine) {
   struct Case {
     std::string name, bytes, expected;
   };
   const std::string card = "BEGIN:VCARD\r\nFN:Ann\r\nBDAY:1985-04-12\r\n";
+  const std::string other = "BEGIN:VCARD\r\nFN:Bo\r\nBDAY:--0101\r\nEND:VCARD\r\n";
+  const std::string event =
+      "BEGIN:VEVENT\nDTSTART:20200202\nRRULE:FREQ=YEARLY\nSUMMARY:kept\nEND:VEVENT\n";
   const std::string csv = "month,day,year,description\r\n";
   // A property the reader passes over, at the longest a line may be: 6 + n bytes unfolded.
   const std::string longest = "PHOTO:" + std::string(kMaxLineBytes - 6, 'A');
@@ -500,17 +588,30 @@ TEST(ImportPiecesTest, ALineOrComponentPastItsLimitIsNamedWithItsLine) {
   while (component.size() < kMaxComponentBytes) component += "N:" + std::string(1000, 'n') + "\r\n";
   const Case cases[] = {
       {"a line at the limit", card + longest + "\r\nEND:VCARD\r\n", "4/12/1985 Ann's birthday\n"},
-      {"a line one byte over", card + longest + "A\r\nEND:VCARD\r\n",
-       "error in:4: a content line longer than 16 MiB (the most one line may hold)"},
+      {"a line one byte over", card + longest + "A\r\nEND:VCARD\r\n" + other,
+       "1/1/0 Bo's birthday\nskipped 1 repeats 0 exceptions 0 changed 0 cut 0\n4: a content "
+       "line longer than 16 MiB (the most one line may hold); its card is left out\n"},
       {"a line over in its folds",
-       card + "NOTE:\r\n " + std::string(kMaxLineBytes - 4, 'A') + "\r\nEND:VCARD\r\n",
-       "error in:4: a content line longer than 16 MiB (the most one line may hold)"},
+       card + "NOTE:\r\n " + std::string(kMaxLineBytes - 4, 'A') + "\r\nEND:VCARD\r\n" + other,
+       "1/1/0 Bo's birthday\nskipped 1 repeats 0 exceptions 0 changed 0 cut 0\n4: a content "
+       "line longer than 16 MiB (the most one line may hold); its card is left out\n"},
+      {"an event's line over",
+       calendar("BEGIN:VEVENT\nDTSTART:20200101\nRRULE:FREQ=YEARLY\nSUMMARY:lost\nATTACH:" +
+                std::string(kMaxLineBytes, 'A') + "\nEND:VEVENT\n" + event),
+       "2/2/2020 kept\nskipped 1 repeats 0 exceptions 0 changed 0 cut 0\n8: a content line "
+       "longer than 16 MiB (the most one line may hold); its event is left out\n"},
+      {"an event's kept line over",
+       calendar(event + "BEGIN:VEVENT\nDTSTART:20200101\nRRULE:FREQ=YEARLY\nSUMMARY:" +
+                std::string(kMaxKeptLineBytes, 'A') + "\nEND:VEVENT\n"),
+       "2/2/2020 kept\nskipped 1 repeats 0 exceptions 0 changed 0 cut 0\n12: a SUMMARY line "
+       "longer than 1 MiB (the most a line Kalendro reads may hold); its event is left out\n"},
       {"a kept line at the limit",
        "BEGIN:VCARD\r\n" + kept_longest + "\r\nBDAY:--0101\r\nEND:VCARD\r\n",
        "1/1/0 " + std::string(50, 'A') + "\n"},
       {"a kept line one byte over",
-       "BEGIN:VCARD\r\n" + kept_longest + "A\r\nBDAY:--0101\r\nEND:VCARD\r\n",
-       "error in:2: a FN line longer than 1 MiB (the most a line Kalendro reads may hold)"},
+       "BEGIN:VCARD\r\n" + kept_longest + "A\r\nBDAY:--0101\r\nEND:VCARD\r\n" + other,
+       "1/1/0 Bo's birthday\nskipped 1 repeats 0 exceptions 0 changed 0 cut 0\n2: a FN line "
+       "longer than 1 MiB (the most a line Kalendro reads may hold); its card is left out\n"},
       {"a name and parameters over",
        "BEGIN:VCARD\r\nX-A;" + std::string(kMaxKeptLineBytes, 'p') + ":v\r\nEND:VCARD\r\n",
        "error in:2: a content line with more than 1 MiB before its value (the most a name and "
@@ -548,7 +649,7 @@ TEST(ImportPiecesTest, ALineOrComponentPastItsLimitIsNamedWithItsLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string expected = c.expected;
-    if (!expected.starts_with("error")) {
+    if (!expected.starts_with("error") && expected.find("\nskipped ") == std::string::npos) {
       expected += "skipped 0 repeats 0 exceptions 0 changed 0 cut " +
                   std::string(c.name == "a kept line at the limit" ? "1" : "0") + "\n";
     }

@@ -96,14 +96,26 @@ void LogicalLines::read_physical(LogicalLine& out, bool fold) {
   take_line_end();
 }
 
+// The rest of the line is only counted: what is held of it is its name and parameters.
+void LogicalLines::give_up(LogicalLine& out, std::string why) {
+  out.too_long = std::move(why);
+  out.passed_over = true;
+  out.text.resize(head_);
+  out.text.push_back(':');
+  decode_ = false;
+}
+
 void LogicalLines::append(LogicalLine& out, std::string_view bytes) {
   if (bytes.empty()) return;
   length_ += bytes.size();
-  if (length_ > kMaxLineBytes) {
-    throw BadInput(out.line, "a content line longer than " + std::to_string(kMaxLineBytes >> 20) +
-                                 " MiB (the most one line may hold)");
-  }
   last_ = bytes.back();
+  const auto over = [&] {
+    if (length_ <= kMaxLineBytes || !out.too_long.empty()) return false;
+    give_up(out, "a content line longer than " + std::to_string(kMaxLineBytes >> 20) +
+                     " MiB (the most one line may hold)");
+    return true;
+  };
+  if (colon_ && over()) return;
   if (out.passed_over) {
     pass_over(bytes);
     return;
@@ -125,7 +137,9 @@ void LogicalLines::append(LogicalLine& out, std::string_view bytes) {
       return;
     }
     colon_ = true;
+    head_ = out.text.size();
     soft_break_ = rules_.soft_breaks && names_quoted_printable(out.text);
+    if (over()) return;
     if (!rules_.keep(out.text)) {
       decode_ = soft_break_ && rules_.decoded != nullptr && rules_.decoded(out.text);
       out.passed_over = true;
@@ -137,9 +151,9 @@ void LogicalLines::append(LogicalLine& out, std::string_view bytes) {
   }
   out.text.append(bytes);
   if (out.text.size() > kMaxKeptLineBytes) {
-    throw BadInput(out.line, "a " + property_name(out.text) + " line longer than " +
-                                 std::to_string(kMaxKeptLineBytes >> 20) +
-                                 " MiB (the most a line Kalendro reads may hold)");
+    give_up(out, "a " + property_name(out.text) + " line longer than " +
+                     std::to_string(kMaxKeptLineBytes >> 20) +
+                     " MiB (the most a line Kalendro reads may hold)");
   }
 }
 
@@ -188,7 +202,8 @@ bool LogicalLines::next(LogicalLine& out) {
   out.text.clear();
   out.passed_over = false;
   out.value_utf8 = true;
-  length_ = 0;
+  out.too_long.clear();
+  length_ = head_ = 0;
   colon_ = quoted_ = soft_break_ = decode_ = false;
   last_ = 0;
   qp_state_ = 0;
@@ -216,7 +231,7 @@ bool LogicalLines::next(LogicalLine& out) {
       decoded_.assign(qp_state_ == 1 ? std::string("=") : std::string{'=', qp_high_});
       value_check_.feed(decoded_);
     }
-    out.value_utf8 = value_check_.finish();
+    out.value_utf8 = value_check_.finish() || !out.too_long.empty();
   }
   return true;
 }

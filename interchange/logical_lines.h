@@ -3,7 +3,8 @@
 // whatever the octet before the fold was; empty lines are passed over. Each line keeps the
 // number of the physical line it starts on. Only the lines a reader wants are held whole:
 // from the name and parameters the reader says whether it wants the value, and a value it
-// does not want (a photo, an attachment) is counted and passed over as it comes in.
+// does not want (a photo, an attachment) is counted and passed over as it comes in. A line
+// past kMaxLineBytes, or a wanted one past kMaxKeptLineBytes, is passed over and marked.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +24,9 @@ struct LogicalLine {
   std::string text;
   bool passed_over = false;
   bool value_utf8 = true;  // passed over (vCard): its value, decoded, was valid UTF-8
+  // Empty, or the limit the line passed: then its value was passed over, whatever the reader
+  // wanted, and the line costs the card or event it is in.
+  std::string too_long;
 };
 
 struct LineRules {
@@ -52,6 +56,7 @@ class LogicalLines {
   void read_physical(LogicalLine& out, bool fold);
   void append(LogicalLine& out, std::string_view bytes);
   void pass_over(std::string_view value);
+  void give_up(LogicalLine& out, std::string why);
 
   InputText& in_;
   LineRules rules_;
@@ -61,6 +66,7 @@ class LogicalLines {
   int noted_ = 0;  // the last line noted for invalid UTF-8
   // The logical line being read:
   std::size_t length_ = 0;
+  std::size_t head_ = 0;  // of out.text: the bytes before the colon
   bool colon_ = false, quoted_ = false;
   bool soft_break_ = false;  // the line names QUOTED-PRINTABLE: a final "=" joins the next
   bool decode_ = false;      // its value passed over is decoded before it is checked

@@ -26,10 +26,12 @@ struct Entry {
 
 class Entries {
  public:
-  Entries(ImportResult& result, SeenKeys& seen) : result_(result), seen_(seen) {}
+  // `file`: the input's name, as given to seen.start_input.
+  Entries(ImportResult& result, SeenKeys& seen, std::string_view file)
+      : result_(result), seen_(seen), file_(file) {}
 
   // The entry as a record at the end of the events, unless its key was seen before: then it
-  // is counted as a repeat. The record's index, or nothing.
+  // is counted as a repeat and named in a note. The record's index, or nothing.
   std::optional<std::size_t> add(const Entry& e);
   eventfile::EventRecord& event(std::size_t index) { return result_.events[index]; }
 
@@ -48,6 +50,7 @@ class Entries {
  private:
   ImportResult& result_;
   SeenKeys& seen_;
+  std::string_view file_;
 };
 
 struct BadInput : std::runtime_error {
@@ -59,6 +62,9 @@ struct BadInput : std::runtime_error {
 void read_ics(InputText& in, const ImportOptions& options, Entries& read);
 void read_vcard(InputText& in, Entries& read);
 void read_csv(InputText& in, Entries& read);
+// Where the input's first line has its first "," or ";" outside quotes, which tells a CSV
+// header and its delimiter; npos when it has none.
+std::size_t csv_delimiter_at(InputText& in);
 void read_json(InputText& in, Entries& read);
 // What refuses a VEVENT or VCARD, begun at `line`, whose lines kept pass kMaxComponentBytes.
 BadInput component_too_long(int line);

@@ -106,6 +106,25 @@ TEST(ExportTest, CsvCarriesEveryYearBackIn) {
   EXPECT_EQ(merge_sorted(Bytes{}, imported("x", out.str()).events).bytes, file);
 }
 
+// A spreadsheet runs a cell that starts with "=", "+", "-" or "@"; an apostrophe in front
+// makes it text there, and the import takes that one apostrophe off again.
+TEST(ExportTest, CsvWritesADescriptionASpreadsheetWouldRunAsText) {
+  const Bytes file = typed_in({event(1, 1, 0, "=HYPERLINK(\"x\")"), event(1, 2, 0, "+49 30 1234"),
+                               event(1, 3, -5, "-minus"), event(1, 4, 0, "@home"),
+                               event(1, 5, 0, "'=already marked"), event(1, 6, 0, "'plain"),
+                               event(1, 7, 0, "a=b")});
+  std::ostringstream out;
+  export_csv(test_support::events_in(file), out);
+  EXPECT_EQ(out.str(),
+            "month,day,year,description\r\n1,1,,\"'=HYPERLINK(\"\"x\"\")\"\r\n1,2,,'+49 30 1234\r\n"
+            "1,3,-5,'-minus\r\n1,4,,'@home\r\n1,5,,''=already marked\r\n1,6,,'plain\r\n"
+            "1,7,,a=b\r\n");
+  EXPECT_EQ(merge_sorted(Bytes{}, imported("x", out.str()).events).bytes, file);
+  EXPECT_EQ(shown(imported("x", "month,day,year,description\r\n1,1,,=1+1\r\n").events),
+            std::vector<std::string>{"1/1/0 =1+1"})
+      << "as a spreadsheet saves it again";
+}
+
 TEST(ExportTest, LeavesOutWhatAFormatCannotHoldAndSaysWhich) {
   const std::vector<EventRecord> records = {
       event(2, 29, 1990, "common"), event(1, 1, 10000, "five digits"),

@@ -1,5 +1,9 @@
 #include "interchange/seen_keys.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
 namespace interchange {
 
 namespace {
@@ -41,16 +45,16 @@ std::uint64_t blocks(std::string_view key) {
 
 }  // namespace
 
-bool SeenKeys::put(Table& table, Digest d) {
+const SeenKeys::Digest* SeenKeys::put(Table& table, Digest d) {
   const std::size_t size = table.slots.size();
   std::size_t i = static_cast<std::size_t>(d.b % size);  // any size will do
   for (;; i = i + 1 == size ? 0 : i + 1) {
     Digest& slot = table.slots[i];
-    if (slot.a == d.a && slot.b == d.b) return false;
+    if (slot.a == d.a && slot.b == d.b) return &slot;
     if (slot.a == 0 && slot.b == 0) {
       slot = d;
       ++table.used;
-      return true;
+      return nullptr;
     }
   }
 }
@@ -65,15 +69,30 @@ void SeenKeys::grow(Table& table) {
   }
 }
 
-bool SeenKeys::insert(std::string_view key) {
-  if (key.empty()) return true;
-  Digest d{fnv1a(key), blocks(key)};
+void SeenKeys::start_input(std::string_view name) {
+  inputs_.emplace_back(next_, std::string(name));
+}
+
+std::optional<SeenAt> SeenKeys::insert(std::string_view key, int line) {
+  if (key.empty()) return std::nullopt;
+  if (inputs_.empty()) start_input("");
+  const std::uint32_t start = inputs_.back().first;
+  const std::uint32_t most = UINT32_MAX - start;
+  const std::uint32_t where = start + (line < 0 ? 0 : std::min<std::uint32_t>(line, most));
+  Digest d{fnv1a(key), static_cast<std::uint32_t>(blocks(key)), where};
   if (d.a == 0 && d.b == 0) d.b = 1;
   Table& table = tables_[d.a & (kTables - 1)];
   if ((table.used + 1) * 8 > table.slots.size() * 7) grow(table);
-  if (!put(table, d)) return false;
+  if (const Digest* first = put(table, d)) {
+    const auto input =
+        std::upper_bound(inputs_.begin(), inputs_.end(), first->where,
+                         [](std::uint32_t w, const auto& in) { return w < in.first; }) -
+        1;
+    return SeenAt{input->second, static_cast<int>(first->where - input->first)};
+  }
+  next_ = std::max(next_, where == UINT32_MAX ? where : where + 1);
   ++size_;
-  return true;
+  return std::nullopt;
 }
 
 }  // namespace interchange

@@ -26,5 +26,29 @@ TEST(SeenKeysTest, EachKeyIsNewOnceThroughEveryGrowth) {
   EXPECT_FALSE(seen.insert(std::string(1, '\0')));
 }
 
+// A copy learns the input and line of the first, after growth and across inputs, an input
+// that held no key between them included.
+TEST(SeenKeysTest, ACopyTellsWhereTheFirstWasRead) {
+  SeenKeys seen;
+  seen.start_input("a.vcf");
+  for (int i = 0; i < 50'000; ++i) seen.insert("uid-" + std::to_string(i), i + 1);
+  seen.start_input("empty.vcf");
+  seen.start_input("b.vcf");
+  EXPECT_FALSE(seen.insert("only in b", 9).has_value());
+  const auto a = seen.insert("uid-49999", 3);
+  ASSERT_TRUE(a.has_value());
+  EXPECT_EQ(a->input, "a.vcf");
+  EXPECT_EQ(a->line, 50'000);
+  seen.start_input("c.vcf");
+  const auto b = seen.insert("only in b", 1);
+  ASSERT_TRUE(b.has_value());
+  EXPECT_EQ(b->input, "b.vcf");
+  EXPECT_EQ(b->line, 9);
+  const auto first = seen.insert("uid-0", 2);
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(first->input, "a.vcf");
+  EXPECT_EQ(first->line, 1);
+}
+
 }  // namespace
 }  // namespace interchange

@@ -18,4 +18,9 @@ std::string replace_invalid_utf8(std::string_view text, bool& replaced);
 // ISO 8859-1 (and Windows-1252, which most "Latin-1" files really are) to UTF-8.
 std::string latin1_to_utf8(std::string_view text, bool windows_1252);
 
+// Whether a spreadsheet would run this CSV description as a formula ("=", "+", "-" or "@"
+// first) once one leading apostrophe is taken off as the mark of text: the export puts one
+// in front of such a description, and the import takes it off, so every text comes back.
+bool csv_text_marked(std::string_view field);
+
 }  // namespace interchange

@@ -1,10 +1,13 @@
-// Birthdays and anniversaries from vCards. The dates come as BDAY, ANNIVERSARY and the
-// names other programs give it (X-ANNIVERSARY, Evolution's, Outlook's, KDE's) in every form contact
-// programs write (1985-04-12, 19850412, --0412,
-// --04-12, date-times), as Apple's grouped X-ABDATE labelled "Anniversary", and as
-// Android's X-ANDROID-CUSTOM contact events of type 1 (anniversary). A year of 1604 or an
-// X-APPLE-OMIT-YEAR parameter means the year is not known. Read a card at a time, keeping of
-// each only the lines it is read from.
+// Birthdays, anniversaries and the other dates of vCards. The dates come as BDAY, ANNIVERSARY
+// and the names other programs give it (X-ANNIVERSARY, Evolution's, Outlook's, Outlook
+// Express's, KDE's) in every form contact programs write (1985-04-12, 19850412, --0412,
+// --04-12, date-times), as Apple's X-ABDATE with the X-ABLABEL of its group, and as Android's
+// X-ANDROID-CUSTOM contact events of every type. A date is "NAME's birthday", "NAME's
+// anniversary", "NAME's LABEL" with the label as written (Apple's "_$!<Other>!$_" as the word
+// inside), or "NAME's date" without one; a card gives one event per date and meaning however
+// many properties say it. A year of 1604 or an X-APPLE-OMIT-YEAR parameter means the year is
+// not known. Read a card at a time, keeping of each only the lines it is read from.
+#include <algorithm>
 #include <cctype>
 #include <deque>
 #include <map>
@@ -19,10 +22,8 @@ namespace interchange {
 
 namespace {
 
-enum class Kind { birthday, anniversary };
-
 struct DateLine {
-  Kind kind;
+  std::string meaning;  // "birthday", "anniversary", a label of the user's own, or "date"
   const ContentLine* line;
   std::string value;
 };
@@ -36,7 +37,9 @@ struct Card {
   std::string uid;
   std::vector<DateLine> dates;
   std::map<std::string, std::string> labels;              // group -> X-ABLABEL
-  std::vector<std::pair<std::string, DateLine>> abdates;  // group -> X-ABDATE
+  std::vector<std::pair<std::string, DateLine>> abdates;  // group ("" for none) -> X-ABDATE
+  int too_long_line = 0;  // the first line past a limit, which costs the card
+  std::string too_long;
 };
 
 bool all_digits(std::string_view s) {
@@ -113,18 +116,45 @@ std::string upper(std::string s) {
   return s;
 }
 
-void card_events(const Card& card, Entries& read) {
-  std::vector<DateLine> dates = card.dates;
-  for (const auto& [group, date] : card.abdates) {
-    const auto label = card.labels.find(group);
-    if (label != card.labels.end() && label->second.find("Anniversary") != std::string::npos) {
-      dates.push_back(date);
-    } else {
-      ++read.skipped();  // a date with a label of the user's own: no way to describe it
-    }
+bool same_nocase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && upper(std::string(a)) == upper(std::string(b));
+}
+
+// A label as its program shows it: Apple's own, "_$!<Other>!$_", as the word in lower case,
+// like the meanings Kalendro names itself; the user's own as written.
+std::string meaning_of_label(std::string_view label) {
+  std::string text = unescape_text(label);
+  const std::size_t a = text.find_first_not_of(" \t");
+  if (a == std::string::npos) return "date";
+  text = text.substr(a, text.find_last_not_of(" \t") - a + 1);
+  if (text.size() > 10 && text.starts_with("_$!<") && text.ends_with(">!$_")) {
+    text = text.substr(4, text.size() - 8);
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   }
-  if (dates.empty()) return;
-  const std::string name = name_of(card);
+  return text;
+}
+
+// Android's contact event types: 0 custom (its label follows), 1 anniversary, 2 other,
+// 3 birthday.
+std::string android_meaning(const std::vector<std::string>& fields) {
+  const std::string type = fields.size() > 2 ? fields[2] : "";
+  if (type == "1") return "anniversary";
+  if (type == "2") return "other";
+  if (type == "3") return "birthday";
+  if (type == "0" && fields.size() > 3) return meaning_of_label(fields[3]);
+  return "date";
+}
+
+struct CardDate {
+  Date date;
+  const std::string* meaning;
+};
+
+// The card's dates that give events, each date and meaning once: a date said twice, as Apple's
+// labelled X-ABDATE and X-ANNIVERSARY do, is one event, the copy with a year kept over one
+// without.
+std::vector<CardDate> dates_of(const std::vector<DateLine>& dates, bool named, Entries& read) {
+  std::vector<CardDate> kept;
   for (const DateLine& d : dates) {
     const ContentLine& cl = *d.line;
     const auto type = cl.param("VALUE");
@@ -137,23 +167,46 @@ void card_events(const Card& card, Entries& read) {
       continue;
     }
     try {
-      const std::optional<Date> date = parse_date(cl.line, d.value);
-      if (!date || name.empty()) {
+      std::optional<Date> date = parse_date(cl.line, d.value);
+      if (!date || !named) {
         ++read.skipped();
         continue;
       }
-      int year = date->year;
-      if (year == kNoYearPlaceholder || cl.param("X-APPLE-OMIT-YEAR")) year = 0;
-      require_date(cl.line, date->month, date->day, year);
-      // A card's dates keep their order in every copy of it.
-      const std::string key =
-          card.uid.empty() ? "" : card.uid + '\n' + std::to_string(&d - dates.data());
-      const std::string description =
-          name + (d.kind == Kind::birthday ? "'s birthday" : "'s anniversary");
-      read.add({cl.line, date->month, date->day, year, description, key});
+      if (date->year == kNoYearPlaceholder || cl.param("X-APPLE-OMIT-YEAR")) date->year = 0;
+      require_date(cl.line, date->month, date->day, date->year);
+      const auto same = std::find_if(kept.begin(), kept.end(), [&](const CardDate& k) {
+        return k.date.month == date->month && k.date.day == date->day &&
+               (k.date.year == date->year || k.date.year == 0 || date->year == 0) &&
+               same_nocase(*k.meaning, d.meaning);
+      });
+      if (same == kept.end()) {
+        kept.push_back({*date, &d.meaning});
+      } else if (same->date.year == 0) {
+        same->date.year = date->year;
+      }
     } catch (const BadInput& bad) {
       read.unreadable(bad.line, bad.what());
     }
+  }
+  return kept;
+}
+
+void card_events(const Card& card, Entries& read) {
+  std::vector<DateLine> dates = card.dates;
+  for (const auto& [group, date] : card.abdates) {
+    const auto label = group.empty() ? card.labels.end() : card.labels.find(group);
+    dates.push_back(date);
+    dates.back().meaning = label == card.labels.end() ? "date" : meaning_of_label(label->second);
+  }
+  if (dates.empty()) return;
+  const std::string name = name_of(card);
+  const std::vector<CardDate> kept = dates_of(dates, !name.empty(), read);
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    const CardDate& d = kept[i];
+    // A card's dates keep their order in every copy of it.
+    const std::string key = card.uid.empty() ? "" : card.uid + '\n' + std::to_string(i);
+    const std::string description = name + "'s " + *d.meaning;
+    read.add({card.line, d.date.month, d.date.day, d.date.year, description, key});
   }
 }
 
@@ -166,6 +219,7 @@ bool kept(std::string_view head) {
   const std::string wanted = upper(std::string(name));
   static constexpr std::string_view kNames[] = {"BEGIN",
                                                 "END",
+                                                "VERSION",
                                                 "FN",
                                                 "N",
                                                 "BDAY",
@@ -175,6 +229,7 @@ bool kept(std::string_view head) {
                                                 "X-EVOLUTION-ANNIVERSARY",
                                                 "X-MS-ANNIVERSARY",
                                                 "X-KADDRESSBOOK-X-ANNIVERSARY",
+                                                "X-WAB-WEDDING_ANNIVERSARY",
                                                 "X-ABDATE",
                                                 "X-ABLABEL",
                                                 "X-ANDROID-CUSTOM"};
@@ -201,48 +256,84 @@ void read_vcard(InputText& in, Entries& read) {
                      read.notes());
   std::optional<Card> card;
   int depth = 0;  // vCard 2.1 may nest a card (AGENT); its lines are not this card's
+  bool version_21 = false;
+  bool windows_1252 = false;  // noted once for the input
   for (LogicalLine logical; lines.next(logical);) {
     ContentLine line = content_line(logical);
+    // vCard 2.1 from Windows programs and older phones is in the ANSI code page unless
+    // it says otherwise; later versions are UTF-8 throughout.
+    if (version_21 && line.fault == "invalid UTF-8" && !line.param("CHARSET")) {
+      ContentLine ansi = content_line(logical, "WINDOWS-1252");
+      if (ansi.fault.empty()) {
+        line = std::move(ansi);
+        if (!windows_1252) {
+          read.notes().push_back({line.line,
+                                  "vCard 2.1 text that is not UTF-8 and names no "
+                                  "character set: read as Windows-1252",
+                                  false});
+        }
+        windows_1252 = true;
+      }
+    }
     if (line.name == "BEGIN" && upper(line.value) == "VCARD") {
       if (depth++ == 0) {
         card.emplace();
         card->line = line.line;
+        version_21 = false;
       }
       continue;
     }
     if (line.name == "END" && upper(line.value) == "VCARD") {
       if (depth == 0) throw BadInput(line.line, "END:VCARD without BEGIN:VCARD");
-      if (--depth == 0) card_events(*card, read);
+      if (--depth == 0) {
+        if (card->too_long.empty()) {
+          card_events(*card, read);
+        } else {
+          read.unreadable(card->too_long_line, card->too_long + "; its card is left out");
+        }
+      }
       continue;
     }
     if (depth == 0) throw BadInput(line.line, "a line outside BEGIN:VCARD ... END:VCARD");
     if (depth > 1) continue;
+    if (!logical.too_long.empty()) {
+      if (card->too_long.empty()) {
+        card->too_long_line = logical.line;
+        card->too_long = logical.too_long;
+      }
+      continue;
+    }
     if (!line.fault.empty()) {
       read.notes().push_back({line.line, line.fault});
       if (line.name.empty()) continue;
     }
     if (logical.passed_over) continue;
+    if (line.name == "VERSION") {
+      version_21 = line.value == "2.1";
+      continue;
+    }
     const ContentLine& cl = keep(*card, std::move(line));
     if (cl.name == "FN") {
       card->fn = cl.value;
     } else if (cl.name == "N") {
       card->n = cl.value;
     } else if (cl.name == "BDAY") {
-      card->dates.push_back({Kind::birthday, &cl, cl.value});
+      card->dates.push_back({"birthday", &cl, cl.value});
     } else if (cl.name == "UID") {
       card->uid = cl.value;
     } else if (cl.name == "ANNIVERSARY" || cl.name == "X-ANNIVERSARY" ||
                cl.name == "X-EVOLUTION-ANNIVERSARY" || cl.name == "X-MS-ANNIVERSARY" ||
-               cl.name == "X-KADDRESSBOOK-X-ANNIVERSARY") {
-      card->dates.push_back({Kind::anniversary, &cl, cl.value});
-    } else if (cl.name == "X-ABDATE" && !cl.group.empty()) {
-      card->abdates.emplace_back(cl.group, DateLine{Kind::anniversary, &cl, cl.value});
+               cl.name == "X-KADDRESSBOOK-X-ANNIVERSARY" ||
+               cl.name == "X-WAB-WEDDING_ANNIVERSARY") {
+      card->dates.push_back({"anniversary", &cl, cl.value});
+    } else if (cl.name == "X-ABDATE") {
+      card->abdates.emplace_back(cl.group, DateLine{"", &cl, cl.value});
     } else if (cl.name == "X-ABLABEL" && !cl.group.empty()) {
       card->labels[cl.group] = cl.value;
     } else if (cl.name == "X-ANDROID-CUSTOM") {
       const std::vector<std::string> f = split_structured(cl.value);
-      if (f.size() >= 3 && f[0] == "vnd.android.cursor.item/contact_event" && f[2] == "1") {
-        card->dates.push_back({Kind::anniversary, &cl, f[1]});
+      if (f.size() >= 2 && f[0] == "vnd.android.cursor.item/contact_event") {
+        card->dates.push_back({android_meaning(f), &cl, f[1]});
       }
     }
   }

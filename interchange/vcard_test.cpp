@@ -71,8 +71,52 @@ const Case kExports[] = {
           "BDAY;X-APPLE-OMIT-YEAR=1604;VALUE=date:1604-11-30\n"
           "END:VCARD\n"),
      {"4/12/1985 Johnny Appleseed's birthday", "6/5/2010 Johnny Appleseed's anniversary",
-      "11/30/0 Grandma's birthday"},
-     1},
+      "1/20/2015 Johnny Appleseed's First day at work", "11/30/0 Grandma's birthday"}},
+    {.name = "iOS: dates of every label, one without a group, one said twice",
+     .vcf = crlf("BEGIN:VCARD\n"
+                 "VERSION:3.0\n"
+                 "FN:Jan Nowak\n"
+                 "X-ANNIVERSARY:2011-05-05\n"
+                 "item1.X-ABDATE;X-APPLE-OMIT-YEAR=1604:1604-06-24\n"
+                 "item1.X-ABLabel:Name day\n"
+                 "item2.X-ABDATE:2012-08-18\n"
+                 "item2.X-ABLabel:Hochzeitstag\n"
+                 "item3.X-ABDATE:2000-01-01\n"
+                 "item3.X-ABLabel:_$!<Other>!$_\n"
+                 "X-ABDATE:2020-03-03\n"
+                 "item4.X-ABDATE;type=pref:2011-05-05\n"
+                 "item4.X-ABLabel:_$!<Anniversary>!$_\n"
+                 "item5.X-ABDATE:1999-09-09\n"
+                 "END:VCARD\n"),
+     .events = {"5/5/2011 Jan Nowak's anniversary", "6/24/0 Jan Nowak's Name day",
+                "8/18/2012 Jan Nowak's Hochzeitstag", "1/1/2000 Jan Nowak's other",
+                "3/3/2020 Jan Nowak's date", "9/9/1999 Jan Nowak's date"}},
+    {.name = "Android, Outlook Express and vCard 4.0: contact events of every type, the wedding "
+             "anniversary, a date with and without its year",
+     .vcf = crlf(
+         "BEGIN:VCARD\n"
+         "VERSION:2.1\n"
+         "N:Kowalska;Ola;;;\n"
+         "X-ANDROID-CUSTOM:vnd.android.cursor.item/contact_event;2001-02-03;2;;;;;;;;;;;;;\n"
+         "X-ANDROID-CUSTOM:vnd.android.cursor.item/contact_event;--09-29;0;Imieniny;;;;;;;;;;;;\n"
+         "X-ANDROID-CUSTOM:vnd.android.cursor.item/contact_event;1999-07-07;1;;;;;;;;;;;;;\n"
+         "X-ANDROID-CUSTOM:vnd.android.cursor.item/contact_event;1980-04-04;3;;;;;;;;;;;;;\n"
+         "BDAY:1980-04-04\n"
+         "END:VCARD\n"
+         "BEGIN:VCARD\n"
+         "VERSION:2.1\n"
+         "FN:Pat Doe\n"
+         "X-WAB-WEDDING_ANNIVERSARY:19950610\n"
+         "END:VCARD\n"
+         "BEGIN:VCARD\n"
+         "VERSION:4.0\n"
+         "FN:Lea\n"
+         "X-ANNIVERSARY:--0808\n"
+         "ANNIVERSARY:2009-08-08\n"
+         "END:VCARD\n"),
+     .events = {"2/3/2001 Ola Kowalska's other", "9/29/0 Ola Kowalska's Imieniny",
+                "7/7/1999 Ola Kowalska's anniversary", "4/4/1980 Ola Kowalska's birthday",
+                "6/10/1995 Pat Doe's anniversary", "8/8/2009 Lea's anniversary"}},
     {"Google Contacts, vCard 3.0: basic dates, a year-less --MMDD, no FN",
      crlf("BEGIN:VCARD\n"
           "VERSION:3.0\n"
@@ -144,6 +188,28 @@ const Case kExports[] = {
                  "X-KADDRESSBOOK-X-Anniversary:2003-08-04\nEND:VCARD\n"),
      .events = {"6/2/2001 Eve's anniversary", "7/3/2002 Otto's anniversary",
                 "8/4/2003 Kim's anniversary"}},
+    {.name = "vCard 2.1: a quoted parameter holding a colon before ENCODING, soft line breaks",
+     .vcf = crlf("BEGIN:VCARD\n"
+                 "VERSION:2.1\n"
+                 "FN;X-A=\"x:y\";ENCODING=QUOTED-PRINTABLE;CHARSET=UTF-8:J=C3=BCrgen =\n"
+                 "M=C3=BCller\n"
+                 "NOTE;X-A=\"x:y\";ENCODING=QUOTED-PRINTABLE:Old number=\n"
+                 "BDAY:2000-01-01 was wrong=0D=0A\n"
+                 "BDAY:1961-11-11\n"
+                 "END:VCARD\n"),
+     .events = {"11/11/1961 J\x81rgen M\x81ller's birthday"}},
+    {.name = "Outlook, vCard 2.1 in Windows-1252 without CHARSET: one warning for the file",
+     .vcf = crlf("BEGIN:VCARD\nVERSION:2.1\nN:M\xFCller;Jos\xE9\nFN:Jos\xE9 M\xFCller\n"
+                 "NOTE:10 \x80 for the caf\xE9\nBDAY:19700101\nEND:VCARD\n"
+                 "BEGIN:VCARD\nVERSION:2.1\nFN:Ren\xE9\nBDAY:19710202\nEND:VCARD\n"
+                 "BEGIN:VCARD\nVERSION:2.1\nFN;CHARSET=UTF-8:Zo\xEB\nBDAY:19720303\nEND:VCARD\n"
+                 "BEGIN:VCARD\nVERSION:3.0\nFN:Ana\nNOTE:caf\xE9\nBDAY:19730404\nEND:VCARD\n"),
+     .events = {"1/1/1970 Jos\x82 M\x81ller's birthday", "2/2/1971 Ren\x82's birthday",
+                "3/3/1972 Zo?'s birthday", "4/4/1973 Ana's birthday"},
+     .changed = 1,
+     .notes = {"3: vCard 2.1 text that is not UTF-8 and names no character set: read as "
+               "Windows-1252",
+               "15: invalid UTF-8", "21: invalid UTF-8"}},
     {.name = "iPhone, as stored: CR CR LF line ends, a fold inside a name",
      .vcf = "BEGIN:VCARD\r\r\nVERSION:3.0\r\r\nN:Lee;Ana;;;\r\r\nFN:Ana Lee\r\r\nBD\r\r\n AY;"
             "value=date:1991-11-05\r\r\nEND:VCARD\r\r\n",
@@ -156,7 +222,9 @@ const Case kExports[] = {
                  "BEGIN:VCARD\nVERSION:2.1\nFN:Sam\nBDAY:1.2.1980\nEND:VCARD\n"),
      .events = {"1/2/1980 Jo Roe's birthday"},
      .skipped = 2,
-     .notes = {"5: invalid UTF-8", "7: a line without a colon", "12: February has no day 30",
+     .notes = {"5: vCard 2.1 text that is not UTF-8 and names no character set: read as "
+               "Windows-1252",
+               "7: a line without a colon", "12: February has no day 30",
                "17: \"1.2.1980\" is not a date"}},
     {.name = "one contact three times, twins apart",
      .vcf = crlf("BEGIN:VCARD\nVERSION:3.0\nUID:a\nFN:Ann\nBDAY:1985-04-12\nEND:VCARD\n"
@@ -164,6 +232,8 @@ const Case kExports[] = {
                  "BEGIN:VCARD\nVERSION:3.0\nUID:b\nFN:Ann\nBDAY:1985-04-12\nEND:VCARD\n"
                  "BEGIN:VCARD\nVERSION:3.0\nUID:a\nFN:Ann\nBDAY:1985-04-12\nEND:VCARD\n"),
      .events = {"4/12/1985 Ann's birthday", "4/12/1985 Ann's birthday"},
+     .notes = {"7: \"Ann's birthday\" left out: its UID is that of line 1",
+               "19: \"Ann's birthday\" left out: its UID is that of line 1"},
      .repeats = 2},
 };
 

@@ -89,6 +89,21 @@ bool has_x(icalcomponent* ev, std::string_view name) {
   return false;
 }
 
+// Nextcloud's birthday calendar writes an unknown year as 1970 (1972 for February 29) and
+// says so in this property.
+bool nextcloud_unknown_year(icalcomponent* ev) {
+  for (icalproperty* p = icalcomponent_get_first_property(ev, ICAL_X_PROPERTY); p;
+       p = icalcomponent_get_next_property(ev, ICAL_X_PROPERTY)) {
+    const char* x = icalproperty_get_x_name(p);
+    const char* value = icalproperty_get_x(p);
+    if (x && std::string_view(x) == "X-NEXTCLOUD-BC-UNKNOWN-YEAR" && value &&
+        std::string_view(value) != "0") {
+      return true;
+    }
+  }
+  return false;
+}
+
 bool omits_year(icalproperty* start) {
   for (icalparameter* p = icalproperty_get_first_parameter(start, ICAL_X_PARAMETER); p;
        p = icalproperty_get_next_parameter(start, ICAL_X_PARAMETER)) {
@@ -148,6 +163,7 @@ kalendro_ical_event event_of(icalcomponent* ev, const Written& written, bool own
     e.no_year = omits_year(start);
   }
   e.no_year = e.no_year || has_x(ev, "X-KALENDRO-NO-YEAR");
+  e.no_year = e.no_year || nextcloud_unknown_year(ev);
   if (const char* summary = icalcomponent_get_summary(ev)) {
     // libical drops the blanks a value starts with, which a description may have.
     std::string text = summary;
