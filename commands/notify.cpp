@@ -23,8 +23,7 @@ constexpr const char* kAppName = "Kalendro";
 constexpr const char* kIconName = "kalendro";
 // The desktop file's name (kalendro.desktop), for servers that group or badge by it.
 constexpr const char* kDesktopEntry = "kalendro";
-// No standard category fits a reminder of dates; this is the form the specification leaves
-// to programs for their own.
+// No standard category fits a reminder of dates; "x-" names are the ones left to programs.
 constexpr const char* kCategory = "x-kalendro.reminder";
 
 std::string when_text(const dates::NextDate& next) {

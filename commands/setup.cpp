@@ -35,8 +35,8 @@ std::string variable(const char* name) {
   return value != nullptr ? value : "";
 }
 
-// An XDG folder variable, or its default when unset or not absolute (as the specification
-// says to treat a relative one).
+// An XDG folder variable, or its default when unset or not absolute (a relative one counts
+// as unset).
 std::string xdg(const char* name, const std::string& fallback) {
   const std::string value = variable(name);
   return value.starts_with('/') ? value : fallback;
