@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# notify and upcoming --format json on event files of 1e3 and 1e6 events, beside cat of the
+# notify and upcoming --format json on event files of 1e3 and 1e6 events in month/day order
+# (bench/command_runs.sh), beside cat of the
 # same file into /dev/null: wall time (best of 5) and peak memory. notify talks to a
 # dbus-daemon of its own with the tests' stand-in notification server on it; the window is
 # the default day for notify and a whole year for upcoming, so that json writes every event.
@@ -27,7 +28,7 @@ printf '%-8s  %-21s  %-21s  %-21s  %-14s  %s\n' events "cat > /dev/null" "notify
 for n in 1000 1000000; do
   mkdir -p "$work/$n"
   "$work/make_events" "$n" >"$work/$n/reminder.dat"
-  cat "$work/$n/reminder.dat" >/dev/null  # in the page cache for every contender
+  settle "$work/$n/reminder.dat"  # in the page cache for every contender
   due=$("$kalendro" -C "$work/$n" upcoming --days 1 --date 2026-06-10 | wc -l)
   printf '%-8s  %s  %s  %s  %-14s  %s\n' "$n" \
     "$(measure cat "$work/$n/reminder.dat")" \

@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "commands/due_window.h"
 #include "commands/event_store.h"
 #include "dates/calendar.h"
 
@@ -24,9 +25,13 @@ constexpr std::size_t kKeptAtMost = 32768;
 constexpr std::int64_t kBatchAtMost = 65536;
 
 void sort_due(std::vector<DueEvent>& due) {
-  std::stable_sort(due.begin(), due.end(), [](const DueEvent& a, const DueEvent& b) {
+  // A window that does not wrap the year end comes from a file in order already sorted,
+  // and the sort's buffer would be as large again as the events.
+  const auto nearer = [](const DueEvent& a, const DueEvent& b) {
     return a.next.days_until < b.next.days_until;
-  });
+  };
+  if (std::is_sorted(due.begin(), due.end(), nearer)) return;
+  std::stable_sort(due.begin(), due.end(), nearer);
 }
 
 // The next date of an event due within `days`, or nothing.
@@ -54,6 +59,9 @@ struct FirstPass {
 FirstPass first_pass(EventPasses& events, const DueOf& due_of, int year) {
   FirstPass pass;
   pass.per_day.resize(static_cast<std::size_t>(due_of.days) + 1);
+  // Room for all at once: growing by doubling touches twice the memory.
+  pass.due.reserve(static_cast<std::size_t>(
+      std::min<std::int64_t>(events.records(), static_cast<std::int64_t>(kKeptAtMost))));
   std::array<int, 2> last_days = {-1, -1};  // of this year's and of next year's so far
   events.for_each_event([&](std::int64_t number, const eventfile::EventRecord& record) {
     const std::optional<dates::NextDate> next = due_of(record);
@@ -124,6 +132,13 @@ void for_each_due(eventfile::Files& files, const base::Date& from, int days, con
   const dates::NextDates next_dates(from);
   const DueOf due_of{next_dates, days};
   EventPasses events(files);
+  // A file of one block is read whole either way.
+  if (events.records() > files.block_records()) {
+    const auto window = due_key_ranges([&](int month, int day) {
+      return due_of({static_cast<std::int16_t>(month), static_cast<std::int16_t>(day)}).has_value();
+    });
+    if (window) events.keep_only(*window);
+  }
   FirstPass pass = first_pass(events, due_of, from.year);
   if (!pass.many) {
     events.close();

@@ -27,7 +27,8 @@ std::vector<DueEvent> due_events(eventfile::Files& files, const base::Date& from
 // are gathered and sorted; many, where the file is in month/day order, are its events from
 // `from` to the end of the year and then those from January on, each part in file order
 // (the file read three times); many out of order are gathered and sorted a batch of days at
-// a time, a pass over the file for each batch.
+// a time, a pass over the file for each batch. Of a file in month/day order of more than
+// one block, only the blocks of the window's dates are read (due_window.h).
 using EachDue = std::function<void(const DueEvent&)>;
 void for_each_due(eventfile::Files& files, const base::Date& from, int days, const EachDue& each);
 

@@ -28,7 +28,8 @@ namespace {
 constexpr std::size_t kMaxDescription = eventfile::kDescriptionSize;
 
 base::Date reference_date(const Invocation& invocation, Environment& env) {
-  return invocation.from.value_or(env.clock.today());
+  // value_or would read the time zone even when the date is given.
+  return invocation.from ? *invocation.from : env.clock.today();
 }
 
 // The lines of a format one event at a time: a JSON array's objects separated and enclosed.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <memory>
 #include <vector>
 
 #include "eventfile/file_errors.h"
@@ -42,12 +43,15 @@ std::optional<eventfile::RecordFile> open_existing(eventfile::Files& files) {
 template <typename Each>
 void read_blocks(eventfile::RecordFile& file, std::int64_t first, std::int64_t last, Each each) {
   const std::int64_t block = file.block_records();
-  std::vector<std::uint8_t> bytes;
+  if (last < first) return;
+  // Left unset: every byte is read into, or zeroed past the end, before it is looked at.
+  const auto room = static_cast<std::size_t>(std::min(block, last - first + 1) * kRecordSize);
+  const std::unique_ptr<std::uint8_t[]> bytes(new std::uint8_t[room]);
   for (std::int64_t start = first; start <= last; start += block) {
     const std::int64_t count = std::min(block, last - start + 1);
-    bytes.resize(static_cast<std::size_t>(count * kRecordSize));
-    file.read(start, bytes);
-    each(start, std::span<const std::uint8_t>(bytes));
+    const std::span<std::uint8_t> part(bytes.get(), static_cast<std::size_t>(count * kRecordSize));
+    file.read_uncached(start, part);
+    each(start, std::span<const std::uint8_t>(part));
   }
 }
 
@@ -64,7 +68,24 @@ EventPasses::EventPasses(eventfile::Files& files) : file_(open_existing(files)) 
 }
 
 void EventPasses::for_each_block(const EachBlock& each) {
-  if (file_) read_blocks(*file_, 2, last_, each);
+  if (!file_) return;
+  if (!kept_) {
+    read_blocks(*file_, 2, last_, each);
+    return;
+  }
+  for (const eventfile::RecordSpan& span : *kept_) read_blocks(*file_, span.first, span.last, each);
+}
+
+std::int64_t EventPasses::records() const {
+  if (!file_) return 0;
+  if (!kept_) return std::max<std::int64_t>(last_ - 1, 0);
+  std::int64_t count = 0;
+  for (const eventfile::RecordSpan& span : *kept_) count += span.last - span.first + 1;
+  return count;
+}
+
+void EventPasses::keep_only(std::span<const eventfile::KeyRange> ranges) {
+  if (file_) kept_ = eventfile::find_key_ranges(*file_, last_, ranges);
 }
 
 void EventPasses::close() {

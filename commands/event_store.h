@@ -14,6 +14,7 @@
 
 #include "eventfile/deletion.h"
 #include "eventfile/event_record.h"
+#include "eventfile/key_search.h"
 #include "eventfile/record_file.h"
 
 namespace commands {
@@ -55,12 +56,18 @@ class EventPasses {
       for_each_event_of(first, block, each);
     });
   }
+  // The passes after this read only records that hold the events whose date keys lie in
+  // `ranges`, when the file is found in month/day order (key_search.h); every record else.
+  void keep_only(std::span<const eventfile::KeyRange> ranges);
+  // How many records a pass reads.
+  std::int64_t records() const;
   // Closes the file, raising the close's error; the destructor closes it without a word.
   void close();
 
  private:
   std::optional<eventfile::RecordFile> file_;
   std::int64_t last_ = 0;  // the last whole record when it was opened
+  std::optional<std::vector<eventfile::RecordSpan>> kept_;
 };
 
 // The event with delete-screen number `number`, or nullopt when it names none.

@@ -43,6 +43,10 @@ std::int16_t record_month(std::span<const std::uint8_t, kRecordSize> bytes) {
   return get_int16(&bytes[0]);
 }
 
+std::int16_t record_day(std::span<const std::uint8_t, kRecordSize> bytes) {
+  return get_int16(&bytes[2]);
+}
+
 std::string description_text(const EventRecord& record) {
   return std::string(record.description.begin(), record.description.end());
 }

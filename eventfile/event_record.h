@@ -26,6 +26,8 @@ EventRecord decode(std::span<const std::uint8_t, kRecordSize> bytes);
 
 // The month field alone, for scans that need nothing else of a record.
 std::int16_t record_month(std::span<const std::uint8_t, kRecordSize> bytes);
+// The day field alone, for scans of the order.
+std::int16_t record_day(std::span<const std::uint8_t, kRecordSize> bytes);
 
 // Record `index` (from 0) of a block of records read in one piece.
 inline std::span<const std::uint8_t, kRecordSize> record_at(std::span<const std::uint8_t> block,

@@ -19,7 +19,10 @@ bool goes_before(const EventRecord& stored, std::int16_t month, std::int32_t lea
 
 // The same order as one number, for records whose month is not 0: a stored record comes
 // before the place of a new event exactly when its key is less than the event's.
-inline std::int32_t date_key(const EventRecord& e) { return e.month * 65536 + (e.day + 32768); }
+inline std::int32_t date_key(std::int16_t month, std::int16_t day) {
+  return month * 65536 + (day + 32768);
+}
+inline std::int32_t date_key(const EventRecord& e) { return date_key(e.month, e.day); }
 
 // The number of the first record of `block` (whole records from record `first` on) that the
 // event goes before, or nothing when it goes after all of them.

@@ -241,6 +241,12 @@ std::size_t RecordFile::read(std::int64_t first, std::span<std::uint8_t> bytes) 
   return std::min(bytes.size(), h.cached_present > at ? h.cached_present - at : 0);
 }
 
+std::size_t RecordFile::read_uncached(std::int64_t first, std::span<std::uint8_t> bytes) {
+  if (first <= 0) base::raise_error(base::error::kBadRecordNumber);
+  Handle& h = handle();
+  return read_through(*h.fs, h.descriptor, h.reported, first, bytes);
+}
+
 void RecordFile::write(std::int64_t first, std::span<const std::uint8_t> bytes) {
   if (first <= 0) base::raise_error(base::error::kBadRecordNumber);
   Handle& h = handle();

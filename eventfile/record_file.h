@@ -82,6 +82,9 @@ class RecordFile {
   // end and gives the number of bytes that the file itself supplied; a write of fewer bytes
   // than asked is "Disk full".
   std::size_t read(std::int64_t first, std::span<std::uint8_t> bytes);
+  // The same straight from the file, past the cached block: for passes that read each part
+  // once, where a block's room and its zeros past the end would cost more than the read.
+  std::size_t read_uncached(std::int64_t first, std::span<std::uint8_t> bytes);
   void write(std::int64_t first, std::span<const std::uint8_t> bytes);
   // Takes the exclusive lock, waiting as long as `files` allows; a lock still held by
   // another program then is "Permission denied".
