@@ -25,6 +25,16 @@ struct Cp437Text {
 };
 
 // `utf8` must be valid UTF-8 (utf8_error). With nearest, tabs and line ends become blanks.
+// The letters of U+00A0-U+00FF that the set lacks become what ICU's Latin-ASCII makes of
+// them (ø as "o", Þ as "TH"), so a transliterating caller needs nothing more for them.
 Cp437Text to_cp437(std::string_view utf8, Unmapped policy);
+
+// The code of `c` in a text: held by the set and no screen control.
+std::optional<std::uint8_t> cp437_text_code(char32_t c);
+
+// The nearest policy, one pass, appended to `text`, up to the first character past U+00FF
+// that the set lacks (a letter of another script, a combining mark, a dash), which a caller
+// may write better than "?": the bytes of `utf8` taken.
+std::size_t append_cp437(std::string_view utf8, Cp437Text& text);
 
 }  // namespace base

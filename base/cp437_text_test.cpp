@@ -96,6 +96,33 @@ TEST(ToCp437, ShownCodesSurviveTheTripAndNoCharacterGivesAScreenControl) {
   }
 }
 
+// The one pass stops before the first character a transliterating caller may write better,
+// having written all before it; Latin-1 never stops it.
+TEST(AppendCp437, WritesUpToTheFirstCharacterPastLatin1TheSetLacks) {
+  const struct Case {
+    const char* name;
+    std::string utf8;
+    std::size_t taken;
+    std::string bytes;
+    bool changed;
+  } cases[] = {
+      {"Latin-1 it lacks, from the table", "S\u00F8ren \u00DEor \u00BE", 14,
+       "Soren THor  3/4", true},
+      {"held past Latin-1 does not stop it", "\u03C0 \u2554", 6, "\xE3 \xC9", false},
+      {"a letter of Latin Extended-A", "ab\u00E9\u0141x", 4, "ab\x82", false},
+      {"a combining mark", "e\u0301", 1, "e", false},
+      {"a glyph of a code the screen acts on", "a\u2022", 1, "a", false},
+      {"a malformed sequence", "a\xC3", 1, "a", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Cp437Text text{">", false, {}};
+    EXPECT_EQ(append_cp437(c.utf8, text), c.taken);
+    EXPECT_EQ(text.bytes, ">" + c.bytes);
+    EXPECT_EQ(text.changed, c.changed);
+  }
+}
+
 TEST(Cp437ToUtf8, EveryByteIsItsGlyph) {
   EXPECT_EQ(cp437_to_utf8(std::string("Caf\x82 \x01\x07\x00\x7f\xff", 10)),
             "Caf\u00E9 \u263A\u2022 \u2302\u00A0");

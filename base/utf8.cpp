@@ -1,5 +1,8 @@
 #include "base/utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace base {
 
 Utf8Char decode_utf8(std::string_view text) {
@@ -31,6 +34,18 @@ Utf8Char decode_utf8(std::string_view text) {
 
 std::optional<std::size_t> utf8_error(std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
+    // Most text is ASCII: eight bytes at a time while none has its high bit.
+    while (text.size() - at >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + at, 8);
+      if ((word & 0x8080808080808080ull) != 0) break;
+      at += 8;
+    }
+    if (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) {
+      ++at;
+      continue;
+    }
+    if (at == text.size()) break;
     const Utf8Char c = decode_utf8(text.substr(at));
     if (!c.value) return at;
     at += c.length;

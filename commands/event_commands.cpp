@@ -118,7 +118,13 @@ int add(const Invocation& invocation, Environment& env, eventfile::Files& files)
   // user sees what would be kept before anything is.
   std::string stored_as;
   if (!description && !base::utf8_error(invocation.description)) {
-    const base::Cp437Text nearest = interchange::transliterated_cp437(invocation.description);
+    const interchange::Transliterated nearest =
+        interchange::transliterated_cp437(invocation.description);
+    if (!nearest.error.empty()) {
+      return complain(env, "add: the description " + why + "; --nearest cannot store it: " +
+                               nearest.error,
+                      kFailed);
+    }
     // Appended, not added up: GCC 12 warns falsely (-Wrestrict) of "'" + a temporary.
     stored_as.append("'").append(base::quoted(base::cp437_to_utf8(nearest.bytes))).append("'");
     if (!invocation.nearest) {

@@ -12,6 +12,7 @@
 #include "base/quote.h"
 #include "base/utf8.h"
 #include "dates/month_names.h"
+#include "interchange/transliteration.h"
 
 namespace commands {
 
@@ -146,6 +147,17 @@ std::optional<std::string> utf8_to_cp437(std::string_view text, std::string& err
     return std::nullopt;
   }
   base::Cp437Text bytes = base::to_cp437(text, base::Unmapped::refuse);
+  if (bytes.refused) {
+    // Decomposed letters (u and U+0308, as some systems type them) are the set's ü.
+    std::string why;
+    const std::optional<std::string> composed = interchange::composed_utf8(text, why);
+    if (composed) bytes = base::to_cp437(*composed, base::Unmapped::refuse);
+    if (!composed) {
+      error = "holds " + scalar_name(*bytes.refused) +
+              ", which the event file's character set lacks, and cannot be composed: " + why;
+      return std::nullopt;
+    }
+  }
   if (bytes.refused) {
     error = "holds " + scalar_name(*bytes.refused) + ", which the event file's character set lacks";
     return std::nullopt;

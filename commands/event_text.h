@@ -20,8 +20,8 @@ void put_cp437_as_utf8(LineWriter& line, std::string_view bytes);
 // put_cp437_as_utf8 of trimmed_description(record).
 void put_description(LineWriter& line, const eventfile::EventRecord& record);
 
-// UTF-8 `text` as code page 437 bytes. On failure, nullopt and `error` names the first
-// character that the character set lacks, or says that the text is not UTF-8.
+// UTF-8 `text` as code page 437 bytes, composed first (NFC). On failure, nullopt and `error`
+// names the first character that the character set lacks, or says that the text is not UTF-8.
 std::optional<std::string> utf8_to_cp437(std::string_view text, std::string& error);
 
 // The date as the list screen writes it, without its outer blanks: "January 5  1990",

@@ -417,7 +417,8 @@ std::string skip_reasons(const interchange::SkipReasons& reasons) {
   for (const auto& [count, why] : {std::pair{reasons.unreadable, "unreadable"},
                                    {reasons.not_gregorian, "in another calendar"},
                                    {reasons.ended, "ended"},
-                                   {reasons.cancelled, "cancelled"}}) {
+                                   {reasons.cancelled, "cancelled"},
+                                   {reasons.unwritable, "not writable without ICU"}}) {
     if (count == 0) continue;
     text.append(text.empty() ? " (" : ", ").append(std::to_string(count)).append(" ").append(why);
   }
@@ -440,6 +441,7 @@ struct Summary {
     counts.reasons.not_gregorian += r.reasons.not_gregorian;
     counts.reasons.ended += r.reasons.ended;
     counts.reasons.cancelled += r.reasons.cancelled;
+    counts.reasons.unwritable += r.reasons.unwritable;
     counts.exceptions += r.exceptions;
     counts.repeats += r.repeats;
     counts.changed += r.changed;

@@ -41,6 +41,12 @@ std::string ical_module_error() {
   return "iCalendar needs " + std::string(KALENDRO_ICAL_FILE) + " and libical: " + lib.error;
 }
 
+std::string transliteration_module_error() {
+  const Loaded& lib = loaded();
+  if (lib.calls != nullptr) return "";
+  return "its letters need " + std::string(KALENDRO_ICAL_FILE) + " and ICU: " + lib.error;
+}
+
 const kalendro_ical_calls& ical_module() {
   const Loaded& lib = loaded();
   if (lib.calls == nullptr) throw std::runtime_error(ical_module_error());

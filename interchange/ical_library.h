@@ -15,6 +15,10 @@ namespace interchange {
 // once; later calls cost a check.
 std::string ical_module_error();
 
+// Why text that needs ICU (to compose its letters, to write another script in Latin letters)
+// cannot be written, as a message ends; empty once the module is loaded.
+std::string transliteration_module_error();
+
 // The module's calls. Throws std::runtime_error with ical_module_error() when there are none.
 const kalendro_ical_calls& ical_module();
 

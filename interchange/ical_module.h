@@ -14,7 +14,7 @@ extern "C" {
 #endif
 
 /* Raised whenever a call or a struct below changes, so an old module is refused. */
-#define KALENDRO_ICAL_VERSION 4
+#define KALENDRO_ICAL_VERSION 5
 #define KALENDRO_ICAL_ENTRY "kalendro_ical"
 #define KALENDRO_ICAL_FILE "kalendro-ical.so"
 
@@ -88,6 +88,13 @@ typedef struct {
    * words of a text whose script has no capitals begin with one, so that a name reads as a
    * name. NULL when ICU has no transliteration or memory runs out; freed by free_text. */
   char* (*latin)(const char* text, size_t size);
+  /* The same for text in Latin letters, marks and the common punctuation only, by ICU's
+   * Latin-ASCII rules alone: built at a small part of the cost of the whole, which has to
+   * gather every script's transliterator first. */
+  char* (*latin_ascii)(const char* text, size_t size);
+  /* The text in Unicode's composed form (NFC), so that u and U+0308 become the one letter
+   * Kalendro's character set may hold. NULL when memory runs out; freed by free_text. */
+  char* (*composed)(const char* text, size_t size);
 } kalendro_ical_calls;
 
 typedef const kalendro_ical_calls* (*kalendro_ical_entry)(void);

@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "base/clock.h"
-#include "base/cp437_text.h"
 #include "base/quote.h"
 #include "dates/calendar.h"
 #include "dates/month_names.h"
@@ -81,22 +80,11 @@ BadInput outranked(InputText& in, BadInput found) {
   return found;
 }
 
-// The description in CP437, and whether it was cut. Transliteration holds some 32 bytes a
-// character, so only a head far longer than the 50 bytes kept goes through it; the rest only
-// counts towards what was changed or cut.
-base::Cp437Text description_of(std::string_view utf8, bool& cut) {
-  constexpr std::size_t kHead = 4096;
-  if (utf8.size() <= kHead) {
-    base::Cp437Text text = transliterated_cp437(utf8);
-    cut = text.bytes.size() > eventfile::kDescriptionSize;
-    return text;
-  }
-  std::size_t at = kHead;
-  while (at > 0 && (static_cast<unsigned char>(utf8[at]) & 0xC0) == 0x80) --at;
-  base::Cp437Text text = transliterated_cp437(utf8.substr(0, at));
-  const base::Cp437Text rest = base::to_cp437(utf8.substr(at), base::Unmapped::nearest);
-  text.changed = text.changed || rest.changed;
-  cut = text.bytes.size() + rest.bytes.size() > eventfile::kDescriptionSize;
+// The description in CP437, and whether it was cut: transliterated only until it is longer
+// than the 50 bytes kept, the rest only counted towards what was changed.
+Transliterated description_of(std::string_view utf8, bool& cut) {
+  Transliterated text = transliterated_cp437(utf8, eventfile::kDescriptionSize);
+  cut = text.bytes.size() > eventfile::kDescriptionSize;
   return text;
 }
 
@@ -105,7 +93,16 @@ base::Cp437Text description_of(std::string_view utf8, bool& cut) {
 std::optional<std::size_t> Entries::add(const Entry& e) {
   // A repeat's description counts among those changed or cut, as every entry read does.
   bool cut = false;
-  const base::Cp437Text text = description_of(e.description, cut);
+  const Transliterated text = description_of(e.description, cut);
+  if (!text.error.empty()) {
+    ++result_.skipped;
+    ++result_.reasons.unwritable;
+    result_.notes.push_back({e.line, std::string("'")
+                                         .append(base::quoted(e.description))
+                                         .append("' left out: ")
+                                         .append(text.error)});
+    return std::nullopt;
+  }
   if (text.changed) ++result_.changed;
   if (cut) ++result_.cut;
   if (const std::optional<SeenAt> first = seen_.insert(e.key, e.line)) {

@@ -63,6 +63,7 @@ struct SkipReasons {
   int not_gregorian = 0;  // a rule in another calendar (RSCALE), which moves in ours
   int ended = 0;          // a rule whose last occurrence is before today
   int cancelled = 0;      // STATUS:CANCELLED
+  int unwritable = 0;     // a description that needs the module, which cannot be loaded: noted
 };
 
 struct ImportResult {

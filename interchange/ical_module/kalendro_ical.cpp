@@ -5,11 +5,15 @@
 // each event but writes DTSTART itself: libical writes no date past the year 3000. It also lends
 // ICU's transliteration to text the event file's character set cannot hold.
 #include <libical/ical.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uclean.h>
 #include <unicode/translit.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/ures.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -333,19 +337,41 @@ void capitalise_words(std::string& text) {
   }
 }
 
-char* latin(const char* text, size_t size) noexcept {
+// ICU's allocations that failed. A transform it cannot build for want of memory (a script's
+// own, made when first met) leaves that script's text as it is without a word, which would
+// come out as "?": counted here, such a call fails instead.
+std::atomic<unsigned> icu_failures{0};
+
+void* U_CALLCONV icu_alloc(const void*, size_t size) {
+  void* p = std::malloc(size);
+  if (p == nullptr && size > 0) ++icu_failures;
+  return p;
+}
+void* U_CALLCONV icu_realloc(const void*, void* memory, size_t size) {
+  void* p = std::realloc(memory, size);
+  if (p == nullptr && size > 0) ++icu_failures;
+  return p;
+}
+void U_CALLCONV icu_free(const void*, void* memory) { std::free(memory); }
+
+// Whether ICU's memory ran out since it was made.
+class IcuMemory {
+ public:
+  bool ran_out() const { return icu_failures.load() != before_; }
+
+ private:
+  unsigned before_ = icu_failures.load();
+};
+
+// `write` turns the text into Latin letters in place; false when it could not.
+template <typename Write>
+char* transliterated(const char* text, size_t size, const Write& write) noexcept {
   try {
-    static const icu::Transliterator* const to_latin = [] {
-      UErrorCode status = U_ZERO_ERROR;
-      icu::Transliterator* made =
-          icu::Transliterator::createInstance("Any-Latin; Latin-ASCII", UTRANS_FORWARD, status);
-      return U_SUCCESS(status) ? made : nullptr;
-    }();
-    if (to_latin == nullptr) return nullptr;
+    const IcuMemory memory;
     icu::UnicodeString unicode =
         icu::UnicodeString::fromUTF8(icu::StringPiece(text, static_cast<int32_t>(size)));
     const bool cased = has_case(unicode);
-    to_latin->transliterate(unicode);
+    if (!write(unicode) || memory.ran_out()) return nullptr;
     std::string out;
     unicode.toUTF8String(out);
     if (!cased) capitalise_words(out);
@@ -355,11 +381,118 @@ char* latin(const char* text, size_t size) noexcept {
   }
 }
 
+char* latin(const char* text, size_t size) noexcept {
+  static const icu::Transliterator* const to_latin = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Transliterator* made =
+        icu::Transliterator::createInstance("Any-Latin; Latin-ASCII", UTRANS_FORWARD, status);
+    return U_SUCCESS(status) ? made : nullptr;
+  }();
+  return transliterated(text, size, [](icu::UnicodeString& unicode) {
+    if (to_latin == nullptr) return false;
+    to_latin->transliterate(unicode);
+    return true;
+  });
+}
+
+// Latin-ASCII's rules as ICU's data holds them, without their filter and the NFD and NFC
+// steps that open them and close them: a "::" step is built through ICU's registry of every
+// transliterator, some 140 million instructions, where the rules alone cost a few million.
+// The caller hands only Latin text, so the filter is moot; the steps are done here.
+class LatinAscii final {
+ public:
+  LatinAscii() {
+    UErrorCode status = U_ZERO_ERROR;
+    nfd_ = icu::Normalizer2::getNFDInstance(status);
+    nfc_ = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status)) return;
+    icu::UnicodeString rules = stored_rules();
+    if (rules.isEmpty()) return;
+    UParseError where;
+    rules_.reset(icu::Transliterator::createFromRules("Latin-ASCII", rules, UTRANS_FORWARD, where,
+                                                      status));
+    if (U_FAILURE(status)) rules_.reset();
+  }
+  const icu::Transliterator* rules() const { return rules_.get(); }
+  bool apply(icu::UnicodeString& text) const {
+    UErrorCode status = U_ZERO_ERROR;
+    text = nfd_->normalize(text, status);
+    rules_->transliterate(text);
+    text = nfc_->normalize(text, status);
+    return U_SUCCESS(status);
+  }
+
+ private:
+  static icu::UnicodeString stored_rules() {
+    UErrorCode status = U_ZERO_ERROR;
+    const auto close = [](UResourceBundle* b) { ures_close(b); };
+    using Bundle = std::unique_ptr<UResourceBundle, decltype(close)>;
+    const Bundle root(ures_openDirect(U_ICUDATA_NAME "-translit", "root", &status), close);
+    const Bundle ids(ures_getByKey(root.get(), "RuleBasedTransliteratorIDs", nullptr, &status),
+                     close);
+    const Bundle id(ures_getByKey(ids.get(), "Latin-ASCII", nullptr, &status), close);
+    const Bundle file(ures_getByKey(id.get(), "file", nullptr, &status), close);
+    int32_t length = 0;
+    const UChar* text = ures_getStringByKey(file.get(), "resource", &length, &status);
+    if (U_FAILURE(status)) return {};
+    icu::UnicodeString rules(text, length);
+    // A "::" step is a statement of its own: first, or after the ';' that ends the one before
+    // (the data keeps no comments or line ends). Elsewhere "::" is quoted text of a rule.
+    for (int32_t at = 0; (at = rules.indexOf(u"::", at)) >= 0;) {
+      int32_t before = at;
+      while (before > 0 && u_isWhitespace(rules.char32At(before - 1))) --before;
+      const bool statement = before == 0 || rules[before - 1] == u';';
+      const int32_t end = rules.indexOf(u';', at);
+      if (!statement || end < 0) {
+        at += 2;
+        continue;
+      }
+      rules.remove(at, end + 1 - at);
+    }
+    return rules;
+  }
+
+  const icu::Normalizer2* nfd_ = nullptr;
+  const icu::Normalizer2* nfc_ = nullptr;
+  std::unique_ptr<icu::Transliterator> rules_;
+};
+
+char* latin_ascii(const char* text, size_t size) noexcept {
+  static const LatinAscii* const by = [] { return new (std::nothrow) LatinAscii; }();
+  if (by == nullptr || by->rules() == nullptr) return latin(text, size);
+  return transliterated(text, size, [](icu::UnicodeString& unicode) { return by->apply(unicode); });
+}
+
+char* composed(const char* text, size_t size) noexcept {
+  try {
+    const IcuMemory memory;
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status)) return nullptr;
+    std::string out;
+    icu::StringByteSink<std::string> sink(&out);
+    nfc->normalizeUTF8(0, icu::StringPiece(text, static_cast<int32_t>(size)), sink, nullptr,
+                       status);
+    if (U_FAILURE(status) || memory.ran_out()) return nullptr;
+    return strdup(out.c_str());
+  } catch (...) {
+    return nullptr;
+  }
+}
+
 constexpr kalendro_ical_calls kCalls = {
-    KALENDRO_ICAL_VERSION, parse_event, free_event, calendar_text, event_text, free_text, latin};
+    KALENDRO_ICAL_VERSION, parse_event, free_event, calendar_text, event_text,
+    free_text,             latin,       latin_ascii,   composed};
 
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) const kalendro_ical_calls* kalendro_ical() {
+  // Before ICU's first allocation, or ICU keeps its own (and the counting is lost).
+  static const bool counted = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    u_setMemoryFunctions(nullptr, icu_alloc, icu_realloc, icu_free, &status);
+    return U_SUCCESS(status);
+  }();
+  static_cast<void>(counted);
   return &kCalls;
 }
