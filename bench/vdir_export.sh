@@ -19,7 +19,7 @@ best_of_3() {
     $prepare
     local start end
     start=$(date +%s%N)
-    "$@" >/dev/null
+    "$@" >/dev/null 2>&1
     end=$(date +%s%N)
     local us=$(((end - start) / 1000))
     [[ -z $best || $us -lt $best ]] && best=$us
@@ -35,12 +35,12 @@ for n in "${sizes[@]}"; do
   mkdir -p "$work/data"
   "$work/make_events" "$n" >"$work/data/reminder.dat"
   fresh
-  "$kalendro" -C "$work/data" export --format vdir --output "$work/cal"
+  "$kalendro" -C "$work/data" export --format vdir --output "$work/cal" 2>/dev/null
   bytes=$(cat "$work"/cal/*.ics | wc -c)
   mean=$((bytes / n))
   prepare=fresh
   first=$(best_of_3 "$kalendro" -C "$work/data" export --format vdir --output "$work/cal")
-  "$kalendro" -C "$work/data" export --format vdir --output "$work/cal"
+  "$kalendro" -C "$work/data" export --format vdir --output "$work/cal" 2>/dev/null
   prepare=nothing
   again=$(best_of_3 "$kalendro" -C "$work/data" export --format vdir --output "$work/cal")
   prepare=fresh

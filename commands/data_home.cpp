@@ -7,6 +7,9 @@
 #include <cstring>
 #include <vector>
 
+#include "eventfile/folder.h"
+#include "eventfile/links.h"
+
 namespace commands {
 
 DataHome data_home(std::string_view option, const char* variable) {
@@ -34,6 +37,23 @@ std::optional<std::string> folder_refusal(const DataHome& home) {
   const int descriptor = ::open(home.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (descriptor < 0) return std::string(std::strerror(errno));
   ::close(descriptor);
+  return std::nullopt;
+}
+
+bool writes_event_file(const Invocation& invocation) {
+  if (invocation.command != Command::run) return false;
+  return invocation.topic == "add" || (invocation.topic == "import" && !invocation.dry_run);
+}
+
+std::optional<std::string> make_data_home(eventfile::FileSystem& here, const DataHome& home,
+                                          std::vector<std::string>& created) {
+  if (home.folder.empty()) return std::nullopt;
+  const eventfile::Resolved resolved = eventfile::resolve_own_links(here, home.folder);
+  if (resolved.error != 0) return eventfile::refusal_text(resolved.error);
+  if (!resolved.missing) return std::nullopt;
+  if (const auto failed = eventfile::make_missing_folders(here, resolved.path, created)) {
+    return eventfile::failure_text(*failed);
+  }
   return std::nullopt;
 }
 

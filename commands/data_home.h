@@ -7,6 +7,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "commands/arguments.h"
+#include "eventfile/file_system.h"
 
 namespace commands {
 
@@ -29,5 +33,14 @@ std::string path_in(const DataHome& home, std::string_view name);
 
 // Why the folder cannot be worked in (the system's text), or nullopt when it can.
 std::optional<std::string> folder_refusal(const DataHome& home);
+
+// Whether the invocation writes the event file (add, import): only those make a missing
+// data folder; a reader finds nothing there.
+bool writes_event_file(const Invocation& invocation);
+// Makes a missing data folder and its missing parents, 0700, through `here` (the directory
+// the command was typed in), following only the user's and root's links; `created` gets
+// the folders made, for the messages. Why it cannot be made, or nullopt.
+std::optional<std::string> make_data_home(eventfile::FileSystem& here, const DataHome& home,
+                                          std::vector<std::string>& created);
 
 }  // namespace commands

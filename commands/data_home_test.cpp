@@ -1,10 +1,12 @@
 #include "commands/data_home.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 
+#include "eventfile/posix_file_system.h"
 #include "testing/temp_directory.h"
 
 namespace commands {
@@ -50,6 +52,53 @@ TEST(DataHome, AFolderThatCannotBeEnteredIsRefusedWithTheReason) {
             std::optional<std::string>("No such file or directory"));
   EXPECT_EQ(folder_refusal({dir.file("plain"), HomeSource::option}),
             std::optional<std::string>("Not a directory"));
+}
+
+// Only a command that writes the event file makes its folder, with the folders above it.
+TEST(DataHome, AWriterMakesAMissingFolderAndItsParentsForTheUserAlone) {
+  test_support::TempDirectory dir;
+  eventfile::PosixFileSystem here(dir.path());
+  test_support::write_file(dir.file("plain"), "x");
+  std::filesystem::create_directory(dir.file("shared"));
+  std::filesystem::create_symlink("shared", dir.file("mine"));
+  struct Case {
+    const char* folder;
+    std::optional<std::string> refusal;
+    std::vector<std::string> created;
+  };
+  const Case cases[] = {
+      {"new/dates", std::nullopt, {"new", "new/dates"}},
+      {"new/dates", std::nullopt, {}},
+      {"mine/dates/", std::nullopt, {"shared/dates"}},
+      {"plain/dates", "Not a directory", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    std::vector<std::string> created;
+    EXPECT_EQ(make_data_home(here, {c.folder, HomeSource::option}, created), c.refusal);
+    EXPECT_EQ(created, c.created);
+    for (const std::string& made : created) {
+      struct stat st {};
+      ASSERT_EQ(::stat(dir.file(made).c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, 0700u);
+    }
+  }
+  const auto invocation = [](Command command, std::string topic, bool dry_run) {
+    Invocation i;
+    i.command = command;
+    i.topic = std::move(topic);
+    i.dry_run = dry_run;
+    return i;
+  };
+  EXPECT_TRUE(writes_event_file(invocation(Command::run, "add", false)));
+  EXPECT_TRUE(writes_event_file(invocation(Command::run, "import", false)));
+  EXPECT_FALSE(writes_event_file(invocation(Command::run, "import", true)));
+  EXPECT_FALSE(writes_event_file(invocation(Command::help, "add", false)));
+  EXPECT_FALSE(writes_event_file(invocation(Command::screen, "", false)));
+  for (const std::string& name : command_names()) {
+    if (name == "add" || name == "import") continue;
+    EXPECT_FALSE(writes_event_file(invocation(Command::run, name, false))) << name;
+  }
 }
 
 }  // namespace

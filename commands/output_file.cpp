@@ -51,7 +51,8 @@ OutputFile::OutputFile(eventfile::FileSystem& fs, std::string_view name) : fs_(f
   }
   // The only other users who could change the file there are root and, in a sticky
   // folder, nobody: anyone else's folder could hand the export's bytes to them.
-  if (const int refusal = eventfile::folder_refusal(folder, fs_.user_id(), true, true)) {
+  if (const int refusal = eventfile::folder_refusal(folder, fs_.user_id(),
+                                                         fs_.private_group_id(), true, true)) {
     fail({refusal, ""});
     return;
   }
@@ -75,6 +76,10 @@ OutputFile::OutputFile(eventfile::FileSystem& fs, std::string_view name) : fs_(f
     }
     fs_.close(static_cast<int>(probe.value));
   }
+  // No other run writes a scratch file of this name's that it does not hold locked.
+  eventfile::clear_leftovers(
+      fs_, directory_, [&](std::string_view n) { return eventfile::is_scratch_name(path, n); },
+      eventfile::Leftovers::each_locked);
   replacement_.emplace(fs_, path);
   if (auto failed = replacement_->create(existed ? &old : nullptr)) fail(*failed);
 }

@@ -104,14 +104,12 @@ bool exists(const std::string& path) {
 
 std::string parent_of(const std::string& path) { return path.substr(0, path.rfind('/')); }
 
-// Makes the missing folders of `path`, each readable by its owner alone; "" or why not.
-std::string make_folders(const std::string& path) {
-  if (path.empty() || exists(path)) return "";
-  if (std::string why = make_folders(parent_of(path)); !why.empty()) return why;
-  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
-    return base::quoted(path) + ": " + std::strerror(errno);
-  }
-  return "";
+// Makes the missing folders of `path`, each readable by its owner alone, as a missing data
+// folder is made; "" or why not.
+std::string make_folders(eventfile::FileSystem& here, const std::string& path) {
+  std::vector<std::string> created;
+  const auto why = make_data_home(here, DataHome{path, HomeSource::option}, created);
+  return why ? q(path) + ": " + *why : "";
 }
 
 std::string read_file(const std::string& path, bool& found) {
@@ -130,8 +128,9 @@ std::string read_file(const std::string& path, bool& found) {
 // Writes `text` under a scratch name of its own beside `path` and puts it in place: over the
 // old file when `replace` (a file setup wrote), else only where there is none, never over
 // one that appeared meanwhile. "" or why not.
-std::string write_file(const std::string& path, const std::string& text, bool replace) {
-  if (std::string why = make_folders(parent_of(path)); !why.empty()) return why;
+std::string write_file(eventfile::FileSystem& here, const std::string& path,
+                       const std::string& text, bool replace) {
+  if (std::string why = make_folders(here, parent_of(path)); !why.empty()) return why;
   std::string scratch = parent_of(path) + "/.kalendro-setup.XXXXXX";
   const int fd = ::mkostemp(scratch.data(), O_CLOEXEC);
   if (fd < 0) return base::quoted(parent_of(path)) + ": " + std::strerror(errno);
@@ -224,7 +223,7 @@ class Steps {
   Environment& env_;
 };
 
-bool data_folder(Steps& steps, const Places& p) {
+bool data_folder(Steps& steps, const Places& p, eventfile::FileSystem& here) {
   const std::string what = "the events' folder";
   struct stat s;
   if (::stat(p.data.c_str(), &s) == 0) {
@@ -236,10 +235,10 @@ bool data_folder(Steps& steps, const Places& p) {
   }
   return steps.step(
       what, false, q(p.data) + " is missing", "Make " + q(p.data) + ", for you alone?",
-      [&] { return make_folders(p.data); }, q(p.data) + " made");
+      [&] { return make_folders(here, p.data); }, q(p.data) + " made");
 }
 
-bool environment_file(Steps& steps, const Places& p) {
+bool environment_file(Steps& steps, const Places& p, eventfile::FileSystem& here) {
   const std::string what = "KALENDRO_DIR for the timer";
   const std::string line = std::string(kDataHomeVariable) + "=" + p.data;
   if (p.data.find_first_of("\n$\\\"'") != std::string::npos) {
@@ -258,7 +257,8 @@ bool environment_file(Steps& steps, const Places& p) {
   return steps.step(
       what, false, q(p.environment) + (found ? " names another folder" : " is missing"),
       "Write " + q(line) + " to " + q(p.environment) + "?",
-      [&] { return write_file(p.environment, wanted, found); }, q(p.environment) + " written");
+      [&] { return write_file(here, p.environment, wanted, found); },
+      q(p.environment) + " written");
 }
 
 std::string found_in(const Places& p, const std::string& name) {
@@ -282,7 +282,7 @@ std::string exec_program(const std::string& unit) {
   return text.substr(start, text.find_first_of(" \t\n", start) - start);
 }
 
-bool units(Steps& steps, const Places& p) {
+bool units(Steps& steps, const Places& p, eventfile::FileSystem& here) {
   const std::string service = found_in(p, kNotifyServiceName);
   const std::string timer = found_in(p, kNotifyTimerName);
   if (!service.empty() && !timer.empty()) {
@@ -301,12 +301,12 @@ bool units(Steps& steps, const Places& p) {
       "Put them in " + q(p.own_units) + "?",
       [&]() -> std::string {
         if (service.empty()) {
-          if (auto why = write_file(p.own_units + "/" + kNotifyServiceName, text, false);
+          if (auto why = write_file(here, p.own_units + "/" + kNotifyServiceName, text, false);
               !why.empty())
             return why;
         }
         if (timer.empty())
-          return write_file(p.own_units + "/" + kNotifyTimerName, kNotifyTimer, false);
+          return write_file(here, p.own_units + "/" + kNotifyTimerName, kNotifyTimer, false);
         return "";
       },
       "written to " + q(p.own_units));
@@ -412,6 +412,8 @@ bool crontab(Steps& steps, const Places& p, bool desktop_works) {
 
 }  // namespace
 
+// main gives setup the file system of the directory it was started in: the folders it makes
+// are named in full.
 int setup(const Invocation& invocation, Environment& env, eventfile::Files&) {
   Steps steps(invocation, env);
   const std::string home = variable("HOME");
@@ -425,9 +427,9 @@ int setup(const Invocation& invocation, Environment& env, eventfile::Files&) {
     return kUsage;
   }
   const Places p = places_of(env, home);
-  bool works = data_folder(steps, p);
-  works = environment_file(steps, p) && works;
-  works = units(steps, p) && works;
+  bool works = data_folder(steps, p, env.file_system);
+  works = environment_file(steps, p, env.file_system) && works;
+  works = units(steps, p, env.file_system) && works;
   const bool timer_works = timer(steps, p);
   const bool desktop_works = notifications(steps, p) && timer_works;
   return crontab(steps, p, desktop_works) && works ? kDone : kFailed;

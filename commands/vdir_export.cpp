@@ -84,8 +84,7 @@ VdirOutcome write_vdir(eventfile::FileSystem& fs, const std::string& path,
     const bool own = own_content(*folder, entry).has_value();
     if (wanted[i]) {
       if (!own) {
-        fail(shown(entry.name),
-             "not written by Kalendro, left alone; its event is not exported");
+        fail(shown(entry.name), "not written by Kalendro, left alone; its event is not exported");
       }
     } else if (own) {
       gone.push_back(entry.name);

@@ -256,10 +256,11 @@ TEST_F(VdirTest, TheFolderIsMadeOrFollowedOnlyWhereThatIsSafe) {
   std::filesystem::create_symlink("target", ws.dir.file("mine"));
   std::filesystem::create_directory(ws.dir.file("shared"));
   ASSERT_EQ(::chmod(ws.dir.file("shared").c_str(), 0777), 0);
-  std::filesystem::create_directory(ws.dir.file("grouped"));
-  ASSERT_EQ(::chmod(ws.dir.file("grouped").c_str(), 0770), 0);
   const bool root = ::geteuid() == 0;  // only root gives a folder or a link away
   if (root) {
+    std::filesystem::create_directory(ws.dir.file("grouped"));
+    ASSERT_EQ(::chmod(ws.dir.file("grouped").c_str(), 0770), 0);
+    ASSERT_EQ(::chown(ws.dir.file("grouped").c_str(), ::geteuid(), 4242), 0);
     std::filesystem::create_directories(ws.dir.file("planted/cal"));
     std::filesystem::create_symlink("planted", ws.dir.file("theirs"));
     ASSERT_EQ(::lchown(ws.dir.file("theirs").c_str(), 4242, 4242), 0);
@@ -280,7 +281,7 @@ TEST_F(VdirTest, TheFolderIsMadeOrFollowedOnlyWhereThatIsSafe) {
       {"mine", false, 0, ""},
       {"slash/", false, 0, "kalendro: created " + ws.dir.file("slash") + "\n"},
       {"shared", false, 1, "kalendro: %: a folder that others may write in, not written in\n"},
-      {"grouped", false, 1, "kalendro: %: a folder that others may write in, not written in\n"},
+      {"grouped", true, 1, "kalendro: %: a folder that others may write in, not written in\n"},
       {"foreign", true, 1, "kalendro: %: a folder of another user, not written in\n"},
       {"theirs", true, 1, "kalendro: %: " + foreign_link + "\n"},
       {"theirs/", true, 1, "kalendro: %: " + foreign_link + "\n"},
@@ -312,6 +313,38 @@ TEST_F(VdirTest, TheFolderIsMadeOrFollowedOnlyWhereThatIsSafe) {
     EXPECT_TRUE(std::filesystem::is_empty(ws.dir.file("foreign")));
     EXPECT_TRUE(std::filesystem::is_empty(ws.dir.file("planted/cal")));
     EXPECT_FALSE(std::filesystem::exists(ws.dir.file("planted/new"))) << "nothing made through it";
+  }
+}
+
+// An item of ours is small; a file as large as 64 KiB and more is not read whole, so it is
+// no file Kalendro can prove it wrote, whatever it says, and it stays.
+TEST_F(VdirTest, AFileLargerThanAnyItemIsNotTakenForOurs) {
+  const std::string xmas = item_name(12, 25, 0, "Xmas");
+  struct Case {
+    const char* name;
+    std::size_t size;
+    bool kept;
+  };
+  const Case cases[] = {{"at the limit", 64 * 1024, false},
+                        {"past the limit", 64 * 1024 + 1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(cal);
+    write_events({event_bytes(12, 25, 0, "Xmas"), event_bytes(6, 1, 0, "June")});
+    ASSERT_EQ(export_to(cal).status, 0);
+    std::string padded = *read_file(cal + "/" + xmas);
+    const std::string pad = "X-PAD:\r\n";
+    padded.insert(padded.find("END:VEVENT"),
+                  "X-PAD:" + std::string(c.size - padded.size() - pad.size(), 'x') + "\r\n");
+    ASSERT_EQ(padded.size(), c.size);
+    write_file(cal + "/" + xmas, padded);
+    write_events({event_bytes(6, 1, 0, "June")});
+    const Result got = export_to(cal);
+    EXPECT_EQ(got.status, 0);
+    EXPECT_EQ(read_file(cal + "/" + xmas).has_value(), c.kept);
+    EXPECT_EQ(
+        got.err,
+        c.kept ? "kalendro: " + cal + "/" + xmas + ": not written by Kalendro, left alone\n" : "");
   }
 }
 

@@ -190,7 +190,7 @@ Damage damage_of(const std::vector<Bytes>& allowed, const Bytes& image) {
 // A file of the user's that bears the scratch file's old name; no change may touch it.
 constexpr std::string_view kUsersNotes = "notes\n";
 // The scratch file of an earlier change that was stopped.
-constexpr std::string_view kStaleScratch = ".reminder.dat.St4le0";
+constexpr std::string_view kStaleScratch = ".reminder.dat.kalendro-St4le0";
 
 // Every change finds the user's temp.dat; a compaction also finds a stale scratch file.
 void prepare(const Workspace& ws, const Scenario& s) {
@@ -382,7 +382,7 @@ Exploration explore_through_link(
   const std::string target = "synced/events.dat";
   write_file(ws.dir.file(target), join(s.before));
   if (s.op == Op::compact) {
-    write_file(ws.dir.file("synced/.events.dat.St4le0"), join(events(7)));
+    write_file(ws.dir.file("synced/.events.dat.kalendro-St4le0"), join(events(7)));
   }
   EXPECT_EQ(::symlink(target.c_str(), ws.event_path().c_str()), 0);
   write_file(ws.dir.file("temp.dat"), kUsersNotes);

@@ -45,7 +45,9 @@ FileChange::FileChange(Files& files, std::string_view name) : files_(files) {
   old_length_ = held.size;
   directory_ = directory_of(path_);
   // Only a change holds a scratch file, and only under the lock.
-  clear_leftovers(fs, directory_, [&](std::string_view n) { return is_scratch_name(path_, n); });
+  clear_leftovers(
+      fs, directory_, [&](std::string_view n) { return is_scratch_name(path_, n); },
+      Leftovers::under_our_lock);
   // Beside the file itself, not its link: a rename cannot cross folders.
   scratch_ = RecordFile::create_scratch(files, path_, held);
   scratch_path_ = scratch_.name();

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -36,7 +37,7 @@ struct OpenRequest {
 
 struct FileStatus {
   std::int64_t size = 0;
-  bool regular = false;     // a plain file, not a directory, FIFO, device or socket
+  bool regular = false;  // a plain file, not a directory, FIFO, device or socket
   bool directory = false;
   std::uint32_t mode = 0;   // the permission, set-id and sticky bits (07777)
   std::uint32_t owner = 0;  // the owning user and group ids
@@ -97,8 +98,18 @@ class FileSystem {
   virtual SysResult set_owner_and_mode(int descriptor, const FileStatus& like) = 0;
   // The user whose rights the calls have (the effective user id).
   virtual std::uint32_t user_id() = 0;
+  // The user's private group (the effective group id, when it lists no other member), or
+  // kNoPrivateGroup: a folder writable by that group is writable by the user alone.
+  static constexpr std::uint32_t kNoPrivateGroup = 0xFFFFFFFFu;
+  virtual std::uint32_t private_group_id() = 0;
   // The mode a plain open gives a new file: 0666 less the umask.
   virtual std::uint32_t new_file_mode() = 0;
+  // A seam whose names are relative to the open folder `descriptor` (opened from `name`),
+  // which the seam holds a descriptor of its own of: renames and removals then stay in the
+  // folder that was checked, whatever becomes of its path. Null with `error` set when it
+  // cannot be had. This one goes through this seam with `name/` put in front of each name,
+  // so that a double sees every call; the real files hold the folder itself.
+  virtual std::unique_ptr<FileSystem> in_folder(int descriptor, std::string_view name, int& error);
 };
 
 // Passes every call on to another FileSystem, so that a double or a decorator overrides only
@@ -153,6 +164,7 @@ class FileSystemWrapper : public FileSystem {
     return target_.set_owner_and_mode(descriptor, like);
   }
   std::uint32_t user_id() override { return target_.user_id(); }
+  std::uint32_t private_group_id() override { return target_.private_group_id(); }
   std::uint32_t new_file_mode() override { return target_.new_file_mode(); }
 
  private:

@@ -24,10 +24,12 @@ Failure named(Failure failure, std::string_view name) {
 
 }  // namespace
 
-int folder_refusal(const FileStatus& folder, std::uint32_t user, bool root_may_own,
-                   bool sticky_may_share) {
+int folder_refusal(const FileStatus& folder, std::uint32_t user, std::uint32_t group,
+                   bool root_may_own, bool sticky_may_share) {
   if (folder.owner != user && !(root_may_own && folder.owner == 0)) return kForeignFolder;
-  const bool others_write = (folder.mode & 022) != 0;
+  const bool group_write = (folder.mode & 020) != 0 &&
+                           (group == FileSystem::kNoPrivateGroup || folder.group != group);
+  const bool others_write = group_write || (folder.mode & 002) != 0;
   if (others_write && !(sticky_may_share && (folder.mode & 01000) != 0)) return kFolderOthersWrite;
   return 0;
 }
@@ -74,19 +76,18 @@ std::optional<Folder> Folder::open(FileSystem& fs, std::string_view path, Failur
     }
   }
   // No link followed: the name was checked above and must not become one in between.
-  const SysResult opened =
-      fs.open(resolved.path, {.access = Access::read_only, .no_follow = true});
+  const SysResult opened = fs.open(resolved.path, {.access = Access::read_only, .no_follow = true});
   if (!opened.ok()) {
     failure = {opened.error, "opening it"};
     return std::nullopt;
   }
-  Folder folder(fs, resolved.path, static_cast<int>(opened.value));
+  Folder folder(fs, static_cast<int>(opened.value));
   FileStatus held;
   if (const SysResult s = fs.status(folder.descriptor_, held); !s.ok() || !held.directory) {
     failure = {s.ok() ? ENOTDIR : s.error, "opening it"};
     return std::nullopt;
   }
-  if (const int refusal = folder_refusal(held, fs.user_id(), false, false)) {
+  if (const int refusal = folder_refusal(held, fs.user_id(), fs.private_group_id(), false, false)) {
     failure = {refusal, ""};
     return std::nullopt;
   }
@@ -102,35 +103,52 @@ std::optional<Folder> Folder::open(FileSystem& fs, std::string_view path, Failur
     failure = {looked.ok() ? ESTALE : looked.error, "locking it"};
     return std::nullopt;
   }
-  clear_leftovers(fs, folder.path_, is_any_scratch_name);
+  // Each one's own lock tells: an export --output into the folder does not take its lock.
+  int error = 0;
+  folder.inside_ = fs.in_folder(folder.descriptor_, resolved.path, error);
+  if (!folder.inside_) {
+    failure = {error, "opening it"};
+    return std::nullopt;
+  }
+  // Listed once for both: a folder of many files takes a while to list.
+  if (const SysResult listed = folder.inside_->list_directory("", folder.listed_); !listed.ok()) {
+    failure = {listed.error, "listing it"};
+    return std::nullopt;
+  }
+  clear_leftovers(*folder.inside_, "", folder.listed_, is_any_scratch_name, Leftovers::each_locked);
   return folder;
 }
 
 Folder::Folder(Folder&& other) noexcept
     : fs_(other.fs_),
-      path_(std::move(other.path_)),
       descriptor_(other.descriptor_),
-      staged_(std::move(other.staged_)) {
+      inside_(std::move(other.inside_)),
+      staged_(std::move(other.staged_)),
+      listed_(std::move(other.listed_)) {
   other.descriptor_ = -1;
   other.staged_.clear();
 }
 
 Folder::~Folder() {
   staged_.clear();
+  inside_.reset();
   if (descriptor_ >= 0) fs_->close(descriptor_);
 }
 
 std::optional<Failure> Folder::entries(std::vector<Entry>& found) const {
-  std::vector<std::string> names;
-  if (const SysResult listed = fs_->list_directory(path_, names); !listed.ok()) {
-    return Failure{listed.error, "listing it"};
+  std::vector<std::string> names = std::move(listed_);
+  listed_.clear();
+  if (names.empty()) {
+    if (const SysResult listed = inside_->list_directory("", names); !listed.ok()) {
+      return Failure{listed.error, "listing it"};
+    }
   }
   found.clear();
   found.reserve(names.size());
   for (std::string& name : names) {
     FileStatus status;
     Entry entry{std::move(name)};
-    if (fs_->link_status(beside(path_, entry.name), status).ok()) {
+    if (inside_->link_status(entry.name, status).ok()) {
       entry.regular = status.regular;
       entry.links = status.links;
       entry.owner = status.owner;
@@ -144,44 +162,47 @@ std::optional<Failure> Folder::entries(std::vector<Entry>& found) const {
 
 std::optional<std::string> Folder::read(std::string_view name, std::size_t limit) const {
   if (!is_bare_name(name)) return std::nullopt;
-  const SysResult opened =
-      fs_->open(beside(path_, name), {.access = Access::read_only, .no_follow = true});
+  const SysResult opened = inside_->open(name, {.access = Access::read_only, .no_follow = true});
   if (!opened.ok()) return std::nullopt;
   const int descriptor = static_cast<int>(opened.value);
   std::optional<std::string> bytes;
   FileStatus status;
-  if (fs_->status(descriptor, status).ok() && status.regular &&
+  if (inside_->status(descriptor, status).ok() && status.regular &&
       static_cast<std::uint64_t>(status.size) <= limit) {
-    bytes.emplace();
-    // One byte past the limit tells a file that grew since it was looked at.
-    std::string buffer(std::min<std::size_t>(limit + 1, 64 * 1024), '\0');
+    // One byte past the size, to tell a file that grew since it was looked at.
+    std::string read(static_cast<std::size_t>(status.size) + 1, '\0');
+    std::size_t have = 0;
     for (;;) {
-      const SysResult got = fs_->read_at(
+      if (have == read.size()) read.resize(std::min(limit + 1, 2 * have));
+      const SysResult got = inside_->read_at(
           descriptor,
-          std::span(reinterpret_cast<std::uint8_t*>(buffer.data()), buffer.size()),
-          static_cast<std::int64_t>(bytes->size()));
-      if (!got.ok() || bytes->size() + static_cast<std::size_t>(got.value) > limit) {
-        bytes.reset();
+          std::span(reinterpret_cast<std::uint8_t*>(read.data()) + have, read.size() - have),
+          static_cast<std::int64_t>(have));
+      if (!got.ok()) break;
+      if (got.value == 0) {
+        read.resize(have);
+        bytes = std::move(read);
         break;
       }
-      if (got.value == 0) break;
-      bytes->append(buffer.data(), static_cast<std::size_t>(got.value));
+      have += static_cast<std::size_t>(got.value);
+      if (have > limit) break;
     }
   }
-  fs_->close(descriptor);
+  inside_->close(descriptor);
   return bytes;
 }
 
 std::optional<Failure> Folder::replace(std::string_view name, std::string_view bytes) {
-  return replace(name, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  return replace(name,
+                 std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
-std::optional<Failure> Folder::replace(std::string_view name,
-                                       std::span<const std::uint8_t> bytes) {
+std::optional<Failure> Folder::replace(std::string_view name, std::span<const std::uint8_t> bytes) {
   if (!is_bare_name(name)) return Failure{EINVAL, "making a file beside it", std::string(name)};
-  Replacement replacement(*fs_, beside(path_, name));
+  listed_.clear();  // no longer what the folder holds
+  Replacement replacement(*inside_, std::string(name));
   FileStatus old;
-  const bool existed = fs_->link_status(replacement.path(), old).ok() && old.regular;
+  const bool existed = inside_->link_status(name, old).ok() && old.regular;
   if (auto failed = replacement.create(existed ? &old : nullptr)) return named(*failed, name);
   if (auto failed = replacement.write(bytes)) return named(*failed, name);
   replacement.start_writeback();
@@ -195,7 +216,7 @@ std::optional<Failure> Folder::put_staged_in_place() {
   staged_.clear();
   for (Replacement& replacement : staged) {
     if (auto failed = replacement.put_in_place()) {
-      return named(*failed, base_of(replacement.path()));
+      return named(*failed, replacement.path());
     }
   }
   return std::nullopt;
@@ -203,8 +224,9 @@ std::optional<Failure> Folder::put_staged_in_place() {
 
 std::optional<Failure> Folder::remove(std::string_view name) {
   if (auto failed = put_staged_in_place()) return failed;
+  listed_.clear();
   if (!is_bare_name(name)) return Failure{EINVAL, "removing it", std::string(name)};
-  if (const SysResult removed = fs_->remove(beside(path_, name)); !removed.ok()) {
+  if (const SysResult removed = inside_->remove(name); !removed.ok()) {
     return Failure{removed.error, "removing it", std::string(name)};
   }
   return std::nullopt;
@@ -212,7 +234,7 @@ std::optional<Failure> Folder::remove(std::string_view name) {
 
 std::optional<Failure> Folder::commit() {
   if (auto failed = put_staged_in_place()) return failed;
-  if (const SysResult synced = fs_->sync_directory(path_); !synced.ok()) {
+  if (const SysResult synced = inside_->sync_directory(""); !synced.ok()) {
     return Failure{synced.error, "syncing it"};
   }
   return std::nullopt;

@@ -2,7 +2,8 @@
 // sync. It is opened once (made with its missing parents, 0700, when missing), must be the
 // user's and closed to others' writes, and is locked (flock, exclusive, with the event
 // file's patience) while the object lives; scratch files that a killed run left in it are
-// removed then. Names are bare names in the folder. A replaced file is written and its
+// removed then. Names are bare names in the folder, looked up in the folder that was opened
+// and checked, whatever becomes of its path. A replaced file is written and its
 // writeback started at once, but synced and renamed into place in batches, so that the
 // disk's waits overlap; every staged file is in place before any file is removed, and
 // commit() ends with the one folder sync that makes the renames and removals last. A file
@@ -11,6 +12,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -29,9 +31,10 @@ std::optional<Failure> make_missing_folders(FileSystem& fs, std::string_view pat
 
 // Why the folder described cannot be trusted with the user's files, or 0: another user's
 // (root's only with `root_may_own`), or one that others may write in and not sticky
-// (with `sticky_may_share`) or at all.
-int folder_refusal(const FileStatus& folder, std::uint32_t user, bool root_may_own,
-                   bool sticky_may_share);
+// (with `sticky_may_share`) or at all. Write rights of the user's private group (`group`,
+// FileSystem::private_group_id) are the user's own.
+int folder_refusal(const FileStatus& folder, std::uint32_t user, std::uint32_t group,
+                   bool root_may_own, bool sticky_may_share);
 
 class Folder {
  public:
@@ -51,7 +54,8 @@ class Folder {
   Folder& operator=(Folder&&) = delete;
   ~Folder();  // staged files not yet in place are removed; the lock is let go
 
-  // Every entry but "." and "..", sorted by name.
+  // Every entry but "." and "..", sorted by name; before any change, as the folder was
+  // found when it was opened and locked.
   std::optional<Failure> entries(std::vector<Entry>& found) const;
   // The bytes of a plain file of at most `limit` bytes; nullopt for anything else.
   std::optional<std::string> read(std::string_view name, std::size_t limit) const;
@@ -64,14 +68,15 @@ class Folder {
   std::optional<Failure> commit();
 
  private:
-  Folder(FileSystem& fs, std::string path, int descriptor)
-      : fs_(&fs), path_(std::move(path)), descriptor_(descriptor) {}
+  Folder(FileSystem& fs, int descriptor) : fs_(&fs), descriptor_(descriptor) {}
   std::optional<Failure> put_staged_in_place();
 
   FileSystem* fs_;
-  std::string path_;  // with its links followed
-  int descriptor_ = -1;
-  std::vector<Replacement> staged_;  // written, not yet synced and renamed
+  int descriptor_ = -1;                 // the folder, open and locked
+  std::unique_ptr<FileSystem> inside_;  // its names, relative to that descriptor
+  std::vector<Replacement> staged_;     // written, not yet synced and renamed
+  // The names found on opening, until entries() takes them or a change makes them stale.
+  mutable std::vector<std::string> listed_;
 };
 
 }  // namespace eventfile

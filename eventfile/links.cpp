@@ -85,7 +85,8 @@ Resolved resolve_own_links(FileSystem& fs, std::string_view name) {
     FileStatus link;
     std::string target;
     // The owner and the text come from one look: a link swapped in between is not followed.
-    const SysResult looked = part == ".." ? SysResult::success() : fs.read_link(candidate, link, target);
+    const SysResult looked =
+        part == ".." ? SysResult::success() : fs.read_link(candidate, link, target);
     if (looked.error == ENOENT) {
       done = candidate;
       for (const std::string& missing : rest) done = beside(done, missing);
@@ -125,10 +126,8 @@ std::string follow_own_links(FileSystem& fs, std::string_view name) {
 }
 
 std::string scratch_name(std::string_view path, std::string_view suffix) {
-  return beside(directory_of(path), std::string(".")
-                                        .append(base_of(path))
-                                        .append(kScratchMark)
-                                        .append(suffix));
+  return beside(directory_of(path),
+                std::string(".").append(base_of(path)).append(kScratchMark).append(suffix));
 }
 
 bool is_scratch_name(std::string_view path, std::string_view name) {

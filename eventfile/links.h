@@ -13,17 +13,17 @@
 namespace eventfile {
 
 // Not errnos: the reasons a path or a folder is refused that the system has no number for.
-inline constexpr int kForeignLink = -1;       // a symlink of another user on the way
-inline constexpr int kForeignFolder = -2;     // a folder of another user
-inline constexpr int kFolderOthersWrite = -3; // a folder that others may write in
-inline constexpr int kNotPlainFile = -4;      // a FIFO, a device, a directory
+inline constexpr int kForeignLink = -1;        // a symlink of another user on the way
+inline constexpr int kForeignFolder = -2;      // a folder of another user
+inline constexpr int kFolderOthersWrite = -3;  // a folder that others may write in
+inline constexpr int kNotPlainFile = -4;       // a FIFO, a device, a directory
 
 // The system's text for an errno, or the words for one of the refusals above.
 std::string refusal_text(int error);
 
 struct Resolved {
-  std::string path;  // with every link followed; the missing part as it was given
-  int error = 0;     // an errno or a refusal above; 0 when the path could be followed
+  std::string path;      // with every link followed; the missing part as it was given
+  int error = 0;         // an errno or a refusal above; 0 when the path could be followed
   bool missing = false;  // some part of the path does not exist (yet)
 };
 

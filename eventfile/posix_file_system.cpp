@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -265,6 +267,33 @@ SysResult PosixFileSystem::set_owner_and_mode(int descriptor, const FileStatus& 
 }
 
 std::uint32_t PosixFileSystem::user_id() { return static_cast<std::uint32_t>(::geteuid()); }
+
+std::uint32_t PosixFileSystem::private_group_id() {
+  // A user's own group, as a umask of 002 leaves folders writable by it: private only while
+  // its entry names no member but the user.
+  const gid_t group = ::getegid();
+  const struct group* entry = ::getgrgid(group);
+  if (entry == nullptr) return kNoPrivateGroup;
+  const struct passwd* user = ::getpwuid(::geteuid());
+  for (char* const* member = entry->gr_mem; member != nullptr && *member != nullptr; ++member) {
+    if (user == nullptr || std::string_view(*member) != user->pw_name) return kNoPrivateGroup;
+  }
+  return static_cast<std::uint32_t>(group);
+}
+
+std::unique_ptr<FileSystem> PosixFileSystem::in_folder(int descriptor, std::string_view,
+                                                       int& error) {
+  const int copy = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) {
+    error = errno;
+    return nullptr;
+  }
+  auto inside = std::make_unique<PosixFileSystem>();
+  inside->directory_ = copy;
+  inside->owns_directory_ = true;
+  inside->no_replace_ = no_replace_;
+  return inside;
+}
 
 std::uint32_t PosixFileSystem::new_file_mode() {
   // The umask can only be read by setting it.

@@ -42,7 +42,10 @@ class PosixFileSystem : public FileSystem {
   SysResult sync_directory(std::string_view directory) override;
   SysResult set_owner_and_mode(int descriptor, const FileStatus& like) override;
   std::uint32_t user_id() override;
+  std::uint32_t private_group_id() override;
   std::uint32_t new_file_mode() override;
+  // A seam of its own on a copy of the folder's descriptor.
+  std::unique_ptr<FileSystem> in_folder(int descriptor, std::string_view name, int& error) override;
 
  private:
   int directory_ = -100;  // AT_FDCWD unless a directory was given

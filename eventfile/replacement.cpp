@@ -31,7 +31,8 @@ std::string random_suffix() {
 
 std::string failure_text(const Failure& failure) {
   std::string text = refusal_text(failure.error);
-  if (failure.error > 0 && !failure.step.empty()) text.append(" (").append(failure.step).append(")");
+  if (failure.error > 0 && !failure.step.empty())
+    text.append(" (").append(failure.step).append(")");
   return text;
 }
 
@@ -49,20 +50,37 @@ SysResult create_scratch_file(FileSystem& fs, std::string_view target, std::stri
 }
 
 void clear_leftovers(FileSystem& fs, std::string_view directory,
-                     const std::function<bool(std::string_view name)>& ours) {
+                     const std::function<bool(std::string_view name)>& ours, Leftovers held) {
   std::vector<std::string> names;
-  if (!fs.list_directory(directory, names).ok()) return;
-  for (const std::string& name : names) {
-    if (!ours(name)) continue;
+  if (fs.list_directory(directory, names).ok()) clear_leftovers(fs, directory, names, ours, held);
+}
+
+void clear_leftovers(FileSystem& fs, std::string_view directory, std::vector<std::string>& names,
+                     const std::function<bool(std::string_view name)>& ours, Leftovers held) {
+  std::erase_if(names, [&](const std::string& name) {
+    if (!ours(name)) return false;
     const std::string leftover = beside(directory, name);
-    FileStatus status;
-    std::string target;
-    if (!fs.read_link(leftover, status, target).ok()) continue;
-    // Someone else's file of that form, a link, or a file with a second name is not ours.
-    if (status.regular && !status.symlink && status.owner == fs.user_id() && status.links == 1) {
-      fs.remove(leftover);
+    // Someone else's file of that form, a link or a file with a second name is not ours.
+    const auto is_ours = [&](const FileStatus& status) {
+      return status.regular && !status.symlink && status.owner == fs.user_id() && status.links == 1;
+    };
+    if (held == Leftovers::under_our_lock) {
+      FileStatus status;
+      std::string target;
+      return fs.read_link(leftover, status, target).ok() && is_ours(status) &&
+             fs.remove(leftover).ok();
     }
-  }
+    const SysResult opened = fs.open(leftover, {.access = Access::read_only, .no_follow = true});
+    if (!opened.ok()) return false;
+    const int descriptor = static_cast<int>(opened.value);
+    FileStatus status;
+    // One whose lock is taken is still being written.
+    const bool removed = fs.status(descriptor, status).ok() && is_ours(status) &&
+                         fs.lock(descriptor, std::chrono::milliseconds(0)).ok() &&
+                         fs.remove(leftover).ok();
+    fs.close(descriptor);
+    return removed;
+  });
 }
 
 Replacement::Replacement(Replacement&& other) noexcept
@@ -91,6 +109,11 @@ std::optional<Failure> Replacement::create(const FileStatus* like) {
     return Failure{made.error, "making a file beside it"};
   }
   descriptor_ = static_cast<int>(made.value);
+  // Held while it is written, so that another run tells it from a killed run's leftover.
+  if (const SysResult locked = fs_->lock(descriptor_, std::chrono::milliseconds(0)); !locked.ok()) {
+    discard();
+    return Failure{locked.error, "making a file beside it"};
+  }
   FileStatus mode_of;
   if (like != nullptr) {
     mode_of = *like;

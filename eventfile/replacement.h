@@ -4,7 +4,8 @@
 // link; it takes the old file's mode and owner, is synced and renamed over the name, and
 // the folder is synced after the last rename. Until the rename the old file is untouched;
 // a replacement given up removes its scratch file, and one that a killed run left is
-// removed by the next run under the same lock (clear_leftovers). Failures are returned.
+// removed by the next run once a lock proves nobody writes it (clear_leftovers). Failures
+// are returned.
 #pragma once
 
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "eventfile/file_system.h"
 
@@ -37,11 +39,19 @@ std::string failure_text(const Failure& failure);
 // descriptor. A name already taken, by a file or a link, is somebody's: another is tried.
 SysResult create_scratch_file(FileSystem& fs, std::string_view target, std::string& name);
 
+// Whether the caller holds the lock under which every live scratch file of that form is
+// written (the event file's, the folder's), or each scratch file's own lock must tell.
+enum class Leftovers { under_our_lock, each_locked };
+
 // Removes the scratch files in `directory` whose names `ours` accepts and that are provably
-// a stopped run's: the user's, plain files with one name. Call it with the lock held, which
-// tells that no run of ours still writes them. Best effort: what cannot be looked at stays.
+// a stopped run's: the user's, plain files with one name, that no live run holds (a
+// replacement holds its scratch file's lock while it writes). Best effort: what cannot be
+// looked at stays, and nothing is read.
 void clear_leftovers(FileSystem& fs, std::string_view directory,
-                     const std::function<bool(std::string_view name)>& ours);
+                     const std::function<bool(std::string_view name)>& ours, Leftovers held);
+// The same among `names`, the directory's names as listed; those removed leave the list.
+void clear_leftovers(FileSystem& fs, std::string_view directory, std::vector<std::string>& names,
+                     const std::function<bool(std::string_view name)>& ours, Leftovers held);
 
 // One file's new bytes on their way to its name.
 class Replacement {
@@ -53,8 +63,8 @@ class Replacement {
   Replacement(const Replacement&) = delete;
 
   const std::string& path() const { return path_; }
-  // Makes the scratch file, with the mode and owner of `like` (the file it replaces), or a
-  // new file's mode when `like` is null.
+  // Makes the scratch file, locked, with the mode and owner of `like` (the file it
+  // replaces), or a new file's mode when `like` is null.
   std::optional<Failure> create(const FileStatus* like);
   // Appends bytes; a write the system cuts short without a reason is "No space left".
   std::optional<Failure> write(std::span<const std::uint8_t> bytes);

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "base/open_files.h"
 #include "base/quote.h"
@@ -27,15 +29,23 @@ int main(int argc, char** argv) {
   const commands::Invocation invocation = commands::parse_arguments(argc, argv);
   const commands::DataHome home =
       commands::data_home(invocation.directory, std::getenv(commands::kDataHomeVariable));
-  // setup makes the folder that is missing, and works on no event file.
+  eventfile::PosixFileSystem here;
+  // setup makes a missing folder itself, after asking, and works on no event file.
   const bool makes_folder =
       invocation.command == commands::Command::run && invocation.topic == "setup";
-  if (const auto refusal = commands::folder_refusal(home); refusal && !makes_folder) {
+  std::vector<std::string> created;
+  auto refusal = commands::writes_event_file(invocation)
+                     ? commands::make_data_home(here, home, created)
+                     : std::nullopt;
+  for (const std::string& made : created) {
+    std::fprintf(stderr, "kalendro: created %s\n", base::quoted(made).c_str());
+  }
+  if (!refusal && !makes_folder) refusal = commands::folder_refusal(home);
+  if (refusal) {
     std::fprintf(stderr, "kalendro: %s: %s\n", base::quoted(home.folder).c_str(), refusal->c_str());
     return commands::kFailed;
   }
   terminal::PosixClock clock;
-  eventfile::PosixFileSystem here;
   std::optional<eventfile::PosixFileSystem> elsewhere;
   if (!home.folder.empty() && !makes_folder) elsewhere.emplace(home.folder);
   eventfile::PosixFileSystem& file_system = elsewhere ? *elsewhere : here;

@@ -30,7 +30,7 @@ struct Workspace {
       : fs(dir.path()), files(fs, open_files, block_records) {}
 
   std::string event_path() const { return dir.file(eventfile::kEventFileName); }
-  // The event file's scratch files now in the directory (".reminder.dat.XXXXXX").
+  // The event file's scratch files now in the directory (".reminder.dat.kalendro-XXXXXX").
   std::vector<std::string> scratch_files() const { return scratch_files_beside(event_path()); }
 
   TempDirectory dir;

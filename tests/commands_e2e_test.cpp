@@ -294,6 +294,13 @@ TEST_F(CommandRun, DirectoryOptionWorksForCommandsAndTheFullScreen) {
   const Outcome missing = run_command({"-C", "nowhere", "list"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.screen, "kalendro: nowhere: No such file or directory\r\n");
+  EXPECT_FALSE(std::filesystem::exists(directory_ / "nowhere")) << "a reader makes nothing";
+
+  const Outcome made = run_command({"-C", "new/dates", "add", "3/7/1993", "Kalendro day"});
+  EXPECT_EQ(made.status, 0) << made.screen;
+  EXPECT_EQ(made.screen.find("kalendro: created new\r\nkalendro: created new/dates\r\n"), 0u)
+      << made.screen;
+  EXPECT_TRUE(std::filesystem::exists(directory_ / "new" / "dates" / "reminder.dat"));
 }
 
 // Which folder's reminder.dat a command and the full screen change: -C, then KALENDRO_DIR
