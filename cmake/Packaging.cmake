@@ -68,7 +68,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/desktop/kalendro.svg
 configure_file(${PROJECT_SOURCE_DIR}/packaging/desktop/kalendro.svg
                ${PROJECT_BINARY_DIR}/share/icons/hicolor/scalable/apps/kalendro.svg COPYONLY)
 
-# The user's systemd units, each service naming the installed binary by its absolute path:
+# The user's systemd units (the notification and sync timers), each service naming the
+# installed binary by its absolute path:
 # written at install time, when the prefix (cpack's or the user's) is known. systemd --user
 # reads the system's prefixes from lib/systemd/user and a user's own (~/.local) from
 # share/systemd/user (its XDG data folders), so the folder follows the prefix.

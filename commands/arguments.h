@@ -38,10 +38,11 @@ struct Invocation {
   bool yes = false;                                // delete and setup --yes
   std::string match;                               // delete --match: empty for NUMBER
   ExportFormat export_format = ExportFormat::ics;  // export --format
-  std::string output;                              // export --output, vdir's folder too
+  std::string output;                              // export --output, vdir's folder; sync FOLDER
   std::optional<long> alarm_seconds;               // export --alarm, from the day's start
   std::vector<std::string> files;                  // import FILE..., "-" for stdin
-  bool dry_run = false;                            // import --dry-run
+  std::vector<std::string> contacts;               // sync --contacts
+  bool dry_run = false;                            // import and sync --dry-run
   bool strict = false;                             // import --strict
   bool test = false;                               // notify --test
   bool check = false;                              // setup --check

@@ -9,6 +9,7 @@
 #include "commands/exchange.h"
 #include "commands/notify.h"
 #include "commands/setup.h"
+#include "commands/sync.h"
 #include "dates/calendar.h"
 
 namespace commands {
@@ -171,6 +172,19 @@ std::string import_operands(Invocation& invocation, const std::vector<std::strin
   return "";
 }
 
+std::string take_contacts(Invocation& invocation, std::string_view value) {
+  if (value.empty()) return "--contacts takes a folder";
+  invocation.contacts.emplace_back(value);
+  return "";
+}
+
+std::string sync_operands(Invocation& invocation, const std::vector<std::string>& operands) {
+  if (operands.size() != 1) return operand_count_error(operands.size(), 1);
+  if (operands[0].empty()) return "FOLDER must not be empty";
+  invocation.output = operands[0];
+  return "";
+}
+
 std::string setup_operands(Invocation& invocation, const std::vector<std::string>& operands) {
   if (!operands.empty()) return operand_count_error(operands.size(), 0);
   if (invocation.yes && invocation.check) {
@@ -299,6 +313,24 @@ constexpr std::string_view kImportUsage =
     "      --strict          refuse every file with a fault, importing nothing\n"
     "  -h, --help            show this help\n";
 
+constexpr std::string_view kSyncUsage =
+    "Usage: kalendro sync FOLDER [--contacts DIR]... [--alarm OFFSET] [--dry-run]\n"
+    "\n"
+    "Keeps the events and a calendar FOLDER (one UID.ics per event, as a\n"
+    "calendar syncer keeps it) in step both ways: a file edited, removed or\n"
+    "added there changes, deletes or adds its event; an event added or deleted\n"
+    "here gets or loses its file. An edit there of an event changed or deleted\n"
+    "here is kept as an event of its own. A file that holds no yearly event is\n"
+    "left as it is and named. Each DIR, an address book's folder of .vcf\n"
+    "files, is followed one way: birthdays and anniversaries added, moved and\n"
+    "removed as its contacts are. A line on standard error says what changed.\n"
+    "\n"
+    "  -n, --dry-run         print what would change, change nothing\n"
+    "      --contacts DIR    follow the contacts of DIR (more than once)\n"
+    "      --alarm OFFSET    a reminder OFFSET from the start of each new file's\n"
+    "                        day, as for export\n"
+    "  -h, --help            show this help\n";
+
 constexpr std::string_view kNotifyUsage =
     "Usage: kalendro notify [--days N] [--date YYYY-MM-DD] [--test]\n"
     "\n"
@@ -372,6 +404,14 @@ const std::vector<CommandRow> kCommands = {
      false,
      kImportUsage,
      import_events},
+    {"sync",
+     {{"contacts", 0, true, take_contacts},
+      {"alarm", 0, true, take_alarm},
+      {"dry-run", 'n', false, set<&Invocation::dry_run>}},
+     sync_operands,
+     false,
+     kSyncUsage,
+     sync_events},
     // notify looks for the event file itself: --test runs without one.
     {"notify",
      {kDays, kDate, {"test", 0, false, set<&Invocation::test>}},

@@ -23,6 +23,7 @@
 #include "commands/event_text.h"
 #include "commands/output.h"
 #include "commands/output_file.h"
+#include "commands/sync_state.h"
 #include "commands/vdir_export.h"
 #include "eventfile/file_change.h"
 #include "eventfile/links.h"
@@ -336,6 +337,11 @@ std::optional<std::string> expand_folders(const std::vector<std::string>& operan
       names.push_back(operand);
       folders.emplace_back();
       continue;
+    }
+    // Imported, a folder that sync keeps would come back as copies of its own events.
+    if (::stat((operand + "/" + std::string(kSyncStateName)).c_str(), &status) == 0) {
+      return base::quoted(operand) + ": a folder that sync keeps; use 'kalendro sync " +
+             base::quoted(operand) + "'";
     }
     DIR* folder = ::opendir(operand.c_str());
     if (folder == nullptr) return base::quoted(operand) + ": " + std::strerror(errno);

@@ -238,6 +238,26 @@ bool data_folder(Steps& steps, const Places& p, eventfile::FileSystem& here) {
       [&] { return make_folders(here, p.data); }, q(p.data) + " made");
 }
 
+// `text` with its KALENDRO_DIR line as `line`: the other settings there (the sync's) stay.
+std::string with_line(const std::string& text, const std::string& line) {
+  const std::string name = std::string(kDataHomeVariable) + "=";
+  std::string result;
+  bool put = false;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    const std::string old = text.substr(start, end - start);
+    if (!old.starts_with(name)) {
+      result += old + "\n";
+    } else if (!put) {
+      result += line + "\n";
+      put = true;
+    }
+    start = end + 1;
+  }
+  return put ? result : result + line + "\n";
+}
+
 bool environment_file(Steps& steps, const Places& p, eventfile::FileSystem& here) {
   const std::string what = "KALENDRO_DIR for the timer";
   const std::string line = std::string(kDataHomeVariable) + "=" + p.data;
@@ -246,7 +266,8 @@ bool environment_file(Steps& steps, const Places& p, eventfile::FileSystem& here
   }
   bool found = false;
   const std::string text = read_file(p.environment, found);
-  const std::string wanted = std::string(kEnvironmentMark) + "\n" + line + "\n";
+  const std::string wanted =
+      found ? with_line(text, line) : std::string(kEnvironmentMark) + "\n" + line + "\n";
   if (found && ("\n" + text).find("\n" + line + "\n") != std::string::npos) {
     return steps.step(what, true, q(p.environment));
   }

@@ -39,6 +39,8 @@ constexpr std::string_view kProgramUsage =
     "                   every event for a calendar (iCalendar) or spreadsheet\n"
     "  import FILE|FOLDER... [--dry-run] [--strict]\n"
     "                   add the events of calendars, contacts, CSV or JSON files\n"
+    "  sync FOLDER [--contacts DIR]... [--alarm OFFSET] [--dry-run]\n"
+    "                   keep the events and a calendar folder in step\n"
     "  notify [--days N] [--date YYYY-MM-DD] [--test]\n"
     "                   a desktop notification of the events of today and the\n"
     "                   next N days (1)\n"

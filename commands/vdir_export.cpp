@@ -79,12 +79,17 @@ VdirOutcome write_vdir(eventfile::FileSystem& fs, const std::string& path,
     }
   });
   std::vector<std::string> gone;
+  std::vector<bool> taken(entries->size());  // someone else's file under an event's name
   for (std::size_t i = 0; i < entries->size(); ++i) {
     const Folder::Entry& entry = (*entries)[i];
     const bool own = own_content(*folder, entry).has_value();
     if (wanted[i]) {
       if (!own) {
-        fail(shown(entry.name), "not written by Kalendro, left alone; its event is not exported");
+        // One event not written must not hold back the others, nor the removals.
+        taken[i] = true;
+        outcome.messages.push_back(base::quoted(shown(entry.name)) +
+                                   ": not written by Kalendro, left alone; its event is not "
+                                   "exported");
       }
     } else if (own) {
       gone.push_back(entry.name);
@@ -93,8 +98,6 @@ VdirOutcome write_vdir(eventfile::FileSystem& fs, const std::string& path,
                                  ": not written by Kalendro, left alone");
     }
   }
-  if (!outcome.ok) return outcome;  // nothing written when any event cannot be
-
   // A file of ours that says the same already is left as it is.
   std::string text;
   events.each_event([&](std::string_view uid, std::string_view event) {
@@ -102,6 +105,7 @@ VdirOutcome write_vdir(eventfile::FileSystem& fs, const std::string& path,
     const std::string& file = file_name(uid);
     text.assign(events.head).append(event).append(events.tail);
     if (const Folder::Entry* entry = entry_of(file)) {
+      if (taken[static_cast<std::size_t>(entry - entries->data())]) return;
       const std::optional<std::string> content = own_content(*folder, *entry);
       if (content && interchange::same_item(*content, text)) return;
     }

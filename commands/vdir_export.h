@@ -3,8 +3,9 @@
 // its DTSTAMP keeps its bytes and time, so a syncer sees nothing to send), adds the new ones
 // and removes the files of events that are gone, all of them files Kalendro can prove it
 // wrote (interchange/vdir.h). Everything else in the folder is left as it is and named in a
-// warning; a file of someone else's under the name an event needs is a failure, as that
-// event cannot be written. The new files are all in place before the old ones go.
+// warning; a file of someone else's under the name an event needs is named too, and that
+// event is not written, while everything else is. The new files are all in place before the
+// old ones go.
 #pragma once
 
 #include <functional>

@@ -154,7 +154,7 @@ TEST_F(VdirTest, WhatKalendroCannotProveItsOwnIsKeptAndNamed) {
   EXPECT_TRUE(read_file(ws.dir.file("outside.ics")).has_value());
 }
 
-TEST_F(VdirTest, SomeoneElsesFileUnderAnEventsNameFailsTheExportBeforeAnyWrite) {
+TEST_F(VdirTest, SomeoneElsesFileUnderAnEventsNameIsNamedAndEverythingElseWritten) {
   write_events({event_bytes(12, 25, 0, "Xmas"), event_bytes(1, 1, 0, "New year")});
   const std::string xmas = item_name(12, 25, 0, "Xmas");
   struct Case {
@@ -184,10 +184,13 @@ TEST_F(VdirTest, SomeoneElsesFileUnderAnEventsNameFailsTheExportBeforeAnyWrite) 
     c.make(cal + "/" + xmas);
     const std::map<std::string, Seen> before = seen_in(cal);
     const Result got = export_to(cal);
-    EXPECT_EQ(got.status, 1);
+    EXPECT_EQ(got.status, 0);
     EXPECT_EQ(got.err, "kalendro: " + cal + "/" + xmas +
                            ": not written by Kalendro, left alone; its event is not exported\n");
-    EXPECT_EQ(seen_in(cal), before) << "not even New year's file is written";
+    std::map<std::string, Seen> after = seen_in(cal);
+    EXPECT_EQ(after[xmas], before.at(xmas)) << "someone else's file is left as it was";
+    EXPECT_TRUE(after.contains(item_name(1, 1, 0, "New year"))) << "the other event is written";
+    EXPECT_EQ(after.size(), 2u);
   }
 }
 

@@ -46,6 +46,7 @@ struct FileStatus {
   std::uint64_t links = 0;   // the number of names (hard links) of the file
   std::uint64_t device = 0;  // device and inode together tell one file from another
   std::uint64_t inode = 0;
+  std::int64_t modified_ns = 0;  // the content's last change, in nanoseconds since 1970
   bool same_file(const FileStatus& other) const {
     return device == other.device && inode == other.inode;
   }

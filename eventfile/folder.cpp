@@ -13,6 +13,15 @@ namespace {
 // that the descriptors held stay far below the usual limit of 1024.
 constexpr std::size_t kStagedAtOnce = 128;
 
+void described(const FileStatus& status, Folder::Entry& entry) {
+  entry.regular = status.regular;
+  entry.links = status.links;
+  entry.owner = status.owner;
+  entry.size = status.size;
+  entry.modified_ns = status.modified_ns;
+  entry.inode = status.inode;
+}
+
 bool is_bare_name(std::string_view name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
 }
@@ -135,6 +144,14 @@ Folder::~Folder() {
   if (descriptor_ >= 0) fs_->close(descriptor_);
 }
 
+std::optional<Folder::Entry> Folder::entry(std::string_view name) const {
+  FileStatus status;
+  if (!is_bare_name(name) || !inside_->link_status(name, status).ok()) return std::nullopt;
+  Entry entry{std::string(name)};
+  described(status, entry);
+  return entry;
+}
+
 std::optional<Failure> Folder::entries(std::vector<Entry>& found) const {
   std::vector<std::string> names = std::move(listed_);
   listed_.clear();
@@ -148,11 +165,7 @@ std::optional<Failure> Folder::entries(std::vector<Entry>& found) const {
   for (std::string& name : names) {
     FileStatus status;
     Entry entry{std::move(name)};
-    if (inside_->link_status(entry.name, status).ok()) {
-      entry.regular = status.regular;
-      entry.links = status.links;
-      entry.owner = status.owner;
-    }
+    if (inside_->link_status(entry.name, status).ok()) described(status, entry);
     found.push_back(std::move(entry));
   }
   std::sort(found.begin(), found.end(),

@@ -43,6 +43,10 @@ class Folder {
     bool regular = false;  // a plain file, not a symlink, directory or other
     std::uint64_t links = 0;
     std::uint32_t owner = 0;
+    // What tells a file changed without reading it (a sync compares them between runs).
+    std::int64_t size = 0;
+    std::int64_t modified_ns = 0;
+    std::uint64_t inode = 0;
   };
 
   // Opens `path` (relative to fs's directory), making it when missing; nullopt with
@@ -57,6 +61,8 @@ class Folder {
   // Every entry but "." and "..", sorted by name; before any change, as the folder was
   // found when it was opened and locked.
   std::optional<Failure> entries(std::vector<Entry>& found) const;
+  // The entry of that name, or nullopt when there is none.
+  std::optional<Entry> entry(std::string_view name) const;
   // The bytes of a plain file of at most `limit` bytes; nullopt for anything else.
   std::optional<std::string> read(std::string_view name, std::size_t limit) const;
   // Writes the file's new contents now; in place by the next remove() or commit().

@@ -42,6 +42,8 @@ void describe(const struct stat& st, FileStatus& status) {
   status.group = static_cast<std::uint32_t>(st.st_gid);
   status.links = static_cast<std::uint64_t>(st.st_nlink);
   status.device = static_cast<std::uint64_t>(st.st_dev);
+  status.modified_ns =
+      static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
   status.inode = static_cast<std::uint64_t>(st.st_ino);
 }
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "eventfile/event_record.h"
+#include "interchange/year_marker.h"
 
 namespace interchange {
 
@@ -28,8 +29,7 @@ namespace interchange {
 // leap year, so February 29 can start there; it lies after the Gregorian reform and after
 // 1601, where Windows' file times begin, so readers' date arithmetic takes it; and no one
 // alive was born then, so no reader shows it as a birth year. Years that readers might
-// take for one (1900, 1970) or refuse (0, 1) were the alternatives.
-inline constexpr int kNoYearPlaceholder = 1604;
+// take for one (1900, 1970) or refuse (0, 1) were the alternatives. (year_marker.h holds it.)
 
 struct ExportReport {
   int written = 0;

@@ -172,7 +172,10 @@ std::vector<CardDate> dates_of(const std::vector<DateLine>& dates, bool named, E
         ++read.skipped();
         continue;
       }
-      if (date->year == kNoYearPlaceholder || cl.param("X-APPLE-OMIT-YEAR")) date->year = 0;
+      const std::optional<std::string> omitted = cl.param("X-APPLE-OMIT-YEAR");
+      if (date->year == kNoYearPlaceholder || marked_no_year(date->year, omitted, false)) {
+        date->year = 0;
+      }
       require_date(cl.line, date->month, date->day, date->year);
       const auto same = std::find_if(kept.begin(), kept.end(), [&](const CardDate& k) {
         return k.date.month == date->month && k.date.day == date->day &&

@@ -51,11 +51,11 @@ check() {
   [[ "$got" == "$expected" ]] || fail "'$*': offered '$got', expected '$expected'"
 }
 
-check "add delete export help import list notify setup upcoming" kalendro ""
+check "add delete export help import list notify setup sync upcoming" kalendro ""
 check "list" kalendro l
 check "export" kalendro ex
 check "--directory --help --version -C -V -h" kalendro -
-check "add delete export help import list notify setup upcoming" kalendro -C dates ""
+check "add delete export help import list notify setup sync upcoming" kalendro -C dates ""
 check "dates" kalendro -C da
 check "--date --days --format --help" kalendro upcoming --
 check "" kalendro upcoming --days ""
@@ -81,7 +81,7 @@ kalendro_dir="$scratch/dates"
 check "1  Birthday 2  Christmas" kalendro delete ""
 check "1  Day 1 10  Day 10 11  Day 11" kalendro -C many delete 1
 kalendro_dir=""
-check "add delete export help import list notify setup upcoming" kalendro help ""
+check "add delete export help import list notify setup sync upcoming" kalendro help ""
 check "--alarm --format --help --output" kalendro export -
 check "-15h -1d" kalendro export --alarm -
 check "csv ics json vdir" kalendro export --format ""

@@ -14,7 +14,9 @@ for path in ./usr/bin/kalendro ./usr/lib/kalendro/modules/kalendro-ical.so \
             ./usr/lib/kalendro/modules/kalendro-bus.so ./usr/share/man/man1/kalendro.1.gz \
             ./usr/share/bash-completion/completions/kalendro \
             ./usr/lib/systemd/user/kalendro-notify.service \
-            ./usr/lib/systemd/user/kalendro-notify.timer; do
+            ./usr/lib/systemd/user/kalendro-notify.timer \
+            ./usr/lib/systemd/user/kalendro-sync.service \
+            ./usr/lib/systemd/user/kalendro-sync.timer; do
   grep -qx -- "$path" <<<"$contents" || fail "$path not in the package:"$'\n'"$contents"
 done
 

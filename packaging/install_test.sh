@@ -29,6 +29,7 @@ fi
 # Nothing but these: a stray install rule would ship test or build files.
 expected=$'bin/kalendro\nlib/kalendro/modules/kalendro-bus.so\nlib/kalendro/modules/kalendro-ical.so\n'
 expected+=$'lib/systemd/user/kalendro-notify.service\nlib/systemd/user/kalendro-notify.timer\n'
+expected+=$'lib/systemd/user/kalendro-sync.service\nlib/systemd/user/kalendro-sync.timer\n'
 expected+=$'share/applications/kalendro.desktop\nshare/bash-completion/completions/kalendro\n'
 expected+=$'share/doc/kalendro/changelog.gz\n'
 expected+=$'share/doc/kalendro/copyright\nshare/doc/kalendro/file-format.md\n'

@@ -111,6 +111,16 @@ grep -qxF "KALENDRO_DIR=$directory" "$home/.config/environment.d/kalendro.conf" 
 grep -qF -- "-C '$directory' upcoming" "$home/crontab" || fail "the crontab line: $(cat "$home/crontab")"
 directory=""
 
+# setup's own file names the folder again, and keeps the other settings put in it.
+fresh_home
+expect 0 --yes
+echo "KALENDRO_SYNC_FOLDER=$home/vdir" >>"$home/.config/environment.d/kalendro.conf"
+directory="$home/other"
+expect 0 --yes
+directory=""
+[[ $(tail -n 2 "$home/.config/environment.d/kalendro.conf") == "KALENDRO_DIR=$home/other"$'\n'"KALENDRO_SYNC_FOLDER=$home/vdir" ]] ||
+  fail "environment.d after a second folder: $(cat "$home/.config/environment.d/kalendro.conf")"
+
 # What the user wrote is left as it is, and said.
 fresh_home
 mkdir -p "$home/.config/environment.d"

@@ -2,8 +2,8 @@
 # The user units land where `systemd --user` reads them for each kind of prefix: the
 # package's /usr, /usr/local, and a user's own ~/.local (of a scratch home); each service
 # runs the installed program by its absolute path, every unit passes `systemd-analyze
-# verify` as a user unit without a word of complaint, and the notification timer says what
-# the README promises of it.
+# verify` as a user unit without a word of complaint, and the notification timer and the
+# sync service say what the README promises of them.
 # Usage: systemd_units_test.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -64,4 +64,16 @@ calendar=$(sed -n 's/^OnCalendar=//p' "$timer")
 next=$(systemd-analyze calendar "$calendar" | sed -n 's/^ *Next elapse: //p')
 [[ "$next" == *" 08:00:00 "* ]] || fail "OnCalendar=$calendar is not daily at 08:00: $next"
 has "$timer" "WantedBy=timers.target"
+
+# The sync units were verified with the others above.
+sync_service="$home/.local/share/systemd/user/kalendro-sync.service"
+sync_timer="$home/.local/share/systemd/user/kalendro-sync.timer"
+prefix="$home/.local"
+# The recipe: what the server has, then Kalendro's sync, then what Kalendro changed goes back.
+pairs='/usr/bin/vdirsyncer sync $KALENDRO_SYNC_PAIRS'
+[[ "$(sed -n 's/^ExecStart=//p' "$sync_service")" == \
+   "$pairs"$'\n'"$prefix/bin/kalendro sync \${KALENDRO_SYNC_FOLDER} \$KALENDRO_SYNC_OPTIONS"$'\n'"$pairs" ]] ||
+  fail "the sync service does not run the recipe: $(grep ^ExecStart "$sync_service")"
+has "$sync_timer" "OnUnitActiveSec=15min"
+has "$sync_timer" "WantedBy=timers.target"
 echo "systemd units OK"

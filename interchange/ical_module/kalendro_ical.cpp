@@ -22,6 +22,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "base/quote.h"
 #include "interchange/ical_module.h"
 #include "interchange/unfold.h"
+#include "interchange/year_marker.h"
 
 namespace {
 
@@ -108,13 +110,17 @@ bool nextcloud_unknown_year(icalcomponent* ev) {
   return false;
 }
 
-bool omits_year(icalproperty* start) {
+// DTSTART's X-APPLE-OMIT-YEAR, the year it names.
+std::optional<std::string_view> omitted_year(icalproperty* start) {
   for (icalparameter* p = icalproperty_get_first_parameter(start, ICAL_X_PARAMETER); p;
        p = icalproperty_get_next_parameter(start, ICAL_X_PARAMETER)) {
     const char* x = icalparameter_get_xname(p);
-    if (x && std::string_view(x) == "X-APPLE-OMIT-YEAR") return true;
+    if (x && std::string_view(x) == "X-APPLE-OMIT-YEAR") {
+      const char* value = icalparameter_get_xvalue(p);
+      return std::string_view(value ? value : "");
+    }
   }
-  return false;
+  return std::nullopt;
 }
 
 kalendro_ical_event event_of(icalcomponent* ev, const Written& written, bool own, Owner& owner) {
@@ -157,6 +163,7 @@ kalendro_ical_event event_of(icalcomponent* ev, const Written& written, bool own
       e.until_day = rule.until.day;
     }
   }
+  std::optional<std::string_view> apple;
   if (icalproperty* start = icalcomponent_get_first_property(ev, ICAL_DTSTART_PROPERTY)) {
     const icaltimetype t = icalproperty_get_dtstart(start);
     e.has_start = 1;
@@ -164,9 +171,9 @@ kalendro_ical_event event_of(icalcomponent* ev, const Written& written, bool own
     e.year = t.year;
     e.month = t.month;
     e.day = t.day;
-    e.no_year = omits_year(start);
+    apple = omitted_year(start);
   }
-  e.no_year = e.no_year || has_x(ev, "X-KALENDRO-NO-YEAR");
+  e.no_year = interchange::marked_no_year(e.year, apple, has_x(ev, "X-KALENDRO-NO-YEAR"));
   e.no_year = e.no_year || nextcloud_unknown_year(ev);
   if (const char* summary = icalcomponent_get_summary(ev)) {
     // libical drops the blanks a value starts with, which a description may have.
