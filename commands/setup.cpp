@@ -86,14 +86,14 @@ Places places_of(const Environment& env, const std::string& home) {
   p.unit_path.push_back(config + "/systemd/user");
   for (const std::string& f : folder_list(variable("XDG_CONFIG_DIRS"), "/etc/xdg"))
     p.unit_path.push_back(f + "/systemd/user");
-  p.unit_path.push_back("/etc/systemd/user");
+  p.unit_path.emplace_back("/etc/systemd/user");
   if (!p.runtime.empty()) p.unit_path.push_back(p.runtime + "/systemd/user");
-  p.unit_path.push_back("/run/systemd/user");
+  p.unit_path.emplace_back("/run/systemd/user");
   p.unit_path.push_back(p.own_units);
   for (const std::string& f : folder_list(variable("XDG_DATA_DIRS"), "/usr/local/share:/usr/share"))
     p.unit_path.push_back(f + "/systemd/user");
-  p.unit_path.push_back("/usr/local/lib/systemd/user");
-  p.unit_path.push_back("/usr/lib/systemd/user");
+  p.unit_path.emplace_back("/usr/local/lib/systemd/user");
+  p.unit_path.emplace_back("/usr/lib/systemd/user");
   return p;
 }
 
