@@ -106,8 +106,8 @@ TEST(AppendCp437, WritesUpToTheFirstCharacterPastLatin1TheSetLacks) {
     std::string bytes;
     bool changed;
   } cases[] = {
-      {"Latin-1 it lacks, from the table", "S\u00F8ren \u00DEor \u00BE", 14,
-       "Soren THor  3/4", true},
+      {"Latin-1 it lacks, from the table", "S\u00F8ren \u00DEor \u00BE", 14, "Soren THor  3/4",
+       true},
       {"held past Latin-1 does not stop it", "\u03C0 \u2554", 6, "\xE3 \xC9", false},
       {"a letter of Latin Extended-A", "ab\u00E9\u0141x", 4, "ab\x82", false},
       {"a combining mark", "e\u0301", 1, "e", false},

@@ -9,14 +9,20 @@
 
 namespace base {
 
-std::vector<std::string> module_folders() {
+std::string program_folder() {
   char path[PATH_MAX];
   // readlinkat and fstatat rather than readlink and access: the program binds every symbol
   // it names at start-up, and it names these already.
   const ssize_t length = ::readlinkat(AT_FDCWD, "/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return {};
+  if (length <= 0) return "";
   std::string folder(path, static_cast<std::size_t>(length));
   folder.erase(folder.rfind('/') + 1);
+  return folder;
+}
+
+std::vector<std::string> module_folders() {
+  const std::string folder = program_folder();
+  if (folder.empty()) return {};
   return {folder, folder + "../lib/kalendro/modules/"};
 }
 
@@ -28,13 +34,15 @@ LoadedModule load_module(const std::vector<std::string>& folders, std::string_vi
     const std::string path = folder + std::string(file_name);
     struct stat status;
     if (::fstatat(AT_FDCWD, path.c_str(), &status, 0) != 0) continue;
-    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
+    loaded.found = true;
+    loaded.handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (loaded.handle == nullptr) {
       const char* why = ::dlerror();
       loaded.error = why != nullptr ? why : path + ": cannot be loaded";
       return loaded;
     }
-    loaded.entry = ::dlsym(handle, entry);
+    if (entry == nullptr) return loaded;
+    loaded.entry = ::dlsym(loaded.handle, entry);
     if (loaded.entry == nullptr) loaded.error = path + ": " + entry + " is missing";
     return loaded;
   }
@@ -42,6 +50,10 @@ LoadedModule load_module(const std::vector<std::string>& folders, std::string_vi
   for (const std::string& folder : folders) where.append(where.empty() ? "" : ", ").append(folder);
   loaded.error = std::string(file_name) + " is in none of " + (where.empty() ? "no folder" : where);
   return loaded;
+}
+
+void* module_symbol(const LoadedModule& module, const char* name) {
+  return module.handle == nullptr ? nullptr : ::dlsym(module.handle, name);
 }
 
 }  // namespace base

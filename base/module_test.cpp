@@ -48,4 +48,29 @@ TEST(LoadModule, SaysWhyNothingWasLoaded) {
   EXPECT_EQ(no_entry.error, lib_folder + "/" + lib_name + ": kalendro_no_such_entry is missing");
 }
 
+// For a module of many calls (the notifications): loaded without an entry, then asked for
+// each, the caller telling a missing file from a broken one.
+TEST(LoadModule, WithoutAnEntryLoadsAndHandsOutItsSymbols) {
+  const auto [lib_folder, lib_name] = c_library();
+  TempDirectory empty;
+  TempDirectory broken;
+  test_support::write_file(broken.file(lib_name), std::string("not a library"));
+
+  const base::LoadedModule loaded =
+      base::load_module({empty.path(), lib_folder}, lib_name, nullptr);
+  EXPECT_TRUE(loaded.found);
+  EXPECT_EQ(loaded.error, "");
+  EXPECT_EQ(base::module_symbol(loaded, "puts"), reinterpret_cast<void*>(&std::puts));
+  EXPECT_EQ(base::module_symbol(loaded, "kalendro_no_such_entry"), nullptr);
+
+  const base::LoadedModule bad = base::load_module({broken.path(), lib_folder}, lib_name, nullptr);
+  EXPECT_TRUE(bad.found);
+  EXPECT_EQ(bad.handle, nullptr);
+  EXPECT_EQ(base::module_symbol(bad, "puts"), nullptr);
+
+  const base::LoadedModule none = base::load_module({empty.path()}, lib_name, nullptr);
+  EXPECT_FALSE(none.found);
+  EXPECT_EQ(base::module_symbol(none, "puts"), nullptr);
+}
+
 }  // namespace

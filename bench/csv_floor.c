@@ -39,24 +39,26 @@ static int make_table(void) {
     char *from = &in, *to = out;
     size_t left = 1, room = sizeof out;
     if (iconv(to_utf8, &from, &left, &to, &room) == (size_t)-1) continue;
-    const unsigned char *u = (const unsigned char *)out;
+    const unsigned char* u = (const unsigned char*)out;
     unsigned cp = u[0];
-    if (u[0] >= 0xE0) cp = ((u[0] & 0x0Fu) << 12) | ((u[1] & 0x3Fu) << 6) | (u[2] & 0x3Fu);
-    else if (u[0] >= 0xC0) cp = ((u[0] & 0x1Fu) << 6) | (u[1] & 0x3Fu);
+    if (u[0] >= 0xE0)
+      cp = ((u[0] & 0x0Fu) << 12) | ((u[1] & 0x3Fu) << 6) | (u[2] & 0x3Fu);
+    else if (u[0] >= 0xC0)
+      cp = ((u[0] & 0x1Fu) << 6) | (u[1] & 0x3Fu);
     code_of[cp] = (unsigned char)code;
   }
   iconv_close(to_utf8);
   return 0;
 }
 
-static int by_date(const void *a, const void *b) {
+static int by_date(const void* a, const void* b) {
   const struct Event *x = a, *y = b;
   if (x->month != y->month) return x->month - y->month;
   if (x->day != y->day) return x->day - y->day;
   return x->order < y->order ? -1 : x->order > y->order;
 }
 
-static const char *number(const char *p, int *value) {
+static const char* number(const char* p, int* value) {
   int sign = 1, v = 0;
   if (*p == '-') sign = -1, ++p;
   while (*p >= '0' && *p <= '9') v = v * 10 + (*p++ - '0');
@@ -65,7 +67,7 @@ static const char *number(const char *p, int *value) {
 }
 
 /* One description from p (quoted or not) into e->text; returns what follows the row. */
-static const char *description(const char *p, const char *end, struct Event *e) {
+static const char* description(const char* p, const char* end, struct Event* e) {
   int n = 0;
   const int quoted = p < end && *p == '"';
   if (quoted) ++p;
@@ -88,7 +90,8 @@ static const char *description(const char *p, const char *end, struct Event *e) 
       cp = ((c & 0x1Fu) << 6) | ((unsigned char)p[1] & 0x3Fu);
       p += 2;
     } else {
-      cp = ((c & 0x0Fu) << 12) | (((unsigned char)p[1] & 0x3Fu) << 6) | ((unsigned char)p[2] & 0x3Fu);
+      cp = ((c & 0x0Fu) << 12) | (((unsigned char)p[1] & 0x3Fu) << 6) |
+           ((unsigned char)p[2] & 0x3Fu);
       p += 3;
     }
     if (n < kText) e->text[n++] = cp < 0x80 ? (unsigned char)cp : code_of[cp];
@@ -98,7 +101,7 @@ static const char *description(const char *p, const char *end, struct Event *e) 
   return p + 1;
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   if (argc != 3) {
     fprintf(stderr, "usage: csv_floor EVENTS.CSV FOLDER\n");
     return 2;
@@ -114,15 +117,15 @@ int main(int argc, char **argv) {
     return 1;
   }
   const size_t size = (size_t)st.st_size;
-  const char *text = size ? mmap(NULL, size, PROT_READ, MAP_PRIVATE, in, 0) : "";
+  const char* text = size ? mmap(NULL, size, PROT_READ, MAP_PRIVATE, in, 0) : "";
   const char *p = text, *end = text + size;
   while (p < end && *p != '\n') ++p; /* the header */
   ++p;
   size_t count = 0, room = 1024;
-  struct Event *events = malloc(room * sizeof *events);
+  struct Event* events = malloc(room * sizeof *events);
   while (p < end) {
     if (count == room) events = realloc(events, (room *= 2) * sizeof *events);
-    struct Event *e = &events[count];
+    struct Event* e = &events[count];
     int month, day, year = 0;
     p = number(p, &month) + 1;
     p = number(p, &day) + 1;
@@ -136,9 +139,9 @@ int main(int argc, char **argv) {
   char scratch[4096], target[4096];
   snprintf(scratch, sizeof scratch, "%s/reminder.dat.new", argv[2]);
   snprintf(target, sizeof target, "%s/reminder.dat", argv[2]);
-  unsigned char *out = calloc(count + 1, kRecord);
+  unsigned char* out = calloc(count + 1, kRecord);
   for (size_t i = 0; i < count; ++i) {
-    unsigned char *r = out + (i + 1) * kRecord;
+    unsigned char* r = out + (i + 1) * kRecord;
     const int16_t fields[3] = {events[i].month, events[i].day, events[i].year};
     for (int k = 0; k < 3; ++k) {
       r[2 * k] = (unsigned char)(fields[k] & 0xFF);

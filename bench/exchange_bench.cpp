@@ -19,7 +19,6 @@
 
 namespace {
 
-
 using bench_inputs::vcards;
 
 std::string event_file(int events) {

@@ -4,6 +4,7 @@
 # same file into /dev/null: wall time (best of 5) and peak memory. notify talks to a
 # dbus-daemon of its own with the tests' stand-in notification server on it; the window is
 # the default day for notify and a whole year for upcoming, so that json writes every event.
+# The last column is the size of the body the server got, which stays within 20 events.
 # Usage: bench/notify_bench.sh [path/to/kalendro]
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/command_runs.sh"
@@ -22,16 +23,17 @@ mkfifo "$work/ready"
 pids+=($!)
 read -r _ <"$work/ready"
 
-printf '%-8s  %-21s  %-21s  %-21s  %s\n' events "cat > /dev/null" "notify (1 day)" \
-  "upcoming json (366)" "due for notify"
+printf '%-8s  %-21s  %-21s  %-21s  %-14s  %s\n' events "cat > /dev/null" "notify (1 day)" \
+  "upcoming json (366)" "due for notify" "body bytes"
 for n in 1000 1000000; do
   mkdir -p "$work/$n"
   "$work/make_events" "$n" >"$work/$n/reminder.dat"
   settle "$work/$n/reminder.dat"  # in the page cache for every contender
   due=$("$kalendro" -C "$work/$n" upcoming --days 1 --date 2026-06-10 | wc -l)
-  printf '%-8s  %s  %s  %s  %s\n' "$n" \
+  printf '%-8s  %s  %s  %s  %-14s  %s\n' "$n" \
     "$(measure cat "$work/$n/reminder.dat")" \
     "$(measure "$kalendro" -C "$work/$n" notify --date 2026-06-10)" \
     "$(measure "$kalendro" -C "$work/$n" upcoming --format json --days 366 --date 2026-06-10)" \
-    "$due"
+    "$due" "$(tail -n1 "$work/calls" | /usr/bin/python3 -c 'import json, sys
+print(len(json.load(sys.stdin)["body"].encode()))')"
 done

@@ -31,8 +31,8 @@ int main(int argc, char** argv) {
   for (long i = 0; i < n; ++i) {
     memset(text, 'a' + (int)(i % 26), size);
     snprintf(scratch, sizeof scratch, ".%016lx@floor.ics.kalendro-%06ld", i, i % 1000000);
-    const int fd = openat(folder, scratch, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          0600);
+    const int fd =
+        openat(folder, scratch, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) die("making it", scratch);
     if (write(fd, text, size) != (ssize_t)size) die("writing it", scratch);
     sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);

@@ -71,15 +71,15 @@ EXPORT int kalendro_bus_has_capability(struct kalendro_bus* bus, const char* cap
   return found;
 }
 
-EXPORT int kalendro_bus_notify(struct kalendro_bus* bus, const char* app_name, const char* icon,
-                               const char* summary, const char* body, uint8_t urgency, uint32_t* id,
-                               char* error, size_t size) {
+EXPORT int kalendro_bus_notify(struct kalendro_bus* bus, const struct kalendro_notification* n,
+                               uint32_t* id, char* error, size_t size) {
   sd_bus_error reply_error = SD_BUS_ERROR_NULL;
   sd_bus_message* reply = NULL;
-  /* No actions, the urgency hint alone, the server's own expiry time (-1). */
+  /* No actions, and the server's own expiry time (-1). */
   int r = sd_bus_call_method(bus->bus, kService, kPath, kInterface, "Notify", &reply_error, &reply,
-                             "susssasa{sv}i", app_name, (uint32_t)0, icon, summary, body, 0, 1,
-                             "urgency", "y", urgency, (int32_t)-1);
+                             "susssasa{sv}i", n->app_name, n->replaces_id, n->icon, n->summary,
+                             n->body, 0, 3, "urgency", "y", n->urgency, "category", "s",
+                             n->category, "desktop-entry", "s", n->desktop_entry, (int32_t)-1);
   if (r < 0) {
     r = fail(r, &reply_error, "the notification server", error, size);
     sd_bus_error_free(&reply_error);

@@ -13,7 +13,7 @@ extern "C" {
 #endif
 
 /* Raised whenever a call below changes, so that a stale module is refused, not misused. */
-#define KALENDRO_BUS_MODULE_VERSION 1
+#define KALENDRO_BUS_MODULE_VERSION 2
 
 struct kalendro_bus;
 
@@ -23,11 +23,20 @@ int kalendro_bus_open(struct kalendro_bus** bus, char* error, size_t error_size)
 /* 1 when the notification server lists `capability` (GetCapabilities), 0 when not. */
 int kalendro_bus_has_capability(struct kalendro_bus* bus, const char* capability, char* error,
                                 size_t error_size);
-/* org.freedesktop.Notifications.Notify with the urgency hint (0 low, 1 normal, 2 critical);
- * `id` receives the server's number for the notification. */
-int kalendro_bus_notify(struct kalendro_bus* bus, const char* app_name, const char* icon,
-                        const char* summary, const char* body, uint8_t urgency, uint32_t* id,
-                        char* error, size_t error_size);
+struct kalendro_notification {
+  const char* app_name;
+  const char* icon; /* a theme's icon name or an absolute file name */
+  const char* summary;
+  const char* body;
+  const char* category;      /* the "category" hint */
+  const char* desktop_entry; /* the "desktop-entry" hint: the .desktop file's name */
+  uint8_t urgency;           /* 0 low, 1 normal, 2 critical */
+  uint32_t replaces_id;      /* the server's number of the notification to replace, or 0 */
+};
+
+/* org.freedesktop.Notifications.Notify; `id` receives the server's number for it. */
+int kalendro_bus_notify(struct kalendro_bus* bus, const struct kalendro_notification* n,
+                        uint32_t* id, char* error, size_t error_size);
 void kalendro_bus_close(struct kalendro_bus* bus);
 
 #ifdef __cplusplus

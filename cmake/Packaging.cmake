@@ -58,22 +58,48 @@ install(CODE [[
 install(FILES ${PROJECT_SOURCE_DIR}/completion/kalendro
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 
-# The notification and sync timers for the user's systemd, each service naming the installed
-# binary:
-# written at install time, when the prefix (cpack's or the user's) is known.
+# The desktop entry that notifications name, and its icon, which notify also finds from the
+# program's folder (../share/icons/...): the build tree gets a copy where a build's program
+# looks for it.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/desktop/kalendro.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/desktop/kalendro.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/desktop/kalendro.svg
+               ${PROJECT_BINARY_DIR}/share/icons/hicolor/scalable/apps/kalendro.svg COPYONLY)
+
+# The user's systemd units (the notification and sync timers), each service naming the
+# installed binary by its absolute path:
+# written at install time, when the prefix (cpack's or the user's) is known. systemd --user
+# reads the system's prefixes from lib/systemd/user and a user's own (~/.local) from
+# share/systemd/user (its XDG data folders), so the folder follows the prefix.
 install(CODE "set(kalendro_units \"${PROJECT_SOURCE_DIR}/packaging/systemd\")
               set(kalendro_units_staging \"${PROJECT_BINARY_DIR}/systemd\")
               set(kalendro_bindir \"${CMAKE_INSTALL_BINDIR}\")")
 install(CODE [[
-  foreach(unit notify sync)
-    file(READ "${kalendro_units}/kalendro-${unit}.service.in" service)
-    string(REPLACE "@BINDIR@" "${CMAKE_INSTALL_PREFIX}/${kalendro_bindir}" service "${service}")
-    file(WRITE "${kalendro_units_staging}/kalendro-${unit}.service" "${service}")
-    file(INSTALL "${kalendro_units_staging}/kalendro-${unit}.service"
-                 "${kalendro_units}/kalendro-${unit}.timer"
-         DESTINATION "${CMAKE_INSTALL_PREFIX}/lib/systemd/user"
-         PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+  string(REGEX REPLACE "/+$" "" prefix "${CMAKE_INSTALL_PREFIX}")
+  if(prefix STREQUAL "/usr" OR prefix STREQUAL "/usr/local")
+    set(unit_dir "${prefix}/lib/systemd/user")
+  else()
+    set(unit_dir "${prefix}/share/systemd/user")
+  endif()
+  # A staging folder of this install's own: installs into other prefixes may run at once.
+  string(RANDOM LENGTH 12 staging)
+  set(staging "${kalendro_units_staging}/${staging}")
+  file(GLOB templates "${kalendro_units}/*.in")
+  file(GLOB plain "${kalendro_units}/*.service" "${kalendro_units}/*.timer")
+  set(units ${plain})
+  foreach(template IN LISTS templates)
+    get_filename_component(name "${template}" NAME)
+    string(REGEX REPLACE "\\.in$" "" name "${name}")
+    file(READ "${template}" text)
+    string(REPLACE "@BINDIR@" "${prefix}/${kalendro_bindir}" text "${text}")
+    file(WRITE "${staging}/${name}" "${text}")
+    list(APPEND units "${staging}/${name}")
   endforeach()
+  file(INSTALL ${units} DESTINATION "${unit_dir}"
+       PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+  file(REMOVE_RECURSE "${staging}")
 ]])
 
 set(CPACK_PACKAGE_NAME kalendro)

@@ -96,15 +96,6 @@ Invocation parse_command(Invocation invocation, int argc, char** argv) {
 
 }  // namespace
 
-const std::vector<std::string>& command_names() {
-  static const std::vector<std::string> names = [] {
-    std::vector<std::string> all;
-    for (const CommandRow& row : command_table()) all.emplace_back(row.name);
-    return all;
-  }();
-  return names;
-}
-
 Invocation parse_arguments(int argc, char** argv) {
   Invocation invocation;
   if (argc <= 1) return invocation;  // the full screen: the start-up stays as it was

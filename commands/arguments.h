@@ -35,7 +35,7 @@ struct Invocation {
   bool year_as_is = false;                         // add --year-as-is
   bool nearest = false;                            // add --nearest
   std::int64_t number = 0;                         // delete NUMBER
-  bool yes = false;                                // delete --yes
+  bool yes = false;                                // delete and setup --yes
   std::string match;                               // delete --match: empty for NUMBER
   ExportFormat export_format = ExportFormat::ics;  // export --format
   std::string output;                              // export --output, vdir's folder; sync FOLDER
@@ -44,12 +44,11 @@ struct Invocation {
   std::vector<std::string> contacts;               // sync --contacts
   bool dry_run = false;                            // import and sync --dry-run
   bool strict = false;                             // import --strict
+  bool test = false;                               // notify --test
+  bool check = false;                              // setup --check
 };
 
 // `argv` may be reordered (getopt_long permutes it).
 Invocation parse_arguments(int argc, char** argv);
-
-// The names of the commands, in the order the help shows them (command_table.h).
-const std::vector<std::string>& command_names();
 
 }  // namespace commands

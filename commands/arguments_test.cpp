@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "commands/command_table.h"
+
 namespace commands {
 namespace {
 
@@ -195,6 +197,25 @@ TEST(ParseArguments, MistakesAreUsageErrorsThatNameWhatIsWrong) {
     EXPECT_EQ(got.command, Command::usage_error);
     EXPECT_EQ(got.topic, c.topic);
     EXPECT_EQ(got.error, c.error);
+  }
+}
+
+TEST(ParseArguments, TakesEveryOptionOfEveryRowInBothForms) {
+  for (const CommandRow& row : command_table()) {
+    for (const CommandOption& o : row.options) {
+      std::vector<std::vector<std::string>> forms = {{std::string("--") + o.name}};
+      if (o.letter != 0) forms.push_back({std::string("-") + o.letter});
+      for (std::vector<std::string> args : forms) {
+        SCOPED_TRACE(std::string(row.name) + " " + args.front());
+        args.insert(args.begin(), std::string(row.name));
+        if (o.takes_value) args.emplace_back("x");
+        const Invocation got = parse(args);
+        // The value may be refused, and the operands missing; the option itself is known.
+        EXPECT_EQ(got.error.find("unknown option"), std::string::npos) << got.error;
+        EXPECT_EQ(got.error.find("needs a value"), std::string::npos) << got.error;
+        EXPECT_EQ(got.error.find("takes no value"), std::string::npos) << got.error;
+      }
+    }
   }
 }
 

@@ -1,10 +1,8 @@
 #include "commands/bus_library.h"
 
-#include <dlfcn.h>
-#include <unistd.h>
-
-#include <array>
 #include <mutex>
+
+#include "base/module.h"
 
 #ifndef KALENDRO_MODULE_DIR_FROM_BIN
 #error "KALENDRO_MODULE_DIR_FROM_BIN must be defined by the build (lib folder from bin)"
@@ -21,46 +19,34 @@ struct Loaded {
   std::string error;  // empty when every call was found
 };
 
-std::string binary_folder() {
-  std::array<char, 4096> path{};
-  const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
-  if (length <= 0) return ".";
-  const std::string binary(path.data(), static_cast<std::size_t>(length));
-  return binary.substr(0, binary.rfind('/'));
-}
-
 template <typename Function>
-void find(void* handle, const char* name, Function& function, std::string& error) {
-  function = reinterpret_cast<Function>(::dlsym(handle, name));
+void find(const base::LoadedModule& module, const char* name, Function& function,
+          std::string& error) {
+  function = reinterpret_cast<Function>(base::module_symbol(module, name));
   if (function == nullptr && error.empty()) error = std::string(name) + " is missing";
 }
 
 void load(Loaded& lib) {
-  const std::string folder = binary_folder();
-  std::string why;
-  void* handle = nullptr;
-  for (const std::string& place : {folder, folder + "/" KALENDRO_MODULE_DIR_FROM_BIN}) {
-    const std::string path = place + "/" + kModuleName;
-    if (::access(path.c_str(), F_OK) != 0) continue;
-    handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle != nullptr) break;
-    const char* text = ::dlerror();
-    why = text != nullptr ? text : path + " cannot be loaded";
+  // Beside the binary in a build tree, else where it is installed.
+  std::vector<std::string> folders;
+  if (const std::string folder = base::program_folder(); !folder.empty()) {
+    folders = {folder, folder + KALENDRO_MODULE_DIR_FROM_BIN};
   }
-  if (handle == nullptr) {
-    lib.error =
-        why.empty() ? std::string(kModuleName) + " is not installed beside the program" : why;
+  const base::LoadedModule module = base::load_module(folders, kModuleName, nullptr);
+  if (module.handle == nullptr) {
+    lib.error = module.found ? module.error
+                             : std::string(kModuleName) + " is not installed beside the program";
     return;
   }
   decltype(&::kalendro_bus_module_version) version = nullptr;
-  find(handle, "kalendro_bus_module_version", version, lib.error);
+  find(module, "kalendro_bus_module_version", version, lib.error);
   if (lib.error.empty() && version() != KALENDRO_BUS_MODULE_VERSION) {
     lib.error = std::string(kModuleName) + " belongs to another version of the program";
   }
-  find(handle, "kalendro_bus_open", lib.functions.open, lib.error);
-  find(handle, "kalendro_bus_has_capability", lib.functions.has_capability, lib.error);
-  find(handle, "kalendro_bus_notify", lib.functions.notify, lib.error);
-  find(handle, "kalendro_bus_close", lib.functions.close, lib.error);
+  find(module, "kalendro_bus_open", lib.functions.open, lib.error);
+  find(module, "kalendro_bus_has_capability", lib.functions.has_capability, lib.error);
+  find(module, "kalendro_bus_notify", lib.functions.notify, lib.error);
+  find(module, "kalendro_bus_close", lib.functions.close, lib.error);
 }
 
 }  // namespace

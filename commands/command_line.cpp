@@ -65,25 +65,13 @@ void say_if_created(Environment& env, bool existed) {
                      .append("\n"));
 }
 
-int missing_file(Environment& env) {
-  return complain(env,
-                  std::string("no ")
-                      .append(eventfile::kEventFileName)
-                      .append(" in ")
-                      .append(base::quoted(folder_text(env.home)))
-                      .append(" (name the folder of the events with -C DIR or ")
-                      .append(kDataHomeVariable)
-                      .append(")"),
-                  kFailed);
-}
-
 int run_on_files(const CommandRow& row, const Invocation& invocation, Environment& env) {
   base::OpenFiles open_files;
   eventfile::Files files(env.file_system, open_files);
   bool existed = true;
   try {
     existed = event_file_exists(files);
-    if (!existed && row.needs_event_file) return missing_file(env);
+    if (!existed && row.needs_event_file) return missing_event_file(env);
     const int status = row.run(invocation, env, files);
     say_if_created(env, existed);
     return status;

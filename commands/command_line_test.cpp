@@ -510,6 +510,14 @@ TEST_F(CommandTest, FailuresSayWhatWentWrongAndLeaveTheFileAlone) {
        2,
        "kalendro: notify: --days takes a whole number from 0 to 366, not '367'\n"
        "Try 'kalendro help notify' for more information.\n"},
+      {{"setup", "--check", "--yes"},
+       2,
+       "kalendro: setup: --check changes nothing: give --yes or --check, not both\n"
+       "Try 'kalendro help setup' for more information.\n"},
+      {{"setup", "now"},
+       2,
+       "kalendro: setup: too many arguments\n"
+       "Try 'kalendro help setup' for more information.\n"},
   };
   // Event 2 is a month-0 record: it names no event.
   write_events({event_bytes(1, 1, 0, "one"), month0(2, "gone")});
@@ -588,6 +596,47 @@ TEST_F(CommandTest, OutputThatCannotBeWrittenIsAFailure) {
                 pipe_closed ? "" : "kalendro: standard output: No space left on device\n");
       ::close(output);
     }
+  }
+  ::signal(SIGPIPE, SIG_DFL);
+}
+
+// add has done its work when the event is in the file: a status of 1 would have a script that
+// retries add it twice, so only standard error hears that it could not be printed.
+TEST_F(CommandTest, AddThatCannotPrintStillSucceeds) {
+  ::signal(SIGPIPE, SIG_IGN);
+  struct Case {
+    const char* name;
+    const char* output;  // "pipe" for a pipe closed at its reading end, "" for no descriptor
+    std::string err;
+  };
+  const std::string said = "kalendro: add: added, but it could not be printed\n";
+  const Case cases[] = {
+      {"a full disk", "/dev/full", "kalendro: standard output: No space left on device\n" + said},
+      {"a closed pipe", "pipe", said},
+      {"a closed standard output", "", "kalendro: standard output: Bad file descriptor\n" + said},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_events({event_bytes(1, 1, 0, "one")});
+    int output = -1;
+    if (std::string(c.output) == "pipe") {
+      int ends[2];
+      ASSERT_EQ(::pipe(ends), 0);
+      ::close(ends[0]);
+      output = ends[1];
+    } else if (*c.output != '\0') {
+      output = ::open(c.output, O_WRONLY);
+      ASSERT_GE(output, 0);
+    }
+    std::string arg0 = "kalendro", arg1 = "add", arg2 = "2/2", arg3 = "two";
+    char* argv[] = {arg0.data(), arg1.data(), arg2.data(), arg3.data(), nullptr};
+    Capture err;
+    Environment env{ws.fs, clock, -1, output, err.descriptor(), false, {}, nullptr};
+    EXPECT_EQ(run_command(parse_arguments(4, argv), env), 0);
+    EXPECT_EQ(err.text(), c.err);
+    EXPECT_EQ(file(), join({reserved_record_bytes(), event_bytes(1, 1, 0, "one"),
+                            event_bytes(2, 2, 0, "two")}));
+    if (output >= 0) ::close(output);
   }
   ::signal(SIGPIPE, SIG_DFL);
 }

@@ -8,6 +8,7 @@
 #include "commands/event_commands.h"
 #include "commands/exchange.h"
 #include "commands/notify.h"
+#include "commands/setup.h"
 #include "commands/sync.h"
 #include "dates/calendar.h"
 
@@ -184,6 +185,14 @@ std::string sync_operands(Invocation& invocation, const std::vector<std::string>
   return "";
 }
 
+std::string setup_operands(Invocation& invocation, const std::vector<std::string>& operands) {
+  if (!operands.empty()) return operand_count_error(operands.size(), 0);
+  if (invocation.yes && invocation.check) {
+    return "--check changes nothing: give --yes or --check, not both";
+  }
+  return "";
+}
+
 std::string help_operands(Invocation& invocation, const std::vector<std::string>& operands) {
   if (operands.size() > 1) return operand_count_error(operands.size(), 1);
   invocation.command = Command::help;
@@ -323,15 +332,36 @@ constexpr std::string_view kSyncUsage =
     "  -h, --help            show this help\n";
 
 constexpr std::string_view kNotifyUsage =
-    "Usage: kalendro notify [--days N] [--date YYYY-MM-DD]\n"
+    "Usage: kalendro notify [--days N] [--date YYYY-MM-DD] [--test]\n"
     "\n"
     "Shows one desktop notification, over the session bus, of the events whose\n"
-    "next yearly date falls from today to N days later, with the age of those\n"
-    "with a year; critical when one is today. Sends and prints nothing when\n"
-    "nothing is due. Without a session bus or a notification server it fails.\n"
+    "next yearly date falls from today to N days later, listed under each day\n"
+    "(the first 20, then how many more), with the age of those with a year;\n"
+    "critical when one is today. It replaces the notification of the last run.\n"
+    "Sends and prints nothing when nothing is due. Without a session bus or a\n"
+    "notification server it fails.\n"
     "\n"
     "  -d, --days N          look N days ahead, 0 to 366 (default 1)\n"
     "      --date YYYY-MM-DD start from that date instead of today\n"
+    "      --test            send one even when nothing is due (or there is no\n"
+    "                        event file yet), to see that notifications work\n"
+    "  -h, --help            show this help\n";
+
+constexpr std::string_view kSetupUsage =
+    "Usage: kalendro setup [--check|--yes]\n"
+    "\n"
+    "Checks, one step a line, what reminders need, and mends each missing piece\n"
+    "after asking: the data folder (DIR, KALENDRO_DIR or ~/dates), made readable\n"
+    "by you alone; KALENDRO_DIR in ~/.config/environment.d/kalendro.conf for the\n"
+    "timer; the notification units where the user's systemd reads them; the\n"
+    "daily timer enabled, when a user manager runs; a test notification; and,\n"
+    "where no desktop shows notifications, a crontab line that mails the day's\n"
+    "dates.\n"
+    "It changes no file it did not write. Exits with 1 when something would\n"
+    "still not work.\n"
+    "\n"
+    "      --check           only look: change nothing, ask nothing\n"
+    "  -y, --yes             make every change without asking\n"
     "  -h, --help            show this help\n";
 
 constexpr std::string_view kHelpUsage =
@@ -382,13 +412,20 @@ const std::vector<CommandRow> kCommands = {
      false,
      kSyncUsage,
      sync_events},
+    // notify looks for the event file itself: --test runs without one.
     {"notify",
-     {kDays, kDate},
+     {kDays, kDate, {"test", 0, false, set<&Invocation::test>}},
      no_operands,
-     true,
+     false,
      kNotifyUsage,
      notify,
      [](Invocation& invocation) { invocation.days = 1; }},
+    {"setup",
+     {{"check", 0, false, set<&Invocation::check>}, {"yes", 'y', false, set<&Invocation::yes>}},
+     setup_operands,
+     false,
+     kSetupUsage,
+     setup},
     {"help", {}, help_operands, false, kHelpUsage, nullptr},
 };
 

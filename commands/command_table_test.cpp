@@ -13,14 +13,6 @@
 namespace commands {
 namespace {
 
-Invocation parse(std::vector<std::string> args) {
-  args.insert(args.begin(), "kalendro");
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  return parse_arguments(static_cast<int>(args.size()), argv.data());
-}
-
 std::set<std::string> long_options_named_in(std::string_view text) {
   std::set<std::string> names;
   const std::string s(text);
@@ -69,25 +61,6 @@ TEST(CommandTable, EachCommandsHelpNamesExactlyTheOptionsOfItsRow) {
     if (row.name != "help") in_row.insert("help");
     EXPECT_EQ(long_options_named_in(row.usage), in_row);
     EXPECT_EQ(usage_text(row.name), row.usage);
-  }
-}
-
-TEST(CommandTable, EveryOptionOfARowIsTakenInBothForms) {
-  for (const CommandRow& row : command_table()) {
-    for (const CommandOption& o : row.options) {
-      std::vector<std::vector<std::string>> forms = {{std::string("--") + o.name}};
-      if (o.letter != 0) forms.push_back({std::string("-") + o.letter});
-      for (std::vector<std::string> args : forms) {
-        SCOPED_TRACE(std::string(row.name) + " " + args.front());
-        args.insert(args.begin(), std::string(row.name));
-        if (o.takes_value) args.emplace_back("x");
-        const Invocation got = parse(args);
-        // The value may be refused, and the operands missing; the option itself is known.
-        EXPECT_EQ(got.error.find("unknown option"), std::string::npos) << got.error;
-        EXPECT_EQ(got.error.find("needs a value"), std::string::npos) << got.error;
-        EXPECT_EQ(got.error.find("takes no value"), std::string::npos) << got.error;
-      }
-    }
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "commands/command_table.h"
 #include "eventfile/posix_file_system.h"
 #include "testing/temp_directory.h"
 
@@ -95,7 +96,8 @@ TEST(DataHome, AWriterMakesAMissingFolderAndItsParentsForTheUserAlone) {
   EXPECT_FALSE(writes_event_file(invocation(Command::run, "import", true)));
   EXPECT_FALSE(writes_event_file(invocation(Command::help, "add", false)));
   EXPECT_FALSE(writes_event_file(invocation(Command::screen, "", false)));
-  for (const std::string& name : command_names()) {
+  for (const CommandRow& row : command_table()) {
+    const std::string name(row.name);
     if (name == "add" || name == "import") continue;
     EXPECT_FALSE(writes_event_file(invocation(Command::run, name, false))) << name;
   }

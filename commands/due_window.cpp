@@ -29,7 +29,8 @@ std::optional<std::vector<eventfile::KeyRange>> due_key_ranges(const DueOn& due)
         continue;
       }
       // Day 31 stands for every later day too, which falls on the month's last day.
-      const std::int32_t high = key_of(month, day < 31 ? day : std::numeric_limits<std::int16_t>::max());
+      const std::int32_t high =
+          key_of(month, day < 31 ? day : std::numeric_limits<std::int16_t>::max());
       // A range that runs on into the next month takes in that month's days below 1 as well:
       // never due, they only cost their reading.
       if (open) {

@@ -41,7 +41,8 @@ std::string full_pass(const std::vector<Event>& events, const base::Date& from, 
     if (!next || day_number(*next) - day_number(from) > days) continue;
     due.push_back({day_number(*next), std::to_string(i + 1) + " " + iso_text(*next) + "\n"});
   }
-  std::stable_sort(due.begin(), due.end(), [](const Due& a, const Due& b) { return a.day < b.day; });
+  std::stable_sort(due.begin(), due.end(),
+                   [](const Due& a, const Due& b) { return a.day < b.day; });
   std::string lines;
   for (const Due& d : due) lines += d.line;
   return lines;
@@ -95,7 +96,8 @@ TEST(DueWindow, TheSearchGivesWhatAPassOverEveryRecordGives) {
   std::vector<Event> shuffled = sorted;
   std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(11));
   std::vector<Event> one_day(40, Event{3, 4, 1990});
-  std::vector<Event> year_ends = with(sorted, first_of(sorted, 12, 31), std::vector<Event>(9, {12, 31, 0}));
+  std::vector<Event> year_ends =
+      with(sorted, first_of(sorted, 12, 31), std::vector<Event>(9, {12, 31, 0}));
   year_ends = with(year_ends, 1, std::vector<Event>(9, {1, 1, 2000}));
   struct File {
     std::string name;
@@ -117,8 +119,8 @@ TEST(DueWindow, TheSearchGivesWhatAPassOverEveryRecordGives) {
        with(sorted, first_of(sorted, 6, 1), std::vector<Event>(8, {0, 0, 0})), false},
   };
   const std::vector<std::pair<base::Date, int>> windows = {
-      {{2026, 12, 28}, 7},  {{2026, 12, 31}, 1},  {{2027, 2, 25}, 7}, {{2028, 2, 25}, 7},
-      {{2028, 2, 29}, 0},   {{2027, 3, 1}, 30},   {{2026, 6, 10}, 1}, {{2027, 1, 1}, 366},
+      {{2026, 12, 28}, 7},   {{2026, 12, 31}, 1}, {{2027, 2, 25}, 7}, {{2028, 2, 25}, 7},
+      {{2028, 2, 29}, 0},    {{2027, 3, 1}, 30},  {{2026, 6, 10}, 1}, {{2027, 1, 1}, 366},
       {{2026, 12, 31}, 365}, {{2027, 7, 1}, 200},
   };
   // Blocks of 8 records: each file is checked whole. Of 1: the search alone, which finds a
@@ -127,8 +129,8 @@ TEST(DueWindow, TheSearchGivesWhatAPassOverEveryRecordGives) {
     for (const File& f : files) {
       if (block_records == 1 && !f.in_order) continue;
       for (const auto& [from, days] : windows) {
-        SCOPED_TRACE(f.name + ", " + iso_text(from) + " + " + std::to_string(days) + ", blocks of " +
-                     std::to_string(block_records));
+        SCOPED_TRACE(f.name + ", " + iso_text(from) + " + " + std::to_string(days) +
+                     ", blocks of " + std::to_string(block_records));
         EXPECT_EQ(searched(f.events, from, days, block_records), full_pass(f.events, from, days));
       }
     }

@@ -121,12 +121,11 @@ int add(const Invocation& invocation, Environment& env, eventfile::Files& files)
     const interchange::Transliterated nearest =
         interchange::transliterated_cp437(invocation.description);
     if (!nearest.error.empty()) {
-      return complain(env, "add: the description " + why + "; --nearest cannot store it: " +
-                               nearest.error,
-                      kFailed);
+      return complain(
+          env, "add: the description " + why + "; --nearest cannot store it: " + nearest.error,
+          kFailed);
     }
-    // Appended, not added up: GCC 12 warns falsely (-Wrestrict) of "'" + a temporary.
-    stored_as.append("'").append(base::quoted(base::cp437_to_utf8(nearest.bytes))).append("'");
+    stored_as = "'" + base::quoted(base::cp437_to_utf8(nearest.bytes)) + "'";
     if (!invocation.nearest) {
       return complain(env, "add: the description " + why + "; --nearest stores it as " + stored_as,
                       kFailed);
@@ -148,7 +147,11 @@ int add(const Invocation& invocation, Environment& env, eventfile::Files& files)
   added.description = eventfile::description_field(*description);
   if (!stored_as.empty())
     say(env.error, "kalendro: add: stored the description as " + stored_as + "\n");
-  return write_text(env, std::string("added ").append(event_line(number, added)));
+  Output out(env.output);
+  out.write(std::string("added ").append(event_line(number, added)));
+  // The event is in the file: a failure status would have a script add it a second time.
+  if (!out.finish(env.error)) say(env.error, "kalendro: add: added, but it could not be printed\n");
+  return kDone;
 }
 
 namespace {
@@ -159,11 +162,7 @@ bool confirmed(Environment& env, std::int64_t number, const eventfile::EventReco
       line_text([&](LineWriter& line) { put_list_line(line, ListFormat::text, number, record); });
   question += "Delete this event (y/N)? ";
   say(env.error, question);
-  std::string answer;
-  char c = 0;
-  while (::read(env.input, &c, 1) == 1 && c != '\n') answer += c;
-  if (!answer.empty() && answer.back() == '\r') answer.pop_back();
-  return answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes";
+  return answered_yes(env);
 }
 
 // Case-insensitive in code page 437: its accented capitals have small letters too.
@@ -200,8 +199,9 @@ struct Found {
 // events that match when there are several.
 std::optional<Found> matching_event(Environment& env, eventfile::Files& files,
                                     const std::string& match) {
-  std::string why;
-  const std::optional<std::string> part = utf8_to_cp437(match, why);
+  // As add and import store a name in another script, so that the name as typed finds it.
+  std::optional<std::string> part;
+  if (!base::utf8_error(match)) part = interchange::transliterated_cp437(match).bytes;
   std::vector<Found> found;
   if (part) {
     for_each_event(files, [&](std::int64_t number, const eventfile::EventRecord& record) {

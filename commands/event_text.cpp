@@ -30,8 +30,7 @@ constexpr auto kMonthSlots = [] {
 std::string scalar_name(char32_t c) {
   std::string glyph;
   base::append_utf8(glyph, c);
-  // Appended, not "literal" + std::string: GCC 12 at -O3 warns falsely (-Wrestrict) on that.
-  const std::string name = std::string("'").append(base::quoted(glyph));
+  const std::string name = "'" + base::quoted(glyph);
   std::array<char, 16> code{};
   std::snprintf(code.data(), code.size(), "' (U+%04X)", static_cast<unsigned>(c));
   return name + code.data();
@@ -209,10 +208,6 @@ void put_list_date(LineWriter& line, const eventfile::EventRecord& record) {
     line.put(' ');
     number(record.year, false);
   }
-}
-
-std::string list_date_text(const eventfile::EventRecord& record) {
-  return line_text([&](LineWriter& line) { put_list_date(line, record); });
 }
 
 }  // namespace commands

@@ -26,7 +26,6 @@ std::optional<std::string> utf8_to_cp437(std::string_view text, std::string& err
 
 // The date as the list screen writes it, without its outer blanks: "January 5  1990",
 // "March 7" (no year), "January-1" (a negative day, as the screen prints it).
-std::string list_date_text(const eventfile::EventRecord& record);
 void put_list_date(LineWriter& line, const eventfile::EventRecord& record);
 
 }  // namespace commands

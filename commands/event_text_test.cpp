@@ -14,6 +14,10 @@ eventfile::EventRecord record(int month, int day, int year, std::string_view tex
   return test_support::event_record(month, day, year, text);
 }
 
+std::string list_date_text(const eventfile::EventRecord& record) {
+  return line_text([&](LineWriter& line) { put_list_date(line, record); });
+}
+
 TEST(Utf8ToCp437, KeepsWhatTheCharacterSetHoldsAndNamesWhatItLacks) {
   struct Case {
     const char* name;
@@ -32,7 +36,9 @@ TEST(Utf8ToCp437, KeepsWhatTheCharacterSetHoldsAndNamesWhatItLacks) {
       {"the glyph of a code the screen acts on", "Note\u266a", std::nullopt,
        "holds '\u266a' (U+266A), which the event file's character set lacks"},
       {"decomposed letters are the composed ones the set holds", "Ju\u0308rgen Pen\u0303a",
-       "J\x81rgen Pe\xa4" "a", ""},
+       "J\x81rgen Pe\xa4"
+       "a",
+       ""},
       {"a mark that composes with nothing is still lacking", "Zoe\u0308\u0301", std::nullopt,
        "holds '\u0301' (U+0301), which the event file's character set lacks"},
       {"Latin-1 bytes are not UTF-8", "Caf\xe9", std::nullopt, "is not valid UTF-8"},

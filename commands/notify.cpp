@@ -1,10 +1,18 @@
 #include "commands/notify.h"
 
+#include <sys/stat.h>
+
+#include <cstdlib>
+
 #include "base/markup.h"
 #include "base/quote.h"
 #include "commands/bus_library.h"
+#include "commands/event_store.h"
 #include "commands/event_text.h"
+#include "commands/messages.h"
+#include "commands/notification_id.h"
 #include "commands/output.h"
+#include "commands/program_path.h"
 #include "dates/calendar.h"
 
 namespace commands {
@@ -12,7 +20,11 @@ namespace commands {
 namespace {
 
 constexpr const char* kAppName = "Kalendro";
-constexpr const char* kIcon = "x-office-calendar";
+constexpr const char* kIconName = "kalendro";
+// The desktop file's name (kalendro.desktop), for servers that group or badge by it.
+constexpr const char* kDesktopEntry = "kalendro";
+// No standard category fits a reminder of dates; "x-" names are the ones left to programs.
+constexpr const char* kCategory = "x-kalendro.reminder";
 
 std::string when_text(const dates::NextDate& next) {
   if (next.days_until == 0) return "Today";
@@ -28,6 +40,37 @@ std::string event_text(const DueEvent& event) {
   return text;
 }
 
+void append_line(std::string& body, std::string_view line, bool markup) {
+  if (!body.empty()) body += '\n';
+  if (markup) {
+    base::append_markup_escaped(body, line);
+  } else {
+    body += line;
+  }
+}
+
+// The shipped icon by its absolute name where it is installed beside the program (servers
+// that look up no theme find it too), else the theme's name for it.
+std::string icon() {
+  const std::string path = program_folder() + "/../share/icons/hicolor/scalable/apps/kalendro.svg";
+  if (char* real = ::realpath(path.c_str(), nullptr)) {
+    std::string found = real;
+    std::free(real);
+    return found;
+  }
+  return kIconName;
+}
+
+std::string nothing_due_text(const Invocation& invocation, Environment& env, bool has_file) {
+  if (!has_file) {
+    return "there is no " + std::string(eventfile::kEventFileName) + " in " +
+           folder_text(env.home) + " yet";
+  }
+  if (invocation.days == 0) return "nothing is due today";
+  if (invocation.days == 1) return "nothing is due today or tomorrow";
+  return "nothing is due today or in the next " + std::to_string(invocation.days) + " days";
+}
+
 int fail(Environment& env, const std::string& why) {
   Output out(env.error);
   // The reason may carry the server's own words or a path: never raw to a terminal.
@@ -37,30 +80,48 @@ int fail(Environment& env, const std::string& why) {
 
 }  // namespace
 
-std::optional<Notification> notification_of(std::span<const DueEvent> due, bool markup) {
-  if (due.empty()) return std::nullopt;
+void DueNotification::add(const DueEvent& event) {
+  if (total_ == 0 || event.next.days_until == shown_.front().next.days_until) ++first_day_;
+  if (shown_.size() < kBodyEventsAtMost) shown_.push_back(event);
+  ++total_;
+}
+
+Notification DueNotification::text(bool markup) const {
   Notification n;
-  n.summary = when_text(due.front().next) + ": " + event_text(due.front());
-  if (const std::size_t others = due.size() - 1; others > 0) {
-    n.summary += " and " + std::to_string(others) + (others == 1 ? " other date" : " other dates");
-  }
-  for (const DueEvent& event : due) {
-    if (!n.body.empty()) n.body += '\n';
-    const std::string line = when_text(event.next) + ": " + event_text(event);
-    if (markup) {
-      base::append_markup_escaped(n.body, line);
-    } else {
-      n.body += line;
+  if (shown_.empty()) return n;
+  n.summary =
+      when_text(shown_.front().next) + ": " +
+      (first_day_ == 1 ? event_text(shown_.front()) : std::to_string(first_day_) + " dates");
+  int day = -1;
+  for (const DueEvent& event : shown_) {
+    if (event.next.days_until != day) {
+      day = event.next.days_until;
+      append_line(n.body, when_text(event.next) + ":", markup);
     }
+    append_line(n.body, "\u2022 " + event_text(event), markup);
     if (event.next.days_until == 0) n.urgency = kUrgencyCritical;
+  }
+  if (total_ > shown_.size()) {
+    std::string more = "and N more";
+    more.replace(more.find('N'), 1, std::to_string(total_ - shown_.size()));
+    append_line(n.body, more, markup);
   }
   return n;
 }
 
+Notification test_notification(const std::string& nothing_due) {
+  return {"Kalendro: notifications work", nothing_due, kUrgencyNormal};
+}
+
 int notify(const Invocation& invocation, Environment& env, eventfile::Files& files) {
-  const std::vector<DueEvent> due =
-      due_events(files, invocation.from.value_or(env.clock.today()), invocation.days);
-  if (due.empty()) return kDone;
+  DueNotification due;
+  const bool has_file = event_file_exists(files);
+  if (!has_file && !invocation.test) return missing_event_file(env);
+  if (has_file) {
+    for_each_due(files, invocation.from.value_or(env.clock.today()), invocation.days,
+                 [&](const DueEvent& event) { due.add(event); });
+  }
+  if (due.empty() && !invocation.test) return kDone;
   std::string why;
   const BusLibrary* lib = bus_library(why);
   if (lib == nullptr) return fail(env, why);
@@ -68,13 +129,24 @@ int notify(const Invocation& invocation, Environment& env, eventfile::Files& fil
   kalendro_bus* bus = nullptr;
   if (lib->open(&bus, error, sizeof error) < 0) return fail(env, error);
   const int markup = lib->has_capability(bus, "body-markup", error, sizeof error);
+  if (markup < 0) {
+    lib->close(bus);
+    return fail(env, error);
+  }
+  const Notification n = due.empty()
+                             ? test_notification(nothing_due_text(invocation, env, has_file))
+                             : due.text(markup == 1);
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string icon_name = icon();
+  const kalendro_notification call = {
+      kAppName,  icon_name.c_str(), n.summary.c_str(), n.body.c_str(),
+      kCategory, kDesktopEntry,     n.urgency,         last_notification_id(runtime)};
   std::uint32_t id = 0;
-  const std::optional<Notification> n = notification_of(due, markup == 1);
-  const int sent = markup < 0 ? markup
-                              : lib->notify(bus, kAppName, kIcon, n->summary.c_str(),
-                                            n->body.c_str(), n->urgency, &id, error, sizeof error);
+  const int sent = lib->notify(bus, &call, &id, error, sizeof error);
   lib->close(bus);
-  return sent < 0 ? fail(env, error) : kDone;
+  if (sent < 0) return fail(env, error);
+  keep_notification_id(runtime, id);
+  return kDone;
 }
 
 }  // namespace commands

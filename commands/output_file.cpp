@@ -51,8 +51,8 @@ OutputFile::OutputFile(eventfile::FileSystem& fs, std::string_view name) : fs_(f
   }
   // The only other users who could change the file there are root and, in a sticky
   // folder, nobody: anyone else's folder could hand the export's bytes to them.
-  if (const int refusal = eventfile::folder_refusal(folder, fs_.user_id(),
-                                                         fs_.private_group_id(), true, true)) {
+  if (const int refusal =
+          eventfile::folder_refusal(folder, fs_.user_id(), fs_.private_group_id(), true, true)) {
     fail({refusal, ""});
     return;
   }

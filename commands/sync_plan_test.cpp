@@ -74,7 +74,7 @@ struct Case {
   std::vector<std::string> written;
   std::vector<std::string> removed;
   // What the plan counts, those that are not 0: "1 changed, 2 added, 1 left alone, 1 note".
-  std::string counts = "";
+  std::string counts{};
   std::vector<std::string> extra_names = {};
 };
 

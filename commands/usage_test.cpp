@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "commands/arguments.h"
+#include "commands/command_table.h"
 
 namespace commands {
 namespace {
@@ -18,7 +18,7 @@ TEST(VersionText, IsTheNameAndADottedVersionOnOneLine) {
 
 TEST(UsageText, EveryCommandHasOneThatFitsAnEightyColumnTerminal) {
   std::vector<std::string> topics = {""};
-  topics.insert(topics.end(), command_names().begin(), command_names().end());
+  for (const CommandRow& row : command_table()) topics.emplace_back(row.name);
   for (const std::string& topic : topics) {
     SCOPED_TRACE(topic.empty() ? "the program" : topic);
     const std::string text(usage_text(topic));

@@ -431,17 +431,18 @@ TEST_F(VdirTest, ImportOfAFolderTakesItsContactsAndCalendarsInNameOrder) {
   EXPECT_EQ(file(), imported);
   // Without --strict, the files that gave warnings are named in the folder's line.
   const Result warned = run({"import", folder, a});
-  EXPECT_EQ(warned.err, "kalendro: " + folder + "/e.vcf:4: February has no day 30\n" +
-                            "kalendro: " + folder +
-                            ": 0 added, 9 already there, 1 skipped (1 unreadable); 1 warning, "
-                            "from " + folder + "/e.vcf\n" +
-                            "kalendro: " + a + ": 0 added, 2 already there, 0 skipped\n");
+  EXPECT_EQ(warned.err,
+            "kalendro: " + folder + "/e.vcf:4: February has no day 30\n" + "kalendro: " + folder +
+                ": 0 added, 9 already there, 1 skipped (1 unreadable); 1 warning, "
+                "from " +
+                folder + "/e.vcf\n" + "kalendro: " + a + ": 0 added, 2 already there, 0 skipped\n");
   write_file(folder + "/f.vcf", vcard("Di", "1985-04-31"));
   write_file(folder + "/g.vcf", vcard("Ed", "1985-04-32"));
   const Result more = run({"import", folder});
-  EXPECT_TRUE(more.err.ends_with(": 0 added, 9 already there, 3 skipped (3 unreadable); 3 "
-                                 "warnings in " + folder + "/e.vcf, " + folder + "/f.vcf and " +
-                                 folder + "/g.vcf\n"))
+  EXPECT_TRUE(
+      more.err.ends_with(": 0 added, 9 already there, 3 skipped (3 unreadable); 3 "
+                         "warnings in " +
+                         folder + "/e.vcf, " + folder + "/f.vcf and " + folder + "/g.vcf\n"))
       << more.err;
 
   const std::string empty = ws.dir.file("empty");

@@ -5,6 +5,7 @@
 #include "base/runtime_error.h"
 #include "console/ending.h"
 #include "console/fake_console.h"
+#include "console/fake_keys.h"
 #include "console/scan_codes.h"
 
 namespace console {

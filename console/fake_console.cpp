@@ -3,6 +3,8 @@
 #include <ctime>
 #include <stdexcept>
 
+#include "console/fake_keys.h"
+
 namespace console {
 
 std::time_t FixedClock::now() {
@@ -18,7 +20,7 @@ std::time_t FixedClock::now() {
 namespace {
 
 Key key_of(std::string_view key_text) {
-  const auto key = Key::from_text(key_text);
+  const auto key = key_from_text(key_text);
   if (!key) throw std::logic_error("a test typed a text that is no key");
   return *key;
 }

@@ -4,9 +4,7 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <string_view>
 
 namespace console {
 
@@ -21,12 +19,6 @@ struct Key {
   std::string text() const {
     return extended ? std::string{'\0', static_cast<char>(code)}
                     : std::string(1, static_cast<char>(code));
-  }
-  // Nothing for a text that is no key.
-  static std::optional<Key> from_text(std::string_view text) {
-    if (text.size() == 1) return character(static_cast<std::uint8_t>(text[0]));
-    if (text.size() == 2 && text[0] == '\0') return scan_code(static_cast<std::uint8_t>(text[1]));
-    return std::nullopt;
   }
 };
 

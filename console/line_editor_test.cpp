@@ -10,6 +10,7 @@
 #include "base/runtime_error.h"
 #include "console/ending.h"
 #include "console/fake_console.h"
+#include "console/fake_keys.h"
 #include "console/scan_codes.h"
 #include "testing/expect_error.h"
 
@@ -25,7 +26,7 @@ const std::string kHome = ext(scan::kHome), kEnd = ext(scan::kEnd), kLeft = ext(
 
 // A key by its text, as the keyboard would give it.
 LineEditor::Result press(LineEditor& editor, std::string_view key_text) {
-  const std::optional<Key> key = Key::from_text(key_text);
+  const std::optional<Key> key = key_from_text(key_text);
   if (!key) throw std::logic_error("a test pressed a text that is no key");
   return editor.handle_key(*key);
 }

@@ -5,9 +5,6 @@
 
 #include "console/printer.h"
 
-// Text is built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on "literal" +
-// std::string&& and on assigning a one-character literal, both of which inline an overlap
-// check it cannot prove.
 namespace console {
 namespace {
 
@@ -60,12 +57,12 @@ std::string layout(const Decimal& d) {
   const int e = d.exponent;
   if (e >= -kShownDigits && e <= kShownDigits && n + e <= kShownDigits) {
     const int point = n + e;
-    if (point <= 0) return std::string(".").append(-point, '0').append(d.digits);
+    if (point <= 0) return "." + std::string(-point, '0') + d.digits;
     if (point < n) return d.digits.substr(0, point) + "." + d.digits.substr(point);
     return d.digits + std::string(point - n, '0');
   }
   std::string text = d.digits.substr(0, 1);
-  if (n > 1) text.append(".").append(d.digits, 1);
+  if (n > 1) text += "." + d.digits.substr(1);
   const int shown = e + n - 1;
   char exponent[16];
   std::snprintf(exponent, sizeof exponent, "E%c%02d", shown < 0 ? '-' : '+', std::abs(shown));
@@ -76,7 +73,7 @@ std::string layout(const Decimal& d) {
 
 std::string number_text(std::int16_t value) {
   const int wide = value;
-  return std::string(1, wide < 0 ? '-' : ' ').append(std::to_string(std::abs(wide)));
+  return (wide < 0 ? "-" : " ") + std::to_string(std::abs(wide));
 }
 
 // NaN and infinity never come from the program's own values; they print as " NaN" and
@@ -86,7 +83,7 @@ std::string number_text(float value) {
   const std::string sign = std::signbit(value) ? "-" : " ";
   if (std::isinf(value)) return sign + "INF";
   if (value == 0.0f) return " 0";
-  return std::string(sign).append(layout(seven_digits(std::fabs(static_cast<double>(value)))));
+  return sign + layout(seven_digits(std::fabs(static_cast<double>(value))));
 }
 
 }  // namespace console

@@ -10,6 +10,7 @@
 #include "base/runtime_error.h"
 #include "console/ending.h"
 #include "console/fake_console.h"
+#include "console/fake_keys.h"
 #include "console/field_reader.h"
 #include "console/line_editor.h"
 #include "console/prompt_input.h"
@@ -39,7 +40,7 @@ void check_editor(int row, int column, const std::vector<std::string>& keys) {
   if (column == 80) fake.console.put_char('>');  // start past the last column
   console::LineEditor editor(fake.console);
   for (const std::string& key : keys) {
-    if (editor.handle_key(*console::Key::from_text(key)) != console::LineEditor::Result::editing) {
+    if (editor.handle_key(*console::key_from_text(key)) != console::LineEditor::Result::editing) {
       continue;
     }
     if (editor.line().size() > console::kMaxEntryLength) std::abort();

@@ -5,11 +5,8 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
 
-namespace console {
-
-namespace scan {
+namespace console::scan {
 
 // The entry the keyboard stores for Ctrl+Break: both codes 0.
 inline constexpr std::uint8_t kBreak = 0;
@@ -71,11 +68,4 @@ inline constexpr std::uint8_t kAlt0 = 129;
 inline constexpr std::uint8_t kAltMinus = 130;
 inline constexpr std::uint8_t kAltEquals = 131;
 
-}  // namespace scan
-
-// The key text of an extended key.
-inline std::string extended_key(std::uint8_t scan_code) {
-  return std::string{'\0', static_cast<char>(scan_code)};
-}
-
-}  // namespace console
+}  // namespace console::scan

@@ -126,22 +126,6 @@ std::int64_t day_number(const base::Date& date) {
   return era * 146097 + day_of_era - 719468;
 }
 
-base::Date date_of_day(std::int64_t day_number) {
-  const std::int64_t z = day_number + 719468;
-  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const std::int64_t day_of_era = z - era * 146097;
-  const std::int64_t year_of_era =
-      (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
-  const std::int64_t day_of_year =
-      day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
-  const std::int64_t month_from_march = (5 * day_of_year + 2) / 153;
-  const int day = static_cast<int>(day_of_year - (153 * month_from_march + 2) / 5 + 1);
-  const int month =
-      static_cast<int>(month_from_march < 10 ? month_from_march + 3 : month_from_march - 9);
-  const int year = static_cast<int>(year_of_era + era * 400 + (month <= 2 ? 1 : 0));
-  return {year, month, day};
-}
-
 std::string_view weekday_name(const base::Date& date) {
   const std::int64_t n = day_number(date) % 7;
   return kWeekdays[static_cast<std::size_t>(n < 0 ? n + 7 : n)];
@@ -201,8 +185,7 @@ TypedDate parse_event_date(std::string_view text, bool year_as_is) {
   const std::optional<TypedDate> numbers = fields ? numbers_of(*fields) : std::nullopt;
   TypedDate date = numbers.value_or(TypedDate{});
   const bool has_year = numbers && fields->has_year;
-  // Appended, not "literal" + std::string: GCC 12 at -O3 warns falsely (-Wrestrict) on that.
-  const std::string quoted = std::string("'").append(base::quoted(text)).append("'");
+  const std::string quoted = "'" + base::quoted(text) + "'";
   if (!numbers) {
     date.error = "the date " + quoted +
                  " is not MM/DD, MM/DD/YYYY, YYYY-MM-DD or a day and a month name (24 Dec 1986)";

@@ -20,9 +20,8 @@ int days_in_month(int year, int month);
 // import share: February 29 is a yearly date (it recurs on the last day of February) and
 // April 31, day 0 or day 45 are not.
 bool is_yearly_date(int month, int day);
-// Days since 1970-01-01 (negative before it), and back.
+// Days since 1970-01-01 (negative before it).
 std::int64_t day_number(const base::Date& date);
-base::Date date_of_day(std::int64_t day_number);
 // "Mon" to "Sun".
 std::string_view weekday_name(const base::Date& date);
 // "YYYY-MM-DD".

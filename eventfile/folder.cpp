@@ -36,8 +36,8 @@ Failure named(Failure failure, std::string_view name) {
 int folder_refusal(const FileStatus& folder, std::uint32_t user, std::uint32_t group,
                    bool root_may_own, bool sticky_may_share) {
   if (folder.owner != user && !(root_may_own && folder.owner == 0)) return kForeignFolder;
-  const bool group_write = (folder.mode & 020) != 0 &&
-                           (group == FileSystem::kNoPrivateGroup || folder.group != group);
+  const bool group_write =
+      (folder.mode & 020) != 0 && (group == FileSystem::kNoPrivateGroup || folder.group != group);
   const bool others_write = group_write || (folder.mode & 002) != 0;
   if (others_write && !(sticky_may_share && (folder.mode & 01000) != 0)) return kFolderOthersWrite;
   return 0;

@@ -49,8 +49,7 @@ TEST(FolderTest, AFolderIsTrustedOnlyWhenNoOneElseMayWriteInIt) {
   const Case cases[] = {
       {"the user's alone", 0700, kMe, kMyGroup, kMyGroup, false, false, 0},
       {"writable by the private group", 0775, kMe, kMyGroup, kMyGroup, false, false, 0},
-      {"writable by another group", 0770, kMe, kOther, kMyGroup, false, false,
-       kFolderOthersWrite},
+      {"writable by another group", 0770, kMe, kOther, kMyGroup, false, false, kFolderOthersWrite},
       {"the group is shared with others", 0775, kMe, kMyGroup, kNone, false, false,
        kFolderOthersWrite},
       {"writable by everyone", 0777, kMe, kMyGroup, kMyGroup, false, false, kFolderOthersWrite},

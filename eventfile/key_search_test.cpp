@@ -23,9 +23,7 @@ struct Date {
   int month, day;  // month 0: an empty record
 };
 
-std::int32_t key(Date date) {
-  return date_key(event_record(date.month, date.day, 0, ""));
-}
+std::int32_t key(Date date) { return date_key(event_record(date.month, date.day, 0, "")); }
 
 KeyRange range(Date from, Date to) { return {key(from), key(to)}; }
 
@@ -44,7 +42,7 @@ std::optional<std::vector<RecordSpan>> search(const std::vector<Date>& events,
   return find_key_ranges(file, last_whole_record(file), ranges, whole);
 }
 
-const std::vector<Date> kFirstOfEachMonth = {{1, 1}, {2, 1}, {3, 1},  {4, 1},  {5, 1},  {6, 1},
+const std::vector<Date> kFirstOfEachMonth = {{1, 1}, {2, 1}, {3, 1}, {4, 1},  {5, 1},  {6, 1},
                                              {7, 1}, {8, 1}, {9, 1}, {10, 1}, {11, 1}, {12, 1}};
 
 TEST(KeySearch, GivesTheBlocksThatHoldTheRangesOfAFileInOrder) {
@@ -68,7 +66,10 @@ TEST(KeySearch, GivesTheBlocksThatHoldTheRangesOfAFileInOrder) {
        kFirstOfEachMonth,
        {range({1, 1}, {1, 5}), range({3, 1}, {3, 5})},
        {{2, 4}}},
-      {"the last block, cut short", {{1, 1}, {2, 1}, {3, 1}, {4, 1}}, {range({4, 1}, {4, 1})}, {{5, 5}}},
+      {"the last block, cut short",
+       {{1, 1}, {2, 1}, {3, 1}, {4, 1}},
+       {range({4, 1}, {4, 1})},
+       {{5, 5}}},
       {"past every event", kFirstOfEachMonth, {range({13, 1}, {13, 9})}, {}},
       {"one day over four blocks", one_day, {range({6, 6}, {6, 6})}, {{2, 13}}},
       {"empty records between events and after them",
@@ -112,7 +113,8 @@ TEST(KeySearch, FindsNothingWhereABlockItReadsIsOutOfOrder) {
       {"events after a block of empty records",
        {{1, 1}, {2, 1}, {3, 1}, {0, 0}, {0, 0}, {0, 0}, {4, 1}, {5, 1}, {6, 1}},
        range({5, 1}, {5, 31})},
-      {"the window's end", {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {5, 9}, {5, 2}},
+      {"the window's end",
+       {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {5, 9}, {5, 2}},
        range({5, 1}, {5, 5})},
   };
   for (const Case& c : cases) {

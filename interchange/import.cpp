@@ -123,10 +123,9 @@ std::optional<std::size_t> Entries::add(const Entry& e) {
 }
 
 std::string ImportError::text() const {
-  // Appended, not "literal" + std::string: GCC 12 at -O3 warns falsely (-Wrestrict) on that.
   std::string text = base::quoted(file);
-  if (line > 0) text.append(":").append(std::to_string(line));
-  return text.append(": ").append(message);
+  if (line > 0) text += ":" + std::to_string(line);
+  return text + ": " + message;
 }
 
 BadInput component_too_long(int line) {

@@ -41,8 +41,8 @@ std::string latin1_to_utf8(std::string_view text, bool windows_1252) {
 
 bool csv_text_marked(std::string_view field) {
   const std::size_t first = field.find_first_not_of('\'');
-  return first != std::string_view::npos && std::string_view("=+-@").find(field[first]) !=
-                                                 std::string_view::npos;
+  return first != std::string_view::npos &&
+         std::string_view("=+-@").find(field[first]) != std::string_view::npos;
 }
 
 }  // namespace interchange

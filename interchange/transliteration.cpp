@@ -154,7 +154,8 @@ Transliterated transliterated_cp437(std::string_view utf8, std::size_t keep) {
   text = {};
   for (std::size_t at = 0; at < all.size();) {
     if (text.bytes.size() > keep) {
-      text.changed = text.changed || base::to_cp437(all.substr(at), base::Unmapped::nearest).changed;
+      text.changed =
+          text.changed || base::to_cp437(all.substr(at), base::Unmapped::nearest).changed;
       break;
     }
     const std::size_t from = at;
@@ -163,7 +164,8 @@ Transliterated transliterated_cp437(std::string_view utf8, std::size_t keep) {
     const Char c = char_at(all, at);
     if (!lacking(c.value) && !greek(c.value)) {
       // A glyph of a code the screen acts on: base's likeness.
-      const base::Cp437Text like = base::to_cp437(all.substr(at, c.length), base::Unmapped::nearest);
+      const base::Cp437Text like =
+          base::to_cp437(all.substr(at, c.length), base::Unmapped::nearest);
       text.bytes += like.bytes;
       text.changed = true;
       at += c.length;

@@ -55,11 +55,11 @@ TEST(Transliteration, ContactsInEveryScriptKeepTheirNames) {
 
 TEST(Transliteration, IsCountedAsAChangeAndLeavesTextTheSetHoldsAlone) {
   EXPECT_EQ(imported("c.vcf", vcard("李雷", "1990-05-04")).changed, 1);
-  const base::Cp437Text kept = transliterated_cp437("Café Zoë\tbar");
+  const Transliterated kept = transliterated_cp437("Café Zoë\tbar");
   EXPECT_EQ(kept.bytes, "Caf\x82 Zo\x89 bar");
   EXPECT_FALSE(kept.changed);
   // A character still without a likeness is the last resort's "?", and a change.
-  const base::Cp437Text emoji = transliterated_cp437("cake \U0001F382");
+  const Transliterated emoji = transliterated_cp437("cake \U0001F382");
   EXPECT_EQ(emoji.bytes, "cake ?");
   EXPECT_TRUE(emoji.changed);
 }
@@ -77,7 +77,6 @@ TEST(Transliteration, TwoPeopleOnOneDayStayTwoEvents) {
   EXPECT_EQ(merge_sorted(second.bytes, li.events).duplicates, 1) << "the same person again";
 }
 
-
 std::string from_module(char* (*call)(const char*, std::size_t), std::string_view text) {
   const std::unique_ptr<char, void (*)(char*)> out(call(text.data(), text.size()),
                                                    ical_module().free_text);
@@ -90,9 +89,9 @@ std::string from_module(char* (*call)(const char*, std::size_t), std::string_vie
 TEST(Transliteration, LatinTextWithoutTheWholeTransformIsWrittenAsWithIt) {
   ASSERT_EQ(ical_module_error(), "");
   const kalendro_ical_calls& calls = ical_module();
-  const std::pair<char32_t, char32_t> ranges[] = {
-      {0x80, 0x36F}, {0x1D00, 0x1EFF}, {0x2000, 0x218F}, {0x2C60, 0x2C7F},
-      {0xA720, 0xA7FF}, {0xFB00, 0xFB06}};
+  const std::pair<char32_t, char32_t> ranges[] = {{0x80, 0x36F},    {0x1D00, 0x1EFF},
+                                                  {0x2000, 0x218F}, {0x2C60, 0x2C7F},
+                                                  {0xA720, 0xA7FF}, {0xFB00, 0xFB06}};
   for (const auto& [first, last] : ranges) {
     for (char32_t c = first; c <= last; ++c) {
       std::string utf8 = "x";
@@ -104,8 +103,8 @@ TEST(Transliteration, LatinTextWithoutTheWholeTransformIsWrittenAsWithIt) {
         const base::Utf8Char d = base::decode_utf8(std::string_view(composed).substr(at));
         const std::string one = composed.substr(at, d.length);
         at += d.length;
-        whole += *d.value >= 0x80 && !base::cp437_code(*d.value) ? from_module(calls.latin, one)
-                                                                  : one;
+        whole +=
+            *d.value >= 0x80 && !base::cp437_code(*d.value) ? from_module(calls.latin, one) : one;
       }
       SCOPED_TRACE(testing::Message() << "U+" << std::hex << static_cast<unsigned>(c));
       EXPECT_EQ(transliterated_cp437(utf8).bytes,
@@ -142,8 +141,9 @@ TEST(Transliteration, ALongTextsHeadIsWhatTheWholeGives) {
   }
   // And as the import stores and counts it.
   const ImportResult result = imported("c.vcf", vcard(marked_name, "1990-05-04"));
-  EXPECT_EQ(shown(result.events),
-            (std::vector<std::string>{"5/4/1990 Zo\x89 van der Berg, born in Aarhus on a winter morni"}));
+  EXPECT_EQ(
+      shown(result.events),
+      (std::vector<std::string>{"5/4/1990 Zo\x89 van der Berg, born in Aarhus on a winter morni"}));
   EXPECT_EQ(result.cut, 1);
   EXPECT_EQ(result.changed, 1);
 }
@@ -153,7 +153,8 @@ TEST(Transliteration, ALongTextsHeadIsWhatTheWholeGives) {
 TEST(Transliteration, DecomposedLettersAreTheComposedOnes) {
   const ImportResult composed = imported("a.vcf", vcard("J\u00FCrgen M\u00FCller", "--05-04"));
   const ImportResult decomposed = imported("b.vcf", vcard("Ju\u0308rgen Mu\u0308ller", "--05-04"));
-  EXPECT_EQ(shown(decomposed.events), (std::vector<std::string>{"5/4/0 J\x81rgen M\x81ller's birthday"}));
+  EXPECT_EQ(shown(decomposed.events),
+            (std::vector<std::string>{"5/4/0 J\x81rgen M\x81ller's birthday"}));
   EXPECT_EQ(decomposed.changed, 0);
   const MergeResult first = merge_sorted(std::vector<std::uint8_t>(56, 0), composed.events);
   const MergeResult second = merge_sorted(first.bytes, decomposed.events);

@@ -30,8 +30,10 @@ fi
 expected=$'bin/kalendro\nlib/kalendro/modules/kalendro-bus.so\nlib/kalendro/modules/kalendro-ical.so\n'
 expected+=$'lib/systemd/user/kalendro-notify.service\nlib/systemd/user/kalendro-notify.timer\n'
 expected+=$'lib/systemd/user/kalendro-sync.service\nlib/systemd/user/kalendro-sync.timer\n'
-expected+=$'share/bash-completion/completions/kalendro\nshare/doc/kalendro/changelog.gz\n'
-expected+=$'share/doc/kalendro/copyright\nshare/doc/kalendro/file-format.md\nshare/man/man1/kalendro.1.gz'
+expected+=$'share/applications/kalendro.desktop\nshare/bash-completion/completions/kalendro\n'
+expected+=$'share/doc/kalendro/changelog.gz\n'
+expected+=$'share/doc/kalendro/copyright\nshare/doc/kalendro/file-format.md\n'
+expected+=$'share/icons/hicolor/scalable/apps/kalendro.svg\nshare/man/man1/kalendro.1.gz'
 actual=$(cd "$root" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 [[ "$actual" == "$expected" ]] || fail "unexpected installed files:"$'\n'"$actual"
 

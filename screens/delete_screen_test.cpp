@@ -24,7 +24,6 @@ using testing::record_bytes;
 using testing::screen_literal;
 using testing::zero_record;
 
-constexpr std::string_view kMoreEvents = "(more events, hit enter to view)";
 constexpr std::string_view kTypeNumber =
     "Type the record number of an event to delete, then hit enter";
 constexpr std::string_view kNumberPrompt =

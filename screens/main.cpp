@@ -30,6 +30,9 @@ int main(int argc, char** argv) {
   const commands::DataHome home =
       commands::data_home(invocation.directory, std::getenv(commands::kDataHomeVariable));
   eventfile::PosixFileSystem here;
+  // setup makes a missing folder itself, after asking, and works on no event file.
+  const bool makes_folder =
+      invocation.command == commands::Command::run && invocation.topic == "setup";
   std::vector<std::string> created;
   auto refusal = commands::writes_event_file(invocation)
                      ? commands::make_data_home(here, home, created)
@@ -37,14 +40,14 @@ int main(int argc, char** argv) {
   for (const std::string& made : created) {
     std::fprintf(stderr, "kalendro: created %s\n", base::quoted(made).c_str());
   }
-  if (!refusal) refusal = commands::folder_refusal(home);
+  if (!refusal && !makes_folder) refusal = commands::folder_refusal(home);
   if (refusal) {
     std::fprintf(stderr, "kalendro: %s: %s\n", base::quoted(home.folder).c_str(), refusal->c_str());
     return commands::kFailed;
   }
   terminal::PosixClock clock;
   std::optional<eventfile::PosixFileSystem> elsewhere;
-  if (!home.folder.empty()) elsewhere.emplace(home.folder);
+  if (!home.folder.empty() && !makes_folder) elsewhere.emplace(home.folder);
   eventfile::PosixFileSystem& file_system = elsewhere ? *elsewhere : here;
   if (invocation.command != commands::Command::screen) {
     // A file-size limit then fails the write with EFBIG, which the commands report and clean

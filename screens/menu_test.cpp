@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/ending.h"
+#include "console/fake_keys.h"
 #include "console/scan_codes.h"
 #include "screens/program.h"
 #include "screens/screen_test_support.h"

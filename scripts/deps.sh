@@ -8,7 +8,8 @@ packages=(cmake g++ make pkg-config nlohmann-json3-dev libgtest-dev libgmock-dev
           libvterm-dev libncurses-dev clang libclang-rt-14-dev groff-base man-db
           dpkg-dev file lintian tmux strace valgrind bash-completion libical-dev libicu-dev
           nlohmann-json3-dev python3-icalendar python3-dateutil libsystemd-dev dbus-daemon
-          python3-dbus python3-gi systemd radicale vdirsyncer xandikos python3-caldav)
+          python3-dbus python3-gi systemd radicale vdirsyncer xandikos python3-caldav dunst
+          xvfb clang-format clang-tidy)
 if [[ "${1:-}" == "--run-only" ]]; then
   packages=(cmake g++ make libical-dev libicu-dev nlohmann-json3-dev libsystemd-dev)
 fi

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds everything from nothing and runs every test: the unit and end-to-end tests, a
-# sanitizer build of them, the optimised program build, and a short run of each fuzz target.
-# Each stage says one line and keeps its whole output in build-test/logs/; the last line
-# counts every ctest test and fuzz run: "N passed, 0 failed", or the failures named. Exits
-# non-zero on any failure. Needs no terminal and reads nothing from standard input.
+# Builds everything from nothing and runs every test: the layout check, the unit and
+# end-to-end tests, the clang-tidy checks, a sanitizer build of the tests, the optimised build
+# with its tests, and a short run of each fuzz target. Each stage says one line and keeps its
+# whole output in build-test/logs/; a line then says what was counted, and the last line
+# counts every ctest test of the two builds that run them, every fuzz run and the layout and
+# tidy checks: "N passed, 0 failed", or the failures named. Exits non-zero on any failure. Needs no terminal and reads
+# nothing from standard input.
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=$(nproc)
@@ -14,6 +16,7 @@ fuzz_seconds=${KALENDRO_FUZZ_SECONDS:-20}
 passed=0
 skipped=0
 failures=()
+counted=()  # what the last line counts, stage by stage
 
 # Runs one stage with its output in logs/NAME.log; says the stage's name, then how it went.
 # On failure the end of the log follows, so that a CI transcript shows why.
@@ -54,6 +57,7 @@ ctest_stage() {
     s/^ *[0-9]+\/[0-9]+ +Test +#[0-9]+: ([^ ]+) .*/\1/p' "$file")
   passed=$((passed + ok))
   skipped=$((skipped + skip))
+  counted+=("$((ok + ${#bad[@]})) tests of the $build build")
   printf '%d passed, %d failed' "$ok" "${#bad[@]}"
   ((skip == 0)) || printf ', %d skipped' "$skip"
   printf ' (%d s)\n' $((SECONDS - start))
@@ -83,10 +87,27 @@ if ! run_stage "deps" bash "$here/scripts/deps.sh"; then
   exit 1
 fi
 
+if run_stage "format check" bash "$here/scripts/format_check.sh"; then
+  passed=$((passed + 1))
+else
+  failures+=("format check")
+fi
+counted+=("the format check")
+
 if prepare "main build" bash -c '
     cmake -S "$1" -B "$2" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALENDRO_WERROR=ON \
           -DKALENDRO_BENCH=ON && cmake --build "$2" -j"$3"' _ "$here" "$out/main" "$jobs"; then
   ctest_stage main
+  # The checks of .clang-tidy over the project's own sources, on the main build's commands
+  # (GCC's flags, some of which clang does not know).
+  if run_stage "tidy" run-clang-tidy -p "$out/main" -j"$jobs" -quiet \
+       -extra-arg=-Wno-unknown-warning-option \
+       "^$here/(base|console|terminal|eventfile|dates|screens|interchange|commands|testing|bus|tests|tools|bench)/"; then
+    passed=$((passed + 1))
+  else
+    failures+=("tidy")
+  fi
+  counted+=("the clang-tidy check")
 fi
 
 if prepare "asan build" bash -c '
@@ -95,10 +116,11 @@ if prepare "asan build" bash -c '
   ctest_stage asan
 fi
 
-# The optimised build that scripts/run.sh makes: some compiler warnings appear only there.
+# The optimised build that scripts/run.sh makes, tests and all: some compiler warnings
+# appear only there.
 prepare "release build" bash -c '
     cmake -S "$1" -B "$2" -DCMAKE_BUILD_TYPE=Release -DKALENDRO_WERROR=ON \
-          -DKALENDRO_TESTS=OFF && cmake --build "$2" --target kalendro -j"$3"' \
+          -DKALENDRO_TESTS=ON && cmake --build "$2" -j"$3"' \
   _ "$here" "$out/release" "$jobs"
 
 if command -v clang++ >/dev/null; then
@@ -109,6 +131,7 @@ if command -v clang++ >/dev/null; then
     mapfile -t targets < <(find "$out/fuzz" -maxdepth 2 -type f -perm -u+x -name '*_fuzz' |
                            LC_ALL=C sort)
     ((${#targets[@]} > 0)) || failures+=("fuzz build made no fuzz target")
+    counted+=("${#targets[@]} fuzz targets")
     for target in "${targets[@]}"; do
       name="fuzz $(basename "$target")"
       if run_stage "$name" "$target" -max_total_time="$fuzz_seconds" -print_final_stats=1 \
@@ -123,6 +146,8 @@ else
   echo "fuzz ... skipped: no clang++"
 fi
 
+joined=$(printf '%s, ' "${counted[@]}")
+echo "counted: ${joined%, }"
 summary="$passed passed, ${#failures[@]} failed"
 ((skipped == 0)) || summary+=", $skipped skipped"
 if ((${#failures[@]} > 0)); then

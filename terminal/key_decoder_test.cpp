@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "console/fake_keys.h"
 #include "console/scan_codes.h"
 #include "testing/terminal_replies.h"
 
@@ -15,10 +16,9 @@ namespace scan = console::scan;
 using std::chrono::milliseconds;
 using Keys = std::vector<std::string>;
 
-// Appended, not "literal" + std::string: GCC 12 at -O3 warns falsely (-Wrestrict) on that.
-std::string esc(std::string_view rest) { return std::string("\x1b").append(rest); }
-std::string csi(std::string_view rest) { return std::string("\x1b[").append(rest); }
-std::string ss3(std::string_view rest) { return std::string("\x1bO").append(rest); }
+std::string esc(std::string_view rest) { return "\x1b" + std::string(rest); }
+std::string csi(std::string_view rest) { return "\x1b[" + std::string(rest); }
+std::string ss3(std::string_view rest) { return "\x1bO" + std::string(rest); }
 std::string ext(int scan_code) {
   return console::extended_key(static_cast<std::uint8_t>(scan_code));
 }
@@ -470,6 +470,8 @@ TEST(KeyDecoder, WhatHasBegunWaitsOutAnyPause) {
        "12;",
        "40R",
        {"a", "b"}},
+      {"8-bit CSI after its introducer", "\x9b", "2;5R", {"a", "b"}},
+      {"UTF-8 C1 CSI after its introducer", "\xc2\x9b", "2;5R", {"a", "b"}},
       {"overlong parameters", csi(std::string(100, '1')), "1A", {"a", "b"}},
       {"key", csi("1;5"), "D", {"a", ext(scan::kCtrlLeft), "b"}},
       {"linux F-key", csi("["), "A", {"a", ext(scan::kF1), "b"}},

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "console/fake_keys.h"
 #include "console/scan_codes.h"
 #include "terminal/memory_tty.h"
 #include "testing/terminal_emulator.h"

@@ -50,6 +50,8 @@ inline const std::vector<TerminalReply>& terminal_replies() {
       {"focus out", "\x1b[O"},
       {"cursor position report", "\x1b[12;40R"},
       {"cursor position report at the end", "\x1b[25;80R"},
+      // Row 2 with a column that is also a modifier: F3 with Ctrl would be "CSI 1;5R".
+      {"cursor position report at row 2", "\x1b[2;5R"},
       {"8-bit cursor position report",
        "\x9b"
        "12;40R"},

@@ -244,6 +244,33 @@ TEST_F(CommandRun, AddNearestStoresTheTransliterationTheRefusalShowed) {
                               record_bytes(5, 4, 0, "Li Lei's birthday"));
 }
 
+// A name in another script is stored in Latin letters; --match finds it by the name as typed,
+// in any case, and text that has no likeness in the file still matches nothing.
+TEST_F(CommandRun, DeleteMatchFindsTheNameAsItWasStored) {
+  struct Case {
+    const char* name;
+    const char* match;
+    int status;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"Cyrillic as typed", "Алексей", 0, "deleted 1: March 7  Aleksej's birthday\n"},
+      {"Cyrillic in capitals", "АЛЕКСЕЙ", 0, "deleted 1: March 7  Aleksej's birthday\n"},
+      {"Chinese", "李雷", 0, "deleted 2: May 4  Li Lei's birthday\n"},
+      {"the stored letters themselves", "aleksej", 0, "deleted 1: March 7  Aleksej's birthday\n"},
+      {"another name", "Борис", 1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(event_path());
+    ASSERT_EQ(run_command({"add", "--nearest", "3/7", "Алексей's birthday"}).status, 0);
+    ASSERT_EQ(run_command({"add", "--nearest", "5/4", "李雷's birthday"}).status, 0);
+    const Outcome got = run_command({"delete", "--match", c.match, "--yes"});
+    EXPECT_EQ(got.status, c.status) << got.screen;
+    EXPECT_EQ(got.out, c.out);
+  }
+}
+
 TEST_F(CommandRun, DirectoryOptionWorksForCommandsAndTheFullScreen) {
   std::filesystem::create_directory(directory_ / "dates");
   const Outcome added = run_command({"-C", "dates", "add", "3/7/1993", "Kalendro day"});

@@ -46,6 +46,9 @@ def serve(record, capabilities):
 
         @dbus.service.method(interface, in_signature="", out_signature="as")
         def GetCapabilities(self):
+            if "broken-capabilities" in capabilities:
+                raise dbus.exceptions.DBusException("no capabilities today",
+                                                    name="org.example.Error.Broken")
             return capabilities
 
         @dbus.service.method(interface, in_signature="", out_signature="ssss")
@@ -57,14 +60,16 @@ def serve(record, capabilities):
             if "refuse" in capabilities:  # a server's words that would clear a terminal
                 raise dbus.exceptions.DBusException("refused \x1b[2J",
                                                     name="org.example.Error.Refused")
-            Server.next_id += 1
+            if replaces == 0:
+                Server.next_id += 1
             call = {"app": str(app), "replaces": int(replaces), "icon": str(icon),
                     "summary": str(summary), "body": str(body),
                     "actions": [str(a) for a in actions], "timeout": int(timeout),
-                    "hints": {str(k): [type(v).__name__, int(v)] for k, v in hints.items()}}
+                    "hints": {str(k): [type(v).__name__, str(v) if isinstance(v, str) else int(v)]
+                              for k, v in hints.items()}}
             with open(record, "a", encoding="utf-8") as out:
                 out.write(json.dumps(call) + "\n")
-            return dbus.UInt32(Server.next_id)
+            return dbus.UInt32(replaces or Server.next_id)
 
     Server(name, "/org/freedesktop/Notifications")
     print("ready", flush=True)
@@ -140,23 +145,36 @@ class NotifyOnBus(unittest.TestCase):
         self.assertEqual((done.returncode, done.stdout, done.stderr), (0, "", ""))
         return self.calls()
 
+    def hints(self, urgency):
+        return {"urgency": ["Byte", urgency], "category": ["String", "x-kalendro.reminder"],
+                "desktop-entry": ["String", "kalendro"]}
+
     def test_events_due_make_one_notification(self):
         self.add(("12/21/1986", "Anna's birthday"), ("12/22/2016", "Wedding"),
                  ("12/31", "New Year's Eve"), ("1/1/2000", "Millennium"),
-                 ("12/21", "Solstice"))
+                 ("12/21", "Solstice"), ("12/29", "Tomorrow alone"))
         cases = [
             # name, arguments, summary, body lines, urgency
             ("today and tomorrow, critical", ["--date", "2026-12-21"],
-             "Today: Solstice and 2 other dates",
-             ["Today: Solstice", "Today: Anna's birthday (40 years)",
-              "Tomorrow: Wedding (10 years)"], 2),
-            ("tomorrow alone, normal", ["--date", "2026-12-20"],
-             "Tomorrow: Solstice and 1 other date",
-             ["Tomorrow: Solstice", "Tomorrow: Anna's birthday (40 years)"], 1),
-            ("over the turn of the year", ["--date", "2026-12-30", "--days", "2"],
-             "Tomorrow: New Year's Eve and 1 other date",
-             ["Tomorrow: New Year's Eve", "Fri 2027-01-01: Millennium (27 years)"], 1),
+             "Today: 2 dates",
+             ["Today:", "\u2022 Solstice", "\u2022 Anna's birthday (40 years)",
+              "Tomorrow:", "\u2022 Wedding (10 years)"], 2),
+            ("today only", ["--date", "2026-12-22", "--days", "0"],
+             "Today: Wedding (10 years)", ["Today:", "\u2022 Wedding (10 years)"], 2),
+            ("tomorrow only, normal", ["--date", "2026-12-20"],
+             "Tomorrow: 2 dates",
+             ["Tomorrow:", "\u2022 Solstice", "\u2022 Anna's birthday (40 years)"], 1),
+            ("one tomorrow", ["--date", "2026-12-28"],
+             "Tomorrow: Tomorrow alone", ["Tomorrow:", "\u2022 Tomorrow alone"], 1),
+            ("the days after, over the turn of the year", ["--date", "2026-12-30", "--days", "2"],
+             "Tomorrow: New Year's Eve",
+             ["Tomorrow:", "\u2022 New Year's Eve", "Fri 2027-01-01:",
+              "\u2022 Millennium (27 years)"], 1),
+            ("--test with events due sends them", ["--date", "2026-12-28", "--test"],
+             "Tomorrow: Tomorrow alone", ["Tomorrow:", "\u2022 Tomorrow alone"], 1),
         ]
+        icon = os.path.realpath(os.path.join(os.path.dirname(KALENDRO), "..", "share", "icons",
+                                             "hicolor", "scalable", "apps", "kalendro.svg"))
         for name, args, summary, body, urgency in cases:
             with self.subTest(name):
                 before = len(self.calls())
@@ -166,8 +184,86 @@ class NotifyOnBus(unittest.TestCase):
                 self.assertEqual(call["app"], "Kalendro")
                 self.assertEqual(call["summary"], summary)
                 self.assertEqual(call["body"].split("\n"), body)
-                self.assertEqual(call["hints"], {"urgency": ["Byte", urgency]})
+                self.assertEqual(call["hints"], self.hints(urgency))
+                self.assertEqual(call["icon"], icon)
                 self.assertEqual((call["replaces"], call["actions"], call["timeout"]), (0, [], -1))
+        with open(icon, encoding="utf-8") as svg:
+            self.assertIn("<svg", svg.read())
+
+    def test_a_crowded_day_lists_twenty_and_counts_the_rest(self):
+        for i in range(1, 58):  # 57 in all: 20 shown, 37 more
+            self.add(("6/%d" % (1 + (i % 2)), "Event %d" % i))
+        calls = self.notify("--date", "2026-06-01")
+        self.assertEqual(len(calls), 1)
+        lines = calls[0]["body"].split("\n")
+        self.assertEqual(calls[0]["summary"], "Today: 28 dates")
+        self.assertEqual(lines[0], "Today:")
+        self.assertEqual(len([l for l in lines if l.startswith("\u2022 ")]), 20)
+        self.assertNotIn("Tomorrow:", lines)
+        self.assertEqual(lines[-1], "and 37 more")
+
+    def test_test_notification_when_nothing_is_due(self):
+        empty = tempfile.mkdtemp(dir=self.dir)
+        self.add(("3/7/1990", "Far away"))
+        cases = [
+            ("nothing due", ["--date", "2026-12-21"], "nothing is due today or tomorrow"),
+            ("a week ahead", ["--date", "2026-12-21", "--days", "7"],
+             "nothing is due today or in the next 7 days"),
+            ("no event file yet", [], "there is no reminder.dat in %s yet" % empty),
+        ]
+        data = self.data
+        for name, args, body in cases:
+            with self.subTest(name):
+                self.data = data if args else empty
+                calls = self.notify("--test", *args)
+                self.assertEqual(len(calls), 1)
+                self.assertEqual((calls[0]["summary"], calls[0]["body"]),
+                                 ("Kalendro: notifications work", body))
+                self.assertEqual(calls[0]["hints"], self.hints(1))
+                os.unlink(self.record)
+        self.data = data
+        self.assertFalse(os.path.exists(os.path.join(empty, "reminder.dat")))
+
+    def test_each_run_replaces_the_last_runs_notification(self):
+        self.add(("5/5", "Due"))
+        runtime = tempfile.mkdtemp(dir=self.dir)
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+               "DBUS_SESSION_BUS_ADDRESS": self.address, "XDG_RUNTIME_DIR": runtime}
+        self.notify("--test", "--date", "2026-01-01")  # another session's: not in `runtime`
+        for _ in range(3):
+            done = self.kalendro("notify", "--date", "2026-05-05", env=env)
+            self.assertEqual(done.returncode, 0, done.stderr)
+        replaces = [c["replaces"] for c in self.calls()]
+        self.assertEqual(replaces, [0, 0, 2, 2])
+        self.assertEqual(sorted(os.listdir(runtime)), ["kalendro-notification"])
+        # A number it cannot read is no reason to fail: the notification is then a new one.
+        with open(os.path.join(runtime, "kalendro-notification"), "w") as f:
+            f.write("junk")
+        done = self.kalendro("notify", "--date", "2026-05-05", env=env)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(self.calls()[-1]["replaces"], 0)
+
+    def test_setup_sends_a_test_notification_and_check_sends_none(self):
+        home = tempfile.mkdtemp(dir=self.dir)
+        bin_dir = os.path.join(home, "bin")
+        os.mkdir(bin_dir)
+        with open(os.path.join(bin_dir, "crontab"), "w", encoding="utf-8") as stand_in:
+            stand_in.write('#!/bin/sh\n[ "$1" = -l ] && { echo "no crontab for you" >&2; exit 1; }\n'
+                           'cat >"$HOME/crontab"\n')
+        os.chmod(os.path.join(bin_dir, "crontab"), 0o755)
+        env = {"PATH": bin_dir + ":/usr/bin:/bin", "HOME": home,
+               "DBUS_SESSION_BUS_ADDRESS": self.address}
+        run = lambda *args: subprocess.run([KALENDRO, "setup", *args], env=env,
+                                           capture_output=True, text=True, timeout=60)
+        checked = run("--check")
+        self.assertIn("desktop notifications: a notification server answers", checked.stdout)
+        self.assertEqual(self.calls(), [])
+        done = run("--yes")
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        self.assertIn("test notification: sent", done.stdout)
+        self.assertEqual([(c["summary"], c["body"]) for c in self.calls()],
+                         [("Kalendro: notifications work",
+                           "there is no reminder.dat in %s/dates yet" % home)])
 
     def test_nothing_due_sends_nothing(self):
         self.add(("3/7/1990", "Far away"))
@@ -178,8 +274,8 @@ class NotifyOnBus(unittest.TestCase):
     def test_body_is_escaped_only_for_servers_that_read_markup(self):
         self.add(("5/5", "Tom & Jerry <3"))
         for name, capabilities, body in [
-                ("markup", ["body", "body-markup"], "Today: Tom &amp; Jerry &lt;3"),
-                ("plain", ["body"], "Today: Tom & Jerry <3")]:
+                ("markup", ["body", "body-markup"], "Today:\n\u2022 Tom &amp; Jerry &lt;3"),
+                ("plain", ["body"], "Today:\n\u2022 Tom & Jerry <3")]:
             with self.subTest(name):
                 self.start_server(capabilities)
                 calls = self.notify("--date", "2026-05-05")
@@ -206,12 +302,14 @@ class NotifyOnBus(unittest.TestCase):
              "cannot connect to the session bus"),
             ("a server that refuses, its words escaped", "refuse",
              "the notification server: refused \\e[2J"),
+            ("a server whose capabilities fail, sent nothing", "broken-capabilities",
+             "no capabilities today"),
             ("a bus without a notification server", None, "org.freedesktop.Notifications"),
         ]
         for name, env, reason in cases:
             with self.subTest(name):
-                if env == "refuse":
-                    self.start_server(["body", "refuse"])
+                if env in ("refuse", "broken-capabilities"):
+                    self.start_server(["body", env])
                     env = None
                 elif env is None:
                     self.stop_server()
@@ -223,6 +321,7 @@ class NotifyOnBus(unittest.TestCase):
                 self.assertTrue(lines[0].startswith("kalendro: notify: "), lines[0])
                 self.assertIn(reason, lines[0])
                 self.assertNotIn("\x1b", done.stderr)
+                self.assertEqual(self.calls(), [])
 
 
 if __name__ == "__main__":

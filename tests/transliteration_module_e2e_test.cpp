@@ -30,8 +30,8 @@ std::vector<Input> inputs() {
        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:S\xC3\xB8ren\r\nBDAY:--0504\r\nEND:VCARD\r\n"
        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:\xC5\x81ukasz\r\nBDAY:--0607\r\nEND:VCARD\r\n",
        6, "Soren's birthday", "\xC5\x81ukasz's birthday"},
-      {"CSV", "c.csv", "month,day,year,description\r\n5,4,,S\xC3\xB8ren\r\n6,7,,\xC5\x81ukasz\r\n", 3, "Soren",
-       "\xC5\x81ukasz"},
+      {"CSV", "c.csv", "month,day,year,description\r\n5,4,,S\xC3\xB8ren\r\n6,7,,\xC5\x81ukasz\r\n",
+       3, "Soren", "\xC5\x81ukasz"},
       {"JSON", "c.json",
        "[\n{\"month\": 5, \"day\": 4, \"year\": null, \"description\": \"S\xC3\xB8ren\"},\n"
        "{\"month\": 6, \"day\": 7, \"year\": null, \"description\": \"\xC5\x81ukasz\"}\n]\n",
@@ -63,10 +63,10 @@ class WithoutModule : public e2e::ProgramTest {
       EXPECT_EQ(run.status, 0) << run.screen;
       // The Danish name from base's table; the Polish one named with its line and reason.
       EXPECT_EQ(event_file().substr(kRecordBytes), record_bytes(5, 4, 0, in.kept));
-      EXPECT_NE(run.screen.find(std::string(in.file) + ":" + std::to_string(in.refused_line) +
-                                ": '" + in.refused +
-                                "' left out: its letters need kalendro-ical.so"),
-                std::string::npos)
+      EXPECT_NE(
+          run.screen.find(std::string(in.file) + ":" + std::to_string(in.refused_line) + ": '" +
+                          in.refused + "' left out: its letters need kalendro-ical.so"),
+          std::string::npos)
           << run.screen;
       EXPECT_NE(run.screen.find(reason), std::string::npos) << run.screen;
       EXPECT_NE(run.screen.find("1 added, 0 already there, 1 skipped (1 not writable without ICU)"),
@@ -102,11 +102,14 @@ TEST_F(WithoutModule, AddStoresNothingItCannotWrite) {
     std::vector<std::string> args;
     const char* says;
   } cases[] = {
-      {"--nearest, another script", {"add", "--nearest", "5/4", "\xE6\x9D\x8E\xE9\x9B\xB7"},
+      {"--nearest, another script",
+       {"add", "--nearest", "5/4", "\xE6\x9D\x8E\xE9\x9B\xB7"},
        "--nearest cannot store it: its letters need kalendro-ical.so"},
-      {"--nearest, a Latin letter past Latin-1", {"add", "--nearest", "5/4", "\xC5\x81ukasz"},
+      {"--nearest, a Latin letter past Latin-1",
+       {"add", "--nearest", "5/4", "\xC5\x81ukasz"},
        "--nearest cannot store it: its letters need kalendro-ical.so"},
-      {"decomposed letters", {"add", "5/4", "Ju\xCC\x88rgen"},
+      {"decomposed letters",
+       {"add", "5/4", "Ju\xCC\x88rgen"},
        "cannot be composed: its letters need kalendro-ical.so"},
   };
   for (const Case& c : cases) {

@@ -6,9 +6,9 @@
 // ICU's transliteration to text the event file's character set cannot hold.
 #include <libical/ical.h>
 #include <unicode/normalizer2.h>
-#include <unicode/uclean.h>
 #include <unicode/translit.h>
 #include <unicode/uchar.h>
+#include <unicode/uclean.h>
 #include <unicode/unistr.h>
 #include <unicode/ures.h>
 
@@ -416,8 +416,8 @@ class LatinAscii final {
     icu::UnicodeString rules = stored_rules();
     if (rules.isEmpty()) return;
     UParseError where;
-    rules_.reset(icu::Transliterator::createFromRules("Latin-ASCII", rules, UTRANS_FORWARD, where,
-                                                      status));
+    rules_.reset(
+        icu::Transliterator::createFromRules("Latin-ASCII", rules, UTRANS_FORWARD, where, status));
     if (U_FAILURE(status)) rules_.reset();
   }
   const icu::Transliterator* rules() const { return rules_.get(); }
@@ -488,8 +488,8 @@ char* composed(const char* text, size_t size) noexcept {
 }
 
 constexpr kalendro_ical_calls kCalls = {
-    KALENDRO_ICAL_VERSION, parse_event, free_event, calendar_text, event_text,
-    free_text,             latin,       latin_ascii,   composed};
+    KALENDRO_ICAL_VERSION, parse_event, free_event, calendar_text, event_text, free_text, latin,
+    latin_ascii,           composed};
 
 }  // namespace
 
