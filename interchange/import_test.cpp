@@ -701,8 +701,8 @@ TEST(ImportPiecesTest, ARowOrTokenIsBoundedToTheByte) {
     return "[{\"month\": 1, \"day\": 1,\n \"description\":" + blanks + "\"" +
            std::string(kMaxTokenBytes - 2 + over, 'x') + "\"}]";
   };
-  const std::string kept = "1/1/0 a b  " + std::string(45, 'x') +
-                           "\nskipped 0 repeats 0 exceptions 0 changed 0 cut 1\n";
+  const std::string kept =
+      "1/1/0 a b  " + std::string(45, 'x') + "\nskipped 0 repeats 0 exceptions 0 changed 0 cut 1\n";
   const std::string token_line = std::to_string(2 + 2 * kBlanks);
   const Case cases[] = {
       {"a CSV row at the limit", csv + row(0), kept},
@@ -711,8 +711,7 @@ TEST(ImportPiecesTest, ARowOrTokenIsBoundedToTheByte) {
       {"a JSON token at the limit", token(0),
        "1/1/0 " + std::string(50, 'x') + "\nskipped 0 repeats 0 exceptions 0 changed 0 cut 1\n"},
       {"a JSON token one byte over", token(1),
-       "error in:" + token_line +
-           ": a JSON token longer than 1 MiB (the most one value may hold)"},
+       "error in:" + token_line + ": a JSON token longer than 1 MiB (the most one value may hold)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
