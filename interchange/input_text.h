@@ -5,7 +5,6 @@
 // the import: from 1, ended by CR, LF, CRLF or CR CR LF.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -34,9 +33,12 @@ class LineCount {
     while (!bytes.empty()) {
       if (pending_ == 0) {
         // Before the next CR every line end is a LF of its own.
-        const std::size_t cr = std::min(bytes.find('\r'), bytes.size());
-        line_ += static_cast<int>(std::count(bytes.begin(), bytes.begin() + cr, '\n'));
-        bytes.remove_prefix(cr);
+        const std::string_view run = bytes.substr(0, bytes.find('\r'));
+        for (std::size_t lf = run.find('\n'); lf != std::string_view::npos;
+             lf = run.find('\n', lf + 1)) {
+          ++line_;
+        }
+        bytes.remove_prefix(run.size());
         if (bytes.empty()) return;
       }
       feed(bytes.front());
