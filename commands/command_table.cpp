@@ -373,70 +373,76 @@ const CommandOption kDays = {"days", 'd', true, take_days};
 const CommandOption kDate = {"date", 0, true, take_date};
 const CommandOption kListFormat = {"format", 'f', true, take_list_format};
 
-const std::vector<CommandRow> kCommands = {
-    {"upcoming", {kDays, kDate, kListFormat}, no_operands, true, kUpcomingUsage, upcoming},
-    {"list", {kListFormat, kDate}, no_operands, true, kListUsage, list},
-    {"add",
-     {{"year-as-is", 0, false, set<&Invocation::year_as_is>},
-      {"nearest", 0, false, set<&Invocation::nearest>}},
-     add_operands,
-     false,
-     kAddUsage,
-     add},
-    {"delete",
-     {{"yes", 'y', false, set<&Invocation::yes>}, {"match", 'm', true, take_match}},
-     delete_operands,
-     true,
-     kDeleteUsage,
-     remove},
-    {"export",
-     {{"format", 'f', true, take_export_format},
-      {"output", 'o', true, take_output},
-      {"alarm", 0, true, take_alarm}},
-     export_operands,
-     true,
-     kExportUsage,
-     export_events},
-    {"import",
-     {{"dry-run", 'n', false, set<&Invocation::dry_run>},
-      {"strict", 0, false, set<&Invocation::strict>}},
-     import_operands,
-     false,
-     kImportUsage,
-     import_events},
-    {"sync",
-     {{"contacts", 0, true, take_contacts},
-      {"alarm", 0, true, take_alarm},
-      {"dry-run", 'n', false, set<&Invocation::dry_run>}},
-     sync_operands,
-     false,
-     kSyncUsage,
-     sync_events},
-    // notify looks for the event file itself: --test runs without one.
-    {"notify",
-     {kDays, kDate, {"test", 0, false, set<&Invocation::test>}},
-     no_operands,
-     false,
-     kNotifyUsage,
-     notify,
-     [](Invocation& invocation) { invocation.days = 1; }},
-    {"setup",
-     {{"check", 0, false, set<&Invocation::check>}, {"yes", 'y', false, set<&Invocation::yes>}},
-     setup_operands,
-     false,
-     kSetupUsage,
-     setup},
-    {"help", {}, help_operands, false, kHelpUsage, nullptr},
-};
+// Made on first use, so that the full screen, which reads no row, does not pay for them
+// at start-up.
+const std::vector<CommandRow>& rows() {
+  static const std::vector<CommandRow> table = {
+      {"upcoming", {kDays, kDate, kListFormat}, no_operands, true, kUpcomingUsage, upcoming},
+      {"list", {kListFormat, kDate}, no_operands, true, kListUsage, list},
+      {"add",
+       {{"year-as-is", 0, false, set<&Invocation::year_as_is>},
+        {"nearest", 0, false, set<&Invocation::nearest>}},
+       add_operands,
+       false,
+       kAddUsage,
+       add},
+      {"delete",
+       {{"yes", 'y', false, set<&Invocation::yes>}, {"match", 'm', true, take_match}},
+       delete_operands,
+       true,
+       kDeleteUsage,
+       remove},
+      {"export",
+       {{"format", 'f', true, take_export_format},
+        {"output", 'o', true, take_output},
+        {"alarm", 0, true, take_alarm}},
+       export_operands,
+       true,
+       kExportUsage,
+       export_events},
+      {"import",
+       {{"dry-run", 'n', false, set<&Invocation::dry_run>},
+        {"strict", 0, false, set<&Invocation::strict>}},
+       import_operands,
+       false,
+       kImportUsage,
+       import_events},
+      {"sync",
+       {{"contacts", 0, true, take_contacts},
+        {"alarm", 0, true, take_alarm},
+        {"dry-run", 'n', false, set<&Invocation::dry_run>}},
+       sync_operands,
+       false,
+       kSyncUsage,
+       sync_events},
+      // notify looks for the event file itself: --test runs without one.
+      {"notify",
+       {kDays, kDate, {"test", 0, false, set<&Invocation::test>}},
+       no_operands,
+       false,
+       kNotifyUsage,
+       notify,
+       [](Invocation& invocation) { invocation.days = 1; }},
+      {"setup",
+       {{"check", 0, false, set<&Invocation::check>}, {"yes", 'y', false, set<&Invocation::yes>}},
+       setup_operands,
+       false,
+       kSetupUsage,
+       setup},
+      {"help", {}, help_operands, false, kHelpUsage, nullptr},
+  };
+  return table;
+}
 
 }  // namespace
 
-std::span<const CommandRow> command_table() { return kCommands; }
+std::span<const CommandRow> command_table() { return rows(); }
 
 const CommandRow* find_command(std::string_view name) {
-  const auto row = std::find_if(kCommands.begin(), kCommands.end(),
-                                [&](const CommandRow& r) { return r.name == name; });
-  return row == kCommands.end() ? nullptr : &*row;
+  const std::vector<CommandRow>& table = rows();
+  const auto row =
+      std::find_if(table.begin(), table.end(), [&](const CommandRow& r) { return r.name == name; });
+  return row == table.end() ? nullptr : &*row;
 }
 
 }  // namespace commands
