@@ -15,82 +15,105 @@ namespace interchange {
 
 namespace {
 
+// One record's fields, end to end in one string: a row reused for the next keeps its room, so
+// that reading a row costs no allocation.
 struct Row {
   int line = 0;
-  std::vector<std::string> fields;
-};
+  std::string text;
+  std::vector<std::size_t> ends;  // of each field in `text`
 
-// The input a byte at a time.
-class Bytes {
- public:
-  explicit Bytes(InputText& in) : in_(in) {}
-  int peek() {
-    in_.want(1);
-    const std::string_view v = in_.view();
-    return v.empty() ? -1 : static_cast<unsigned char>(v[0]);
+  std::size_t size() const { return ends.size(); }
+  std::string_view field(std::size_t i) const {
+    const std::size_t from = i == 0 ? 0 : ends[i - 1];
+    return std::string_view(text).substr(from, ends[i] - from);
   }
-  void take() { in_.take(1); }
-
- private:
-  InputText& in_;
+  // Whether the field being read has nothing yet.
+  bool field_empty() const { return text.size() == (ends.empty() ? 0 : ends.back()); }
+  void end_field() { ends.push_back(text.size()); }
 };
 
-// One record; `line` moves past its line end. Quoted fields may hold line ends.
-Row next_row(Bytes& in, int& line, char delimiter) {
-  Row row{line, {}};
-  std::string field;
+BadInput row_too_long(int line) {
+  return BadInput(line, "a row longer than " + std::to_string(kMaxRowBytes >> 20) +
+                            " MiB (the most one row may hold)");
+}
+
+// How many bytes from the start of `v` go into the field as they are: up to the next byte that
+// ends it, quotes or ends a line (a quoted field ends only at a quote; its line ends count).
+std::size_t plain_run(std::string_view v, bool quoted, char delimiter) {
+  std::size_t n = 0;
+  if (quoted) {
+    while (n < v.size() && v[n] != '"' && v[n] != '\n') ++n;
+  } else {
+    while (n < v.size() && v[n] != delimiter && v[n] != '"' && v[n] != '\r' && v[n] != '\n') ++n;
+  }
+  return n;
+}
+
+// One record into `row`; `line` moves past its line end. Quoted fields may hold line ends.
+// The bytes between the ones that matter are taken a run at a time.
+void next_row(InputText& in, int& line, char delimiter, Row& row) {
+  row.line = line;
+  row.text.clear();
+  row.ends.clear();
   bool quoted = false;
   bool was_quoted = false;
   std::size_t length = 0;
   while (true) {
-    const int next = in.peek();
-    if (next < 0) {
+    in.want(2);  // a byte and the one after it, which tells "" and CRLF
+    const std::string_view v = in.view();
+    if (v.empty()) {
       if (quoted) throw BadInput(row.line, "a quoted field that never ends");
-      row.fields.push_back(field);
-      return row;
+      row.end_field();
+      return;
     }
-    const char c = static_cast<char>(next);
-    in.take();
-    if (++length > kMaxRowBytes) {
-      throw BadInput(row.line, "a row longer than " + std::to_string(kMaxRowBytes >> 20) +
-                                   " MiB (the most one row may hold)");
+    // After a closing quote no byte is plain: the next must end the field.
+    if (const std::size_t run = was_quoted && !quoted ? 0 : plain_run(v, quoted, delimiter)) {
+      if ((length += run) > kMaxRowBytes) throw row_too_long(row.line);
+      row.text.append(v.substr(0, run));
+      in.take(run);
+      continue;
     }
+    const char c = v[0];
+    const int after = v.size() > 1 ? static_cast<unsigned char>(v[1]) : -1;
+    in.take(1);
+    if (++length > kMaxRowBytes) throw row_too_long(row.line);
     if (quoted) {
       if (c == '"') {
-        if (in.peek() == '"') {
-          field += '"';
-          in.take();
+        if (after == '"') {
+          row.text += '"';
+          in.take(1);
         } else {
           quoted = false;
         }
       } else {
         if (c == '\n') ++line;
-        field += c;
+        row.text += c;
       }
       continue;
     }
     if (c == '"') {
-      if (!field.empty() || was_quoted) throw BadInput(line, "a quote inside an unquoted field");
+      if (!row.field_empty() || was_quoted) {
+        throw BadInput(line, "a quote inside an unquoted field");
+      }
       quoted = was_quoted = true;
     } else if (c == delimiter) {
-      row.fields.push_back(std::move(field));
-      field.clear();
+      row.end_field();
       was_quoted = false;
-    } else if (c == '\r' && in.peek() == '\n') {
+    } else if (c == '\r' && after == '\n') {
       continue;
     } else if (c == '\n') {
       ++line;
-      row.fields.push_back(std::move(field));
-      return row;
+      row.end_field();
+      return;
     } else {
       if (was_quoted) throw BadInput(line, "text after a closing quote");
-      field += c;
+      row.text += c;
     }
   }
 }
 
 int number(const Row& row, std::size_t index, std::string_view what) {
-  const std::string& s = row.fields[index];
+  const std::string_view s = row.field(index);
   int value = 0;
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
   if (s.empty() || ec != std::errc() || end != s.data() + s.size()) {
@@ -109,24 +132,24 @@ char delimiter_of(InputText& in) {
 std::array<std::size_t, 4> columns_of(const Row& header, char delimiter) {
   static constexpr std::string_view kNames[] = {"month", "day", "year", "description"};
   std::array<std::size_t, 4> at{};
-  at.fill(header.fields.size());
-  bool known = header.fields.size() == 4;
-  for (std::size_t i = 0; known && i < header.fields.size(); ++i) {
-    const std::string& field = header.fields[i];
+  at.fill(header.size());
+  bool known = header.size() == 4;
+  for (std::size_t i = 0; known && i < header.size(); ++i) {
+    const std::string_view field = header.field(i);
     const std::size_t a = field.find_first_not_of(' ');
-    std::string name =
-        a == std::string::npos ? "" : field.substr(a, field.find_last_not_of(' ') - a + 1);
+    std::string name(a == std::string::npos ? ""
+                                            : field.substr(a, field.find_last_not_of(' ') - a + 1));
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     std::size_t k = 0;
     while (k < 4 && name != kNames[k]) ++k;
-    known = k < 4 && at[k] == header.fields.size();
+    known = k < 4 && at[k] == header.size();
     if (known) at[k] = i;
   }
   if (!known) {
     std::string shown;
-    for (const std::string& field : header.fields) {
+    for (std::size_t i = 0; i < header.size(); ++i) {
       if (!shown.empty()) shown += delimiter;
-      shown += field;
+      shown += header.field(i);
     }
     throw BadInput(header.line, "the CSV header \"" + base::quoted(shown) +
                                     "\" is not month, day, year and description (in any order)");
@@ -152,18 +175,18 @@ std::size_t csv_delimiter_at(InputText& in) {
 
 void read_csv(InputText& text, Entries& read) {
   const char delimiter = delimiter_of(text);
-  Bytes in(text);
   int line = 1;
-  const Row header = next_row(in, line, delimiter);
-  const std::array<std::size_t, 4> column = columns_of(header, delimiter);
-  while (in.peek() >= 0) {
-    Row row = next_row(in, line, delimiter);
-    if (row.fields.size() == 1 && row.fields[0].empty()) continue;  // a blank line
-    if (row.fields.size() != 4) {
+  Row row;
+  next_row(text, line, delimiter, row);
+  const std::array<std::size_t, 4> column = columns_of(row, delimiter);
+  while (!text.at_end()) {
+    next_row(text, line, delimiter, row);
+    if (row.size() == 1 && row.field(0).empty()) continue;  // a blank line
+    if (row.size() != 4) {
       throw BadInput(row.line, "expected 4 fields (month,day,year,description), found " +
-                                   std::to_string(row.fields.size()));
+                                   std::to_string(row.size()));
     }
-    const std::string& year = row.fields[column[2]];
+    const std::string_view year = row.field(column[2]);
     Entry e;
     e.line = row.line;
     e.month = number(row, column[0], "month");
@@ -171,7 +194,7 @@ void read_csv(InputText& text, Entries& read) {
     e.year = year.empty() ? 0 : number(row, column[2], "year");
     if (!year.empty() && e.year == 0) throw BadInput(row.line, "year 0 is no year");
     require_date(row.line, e.month, e.day, e.year);
-    e.description = row.fields[column[3]];
+    e.description = row.field(column[3]);
     if (e.description.starts_with('\'') && csv_text_marked(e.description)) {
       e.description.remove_prefix(1);
     }

@@ -679,6 +679,47 @@ TEST(ImportPiecesTest, AContactWithA13MBPhotoIsRead) {
             "4/12/1985 Ann's birthday\nskipped 0 repeats 0 exceptions 0 changed 0 cut 0\n");
 }
 
+// A CSV row or JSON token is bounded to the byte, however the reader takes its bytes: at the
+// limit it is read, one byte over it refuses the input with the line it began on. Blanks,
+// commas and colons between JSON tokens are no token's, however many there are.
+TEST(ImportPiecesTest, ARowOrTokenIsBoundedToTheByte) {
+  struct Case {
+    std::string name, bytes, expected;
+  };
+  const std::string csv = "month,day,year,description\r\n";
+  // 1,1,,"xx...x"CRLF, kMaxRowBytes + over bytes, its quoted field begun on the row's line
+  // and ended two lines down.
+  const auto row = [](std::size_t over) {
+    const std::string head = "1,1,,\"a\nb\r\n";
+    return head + std::string(kMaxRowBytes - head.size() - 3 + over, 'x') + "\"\r\n";
+  };
+  // "xx...x", kMaxTokenBytes + over bytes, after 2.5 MiB of blanks and line ends.
+  constexpr std::size_t kBlanks = kMaxTokenBytes / 2;  // each two line ends, a CR and a LF
+  const auto token = [](std::size_t over) {
+    std::string blanks;
+    for (std::size_t i = 0; i < kBlanks; ++i) blanks += " \t\r \n";
+    return "[{\"month\": 1, \"day\": 1,\n \"description\":" + blanks + "\"" +
+           std::string(kMaxTokenBytes - 2 + over, 'x') + "\"}]";
+  };
+  const std::string kept =
+      "1/1/0 a b  " + std::string(45, 'x') + "\nskipped 0 repeats 0 exceptions 0 changed 0 cut 1\n";
+  const std::string token_line = std::to_string(2 + 2 * kBlanks);
+  const Case cases[] = {
+      {"a CSV row at the limit", csv + row(0), kept},
+      {"a CSV row one byte over", csv + row(1),
+       "error in:2: a row longer than 1 MiB (the most one row may hold)"},
+      {"a JSON token at the limit", token(0),
+       "1/1/0 " + std::string(50, 'x') + "\nskipped 0 repeats 0 exceptions 0 changed 0 cut 1\n"},
+      {"a JSON token one byte over", token(1),
+       "error in:" + token_line + ": a JSON token longer than 1 MiB (the most one value may hold)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(read_in_pieces(c.bytes, kChunkBytes), c.expected);
+    EXPECT_EQ(read_in_pieces(c.bytes, 4093), c.expected);
+  }
+}
+
 // As when the whole input was checked before it was read: a NUL byte anywhere outranks any
 // other fault, and malformed UTF-8 in CSV or JSON any fault but that.
 TEST(ImportPiecesTest, AFaultFarAheadOutranksAnEarlierOneAsBefore) {

@@ -30,7 +30,20 @@ class LineCount {
     }
   }
   void feed(std::string_view bytes) {
-    for (const char c : bytes) feed(c);
+    while (!bytes.empty()) {
+      if (pending_ == 0) {
+        // Before the next CR every line end is a LF of its own.
+        const std::string_view run = bytes.substr(0, bytes.find('\r'));
+        for (std::size_t lf = run.find('\n'); lf != std::string_view::npos;
+             lf = run.find('\n', lf + 1)) {
+          ++line_;
+        }
+        bytes.remove_prefix(run.size());
+        if (bytes.empty()) return;
+      }
+      feed(bytes.front());
+      bytes.remove_prefix(1);
+    }
   }
   // The line of the next byte, unless that byte is a LF that ends the line before.
   int line() const { return line_ + pending_; }

@@ -17,50 +17,102 @@ namespace {
 
 using Json = nlohmann::json;
 
-// The input for the parser, with the line of each byte it takes kept for what it reports,
-// and each token's length bounded.
+// The input for the parser, straight from InputText's view, with the line of each byte it
+// takes found for what it reports, and each token's length bounded. Lines are counted only
+// when one is asked for and when a chunk's bytes go, so a byte costs the parser its read.
 class JsonInput {
  public:
   explicit JsonInput(InputText& in) : in_(in) {}
 
-  bool ended() {
-    in_.want(1);
-    return in_.view().empty();
+  bool ended() { return next_ == end_ && !refill(); }
+  char current() const { return *next_; }
+  void advance() { ++next_; }
+
+  // The line of byte `offset` (from 0) when it is among the last taken, else where the
+  // input stands.
+  int line_of(std::size_t offset) {
+    const std::size_t taken = taken_bytes();
+    return line_at(offset >= taken || taken - offset > kKept ? taken : offset);
   }
-  char current() const { return in_.view()[0]; }
-  void advance() {
-    const char c = current();
-    lines_of_[taken_ % kKept] = lines_.line();
-    ++taken_;
-    in_.take(1);
-    lines_.feed(c);
-    if (token_ == 0 && (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' || c == ':')) {
-      return;  // between tokens
+  // The line of the byte taken last.
+  int last_line() {
+    const std::size_t taken = taken_bytes();
+    return taken == 0 ? 1 : line_at(taken - 1);
+  }
+  // A token has been read: what follows up to the next is another's.
+  void token_done() {
+    if (taken_bytes() - done_ > kMaxTokenBytes) check_token();
+    done_ = taken_bytes();
+    token_start_ = kNone;
+  }
+  // Throws when the token being read is past its bound.
+  void check_token() {
+    const std::size_t taken = taken_bytes();
+    if (token_start_ == kNone) {
+      // Blanks, commas and colons before a token are none of it.
+      std::size_t at = done_;
+      while (at < taken && between_tokens(byte(at))) ++at;
+      done_ = at;
+      if (at == taken) return;
+      token_start_ = at;
+      token_line_ = line_at(at);
     }
-    if (token_++ == 0) token_line_ = lines_of_[(taken_ - 1) % kKept];
-    if (token_ > kMaxTokenBytes) {
+    if (taken - token_start_ > kMaxTokenBytes) {
       throw BadInput(token_line_, "a JSON token longer than " +
                                       std::to_string(kMaxTokenBytes >> 20) +
                                       " MiB (the most one value may hold)");
     }
   }
-  // The line of byte `offset` (from 0) when it is among the last taken, else where the
-  // input stands.
-  int line_of(std::size_t offset) const {
-    if (offset >= taken_ || taken_ - offset > kKept) return lines_.line();
-    return lines_of_[offset % kKept];
-  }
-  // The line of the byte taken last.
-  int last_line() const { return taken_ == 0 ? 1 : lines_of_[(taken_ - 1) % kKept]; }
-  void token_done() { token_ = 0; }
 
  private:
   static constexpr std::size_t kKept = 8;  // the parser looks back one byte at most
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+  static bool between_tokens(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' || c == ':';
+  }
+  std::size_t taken_bytes() const { return view_at_ + static_cast<std::size_t>(next_ - view_); }
+  char byte(std::size_t offset) const { return view_[offset - view_at_]; }
+
+  // The line of byte `offset`, which is still in the view.
+  int line_at(std::size_t offset) {
+    if (offset < counted_) {
+      lines_ = view_lines_;
+      counted_ = view_at_;
+    }
+    lines_.feed(std::string_view(view_ + (counted_ - view_at_), offset - counted_));
+    counted_ = offset;
+    return lines_.line();
+  }
+
+  // The next chunk, past the bytes taken but the last few, which lines may still be asked of.
+  bool refill() {
+    check_token();  // before its first byte may go
+    const std::size_t taken = taken_bytes();
+    const std::size_t keep_from = taken - std::min(taken - view_at_, kKept);
+    line_at(keep_from);
+    view_lines_ = lines_;
+    in_.take(keep_from - view_at_);
+    view_at_ = keep_from;
+    in_.want(taken - keep_from + 1);
+    const std::string_view v = in_.view();
+    view_ = v.data();
+    next_ = view_ + (taken - keep_from);
+    end_ = view_ + v.size();
+    return next_ != end_;
+  }
+
   InputText& in_;
-  LineCount lines_;
-  std::size_t taken_ = 0;
-  int lines_of_[kKept] = {};
-  std::size_t token_ = 0;
+  // The view of in_ the parser reads, from byte view_at_ of the input; next_ is its next byte.
+  const char* view_ = nullptr;
+  const char* next_ = nullptr;
+  const char* end_ = nullptr;
+  std::size_t view_at_ = 0;
+  LineCount view_lines_;  // through byte view_at_
+  LineCount lines_;       // through byte counted_
+  std::size_t counted_ = 0;
+  std::size_t done_ = 0;             // where the last token ended
+  std::size_t token_start_ = kNone;  // the first byte of the token being read, once looked for
   int token_line_ = 1;
 };
 
@@ -147,6 +199,7 @@ class EventReader : public nlohmann::json_sax<Json> {
   }
   bool parse_error(std::size_t byte, const std::string&,
                    const nlohmann::detail::exception& e) override {
+    input_.check_token();
     if (dynamic_cast<const nlohmann::detail::out_of_range*>(&e) != nullptr) {
       // A number past what a double holds (1e99999).
       too_large_ = true;
@@ -269,6 +322,7 @@ void read_json(InputText& in, Entries& read) {
   JsonInput input(in);
   EventReader reader(input, read);
   Json::sax_parse(JsonIterator{&input}, JsonIterator{}, &reader);
+  input.check_token();
   if (const std::optional<BadInput> fault = reader.fault()) throw *fault;
 }
 
