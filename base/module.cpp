@@ -9,14 +9,18 @@
 
 namespace base {
 
-std::string program_folder() {
+std::string program_file() {
   char path[PATH_MAX];
   // readlinkat and fstatat rather than readlink and access: the program binds every symbol
   // it names at start-up, and it names these already.
   const ssize_t length = ::readlinkat(AT_FDCWD, "/proc/self/exe", path, sizeof path - 1);
   if (length <= 0) return "";
-  std::string folder(path, static_cast<std::size_t>(length));
-  folder.erase(folder.rfind('/') + 1);
+  return {path, static_cast<std::size_t>(length)};
+}
+
+std::string program_folder() {
+  std::string folder = program_file();
+  if (!folder.empty()) folder.erase(folder.rfind('/') + 1);
   return folder;
 }
 

@@ -17,6 +17,10 @@ struct LoadedModule {
   std::string error;
 };
 
+// The running program's file by its absolute path, whatever PATH holds, so that what is
+// written for systemd, cron and the notification server names this very program; empty
+// when the system does not say.
+std::string program_file();
 // The program's own folder, with a '/' after it; empty when the system does not say.
 std::string program_folder();
 // The folders searched, nearest first: the program's own, then ../lib/kalendro/modules/.

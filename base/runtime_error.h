@@ -82,12 +82,18 @@ std::string location_text(Location where);
 // What the system was asked to do with a file when it refused.
 enum class FileOperation { open, create, read, write, sync, close, status, remove, rename, lock };
 
-// A file's refusal behind a run-time error: the operation, the system's errno (0 when the
-// system gave none) and the file's name, for messages that say why (the screens show only
-// the number and its message).
+// A file's refusal, the one value every failure on the command paths carries, thrown behind
+// a run-time error or returned: the operation, the system's errno (0 when the system gave
+// none, negative for a refusal the system has no number for, eventfile/links.h), what was
+// being done in words where the message says it ("writing"), and the file's name ("" for
+// the folder a failure in a folder stopped at, or for the event file).
 struct FileFailure {
+  FileFailure() = default;
+  FileFailure(FileOperation o, int e, std::string s = {}, std::string n = {})
+      : operation(o), error(e), step(std::move(s)), name(std::move(n)) {}
   FileOperation operation = FileOperation::open;
-  int system_error = 0;
+  int error = 0;
+  std::string step;
   std::string name;
 };
 

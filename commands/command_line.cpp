@@ -1,7 +1,5 @@
 #include "commands/command_line.h"
 
-#include <cerrno>
-#include <cstring>
 #include <new>
 #include <vector>
 
@@ -16,46 +14,6 @@
 namespace commands {
 
 namespace {
-
-// Why a file refused, in the system's words and what they mean for the user where that is
-// known; "" when the system gave no reason.
-std::string reason_of(const base::FileFailure& failure) {
-  const int error = failure.system_error;
-  if (error == 0) return "";
-  // The system's own words for a held lock ("Resource temporarily unavailable") say nothing.
-  if (error == EWOULDBLOCK || error == EAGAIN) return "the file is locked by another program";
-  std::string text = std::strerror(error);
-  if (error != EACCES && error != EPERM) return text;
-  switch (failure.operation) {
-    case base::FileOperation::write:
-      return text + " (the file is read-only)";
-    case base::FileOperation::create:
-    case base::FileOperation::rename:
-    case base::FileOperation::remove:
-      return text + " (the directory is read-only)";
-    case base::FileOperation::open:
-    case base::FileOperation::read:
-    case base::FileOperation::sync:
-    case base::FileOperation::close:
-    case base::FileOperation::status:
-    case base::FileOperation::lock:
-      return text;
-  }
-  return text;
-}
-
-// "NAME: Message: reason" for a run-time error; the event file is the name when the error
-// names no file.
-std::string failure_text(const base::RuntimeError& e) {
-  const std::optional<base::FileFailure>& failure = e.file_failure();
-  std::string what = failure && !failure->name.empty() ? base::quoted(failure->name)
-                                                       : std::string(eventfile::kEventFileName);
-  what.append(": ").append(base::error_text(e.number()));
-  if (failure) {
-    if (const std::string why = reason_of(*failure); !why.empty()) what.append(": ").append(why);
-  }
-  return what;
-}
 
 // A failure after the file was made still leaves the file, and the user is told where.
 void say_if_created(Environment& env, bool existed) {

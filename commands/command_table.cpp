@@ -373,8 +373,8 @@ const CommandOption kDays = {"days", 'd', true, take_days};
 const CommandOption kDate = {"date", 0, true, take_date};
 const CommandOption kListFormat = {"format", 'f', true, take_list_format};
 
-// Made on first use, so that the full screen, which reads no row, does not pay for them
-// at start-up.
+// Made on first use, so that the full screen, which reads no row, does not build them at
+// start-up.
 const std::vector<CommandRow>& rows() {
   static const std::vector<CommandRow> table = {
       {"upcoming", {kDays, kDate, kListFormat}, no_operands, true, kUpcomingUsage, upcoming},
@@ -385,7 +385,9 @@ const std::vector<CommandRow>& rows() {
        add_operands,
        false,
        kAddUsage,
-       add},
+       add,
+       nullptr,
+       true},
       {"delete",
        {{"yes", 'y', false, set<&Invocation::yes>}, {"match", 'm', true, take_match}},
        delete_operands,
@@ -406,7 +408,9 @@ const std::vector<CommandRow>& rows() {
        import_operands,
        false,
        kImportUsage,
-       import_events},
+       import_events,
+       nullptr,
+       true},
       {"sync",
        {{"contacts", 0, true, take_contacts},
         {"alarm", 0, true, take_alarm},

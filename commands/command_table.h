@@ -38,6 +38,9 @@ struct CommandRow {
   int (*run)(const Invocation& invocation, Environment& env, eventfile::Files& files);
   // Sets the defaults that differ from Invocation's own, before the options are read.
   void (*defaults)(Invocation& invocation) = nullptr;
+  // It writes the event file (but in a dry run), so it makes a missing data folder; a
+  // reader finds nothing there instead.
+  bool writes_event_file = false;
 };
 
 // In the order the program's help shows them.

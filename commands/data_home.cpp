@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <vector>
 
+#include "commands/command_table.h"
 #include "eventfile/folder.h"
 #include "eventfile/links.h"
 
@@ -32,27 +32,31 @@ std::string path_in(const DataHome& home, std::string_view name) {
   return path.append(name);
 }
 
-std::optional<std::string> folder_refusal(const DataHome& home) {
+std::optional<base::FileFailure> folder_refusal(const DataHome& home) {
   if (home.folder.empty()) return std::nullopt;
   const int descriptor = ::open(home.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (descriptor < 0) return std::string(std::strerror(errno));
+  if (descriptor < 0) return base::FileFailure{base::FileOperation::open, errno, "", home.folder};
   ::close(descriptor);
   return std::nullopt;
 }
 
 bool writes_event_file(const Invocation& invocation) {
-  if (invocation.command != Command::run) return false;
-  return invocation.topic == "add" || (invocation.topic == "import" && !invocation.dry_run);
+  if (invocation.command != Command::run || invocation.dry_run) return false;
+  const CommandRow* row = find_command(invocation.topic);
+  return row != nullptr && row->writes_event_file;
 }
 
-std::optional<std::string> make_data_home(eventfile::FileSystem& here, const DataHome& home,
-                                          std::vector<std::string>& created) {
+std::optional<base::FileFailure> make_data_home(eventfile::FileSystem& here, const DataHome& home,
+                                                std::vector<std::string>& created) {
   if (home.folder.empty()) return std::nullopt;
   const eventfile::Resolved resolved = eventfile::resolve_own_links(here, home.folder);
-  if (resolved.error != 0) return eventfile::refusal_text(resolved.error);
+  if (resolved.error != 0) {
+    return base::FileFailure{base::FileOperation::status, resolved.error, "", home.folder};
+  }
   if (!resolved.missing) return std::nullopt;
-  if (const auto failed = eventfile::make_missing_folders(here, resolved.path, created)) {
-    return eventfile::failure_text(*failed);
+  if (auto failed = eventfile::make_missing_folders(here, resolved.path, created)) {
+    failed->name = home.folder;
+    return failed;
   }
   return std::nullopt;
 }

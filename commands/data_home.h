@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/runtime_error.h"
 #include "commands/arguments.h"
 #include "eventfile/file_system.h"
 
@@ -31,16 +32,16 @@ std::string folder_text(const DataHome& home);
 // `name` inside the folder, as messages name it.
 std::string path_in(const DataHome& home, std::string_view name);
 
-// Why the folder cannot be worked in (the system's text), or nullopt when it can.
-std::optional<std::string> folder_refusal(const DataHome& home);
+// Why the folder cannot be worked in, or nullopt when it can.
+std::optional<base::FileFailure> folder_refusal(const DataHome& home);
 
-// Whether the invocation writes the event file (add, import): only those make a missing
+// Whether the invocation writes the event file (its command row says): only those make a missing
 // data folder; a reader finds nothing there.
 bool writes_event_file(const Invocation& invocation);
 // Makes a missing data folder and its missing parents, 0700, through `here` (the directory
 // the command was typed in), following only the user's and root's links; `created` gets
 // the folders made, for the messages. Why it cannot be made, or nullopt.
-std::optional<std::string> make_data_home(eventfile::FileSystem& here, const DataHome& home,
-                                          std::vector<std::string>& created);
+std::optional<base::FileFailure> make_data_home(eventfile::FileSystem& here, const DataHome& home,
+                                                std::vector<std::string>& created);
 
 }  // namespace commands

@@ -7,11 +7,17 @@
 #include <filesystem>
 
 #include "commands/command_table.h"
+#include "commands/messages.h"
 #include "eventfile/posix_file_system.h"
 #include "testing/temp_directory.h"
 
 namespace commands {
 namespace {
+
+std::optional<std::string> in_words(const std::optional<base::FileFailure>& failure) {
+  if (!failure) return std::nullopt;
+  return failure_text(*failure);
+}
 
 TEST(DataHome, TheOptionComesFirstThenTheVariableThenTheCurrentDirectory) {
   struct Case {
@@ -49,9 +55,9 @@ TEST(DataHome, AFolderThatCannotBeEnteredIsRefusedWithTheReason) {
   test_support::write_file(dir.file("plain"), "x");
   EXPECT_EQ(folder_refusal({dir.path(), HomeSource::option}), std::nullopt);
   EXPECT_EQ(folder_refusal({}), std::nullopt);
-  EXPECT_EQ(folder_refusal({dir.file("none"), HomeSource::variable}),
+  EXPECT_EQ(in_words(folder_refusal({dir.file("none"), HomeSource::variable})),
             std::optional<std::string>("No such file or directory"));
-  EXPECT_EQ(folder_refusal({dir.file("plain"), HomeSource::option}),
+  EXPECT_EQ(in_words(folder_refusal({dir.file("plain"), HomeSource::option})),
             std::optional<std::string>("Not a directory"));
 }
 
@@ -76,7 +82,7 @@ TEST(DataHome, AWriterMakesAMissingFolderAndItsParentsForTheUserAlone) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.folder);
     std::vector<std::string> created;
-    EXPECT_EQ(make_data_home(here, {c.folder, HomeSource::option}, created), c.refusal);
+    EXPECT_EQ(in_words(make_data_home(here, {c.folder, HomeSource::option}, created)), c.refusal);
     EXPECT_EQ(created, c.created);
     for (const std::string& made : created) {
       struct stat st {};

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstring>
 #include <iterator>
 #include <optional>
 #include <ostream>
@@ -21,6 +20,7 @@
 #include "base/runtime_error.h"
 #include "commands/event_store.h"
 #include "commands/event_text.h"
+#include "commands/messages.h"
 #include "commands/output.h"
 #include "commands/output_file.h"
 #include "commands/sync_state.h"
@@ -152,9 +152,10 @@ int export_vdir(const Invocation& invocation, Environment& env, eventfile::Files
         interchange::each_ics_event(records, now, invocation.alarm_seconds, each, true);
       }};
   const VdirOutcome outcome = write_vdir(typed_names(env, files), invocation.output, calendar);
-  for (const std::string& message : outcome.messages) complain(env, message);
+  for (const std::string& note : outcome.notes) complain(env, note);
+  if (outcome.failure) complain(env, failure_line(*outcome.failure));
   events.close();
-  return outcome.ok ? kDone : kFailed;
+  return outcome.failure ? kFailed : kDone;
 }
 
 }  // namespace
@@ -216,7 +217,7 @@ int export_events(const Invocation& invocation, Environment& env, eventfile::Fil
   report_left_out(env, report);
   if (file) {
     if (!file->commit()) {
-      complain(env, base::quoted(invocation.output).append(": ").append(file->error_text()));
+      complain(env, failure_line(*file->failure(), invocation.output));
       return kFailed;
     }
   } else if (!out->finish(env.error)) {
@@ -242,7 +243,8 @@ class StreamSource final : public interchange::ByteSource {
     for (;;) {
       const ssize_t got = ::read(descriptor_, buffer.data(), buffer.size());
       if (got >= 0) return static_cast<std::size_t>(got);
-      if (errno != EINTR) throw interchange::ReadFailure{std::strerror(errno)};
+      if (errno != EINTR)
+        throw interchange::ReadFailure{failure_text({base::FileOperation::read, errno})};
     }
   }
 
@@ -260,7 +262,7 @@ class FileSource final : public interchange::ByteSource {
         offset_);
     if (!got.ok()) {
       failed_ = true;
-      throw interchange::ReadFailure{std::strerror(got.error)};
+      throw interchange::ReadFailure{failure_text({base::FileOperation::read, got.error})};
     }
     offset_ += got.value;
     return static_cast<std::size_t>(got.value);
@@ -283,7 +285,7 @@ interchange::ImportOutcome read_input(eventfile::FileSystem& fs, const std::stri
                                       const interchange::ImportOptions& options,
                                       interchange::SeenKeys& seen) {
   const auto failed = [&](int error) {
-    return interchange::ImportError{shown, 0, std::strerror(error)};
+    return interchange::ImportError{shown, 0, failure_text({base::FileOperation::open, error})};
   };
   if (name == "-") {
     StreamSource source(standard_input);
@@ -344,7 +346,7 @@ std::optional<std::string> expand_folders(const std::vector<std::string>& operan
              base::quoted(operand) + "'";
     }
     DIR* folder = ::opendir(operand.c_str());
-    if (folder == nullptr) return base::quoted(operand) + ": " + std::strerror(errno);
+    if (folder == nullptr) return failure_line({base::FileOperation::open, errno, "", operand});
     std::vector<std::string> items;
     const std::string prefix = operand + (operand.ends_with('/') ? "" : "/");
     errno = 0;
@@ -359,7 +361,7 @@ std::optional<std::string> expand_folders(const std::vector<std::string>& operan
     }
     const int error = errno;
     ::closedir(folder);
-    if (error != 0) return base::quoted(operand) + ": " + std::strerror(error);
+    if (error != 0) return failure_line({base::FileOperation::read, error, "", operand});
     std::sort(items.begin(), items.end());
     if (items.empty()) empty.push_back(operand);
     names.insert(names.end(), items.begin(), items.end());

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "base/markup.h"
+#include "base/module.h"
 #include "base/quote.h"
 #include "commands/bus_library.h"
 #include "commands/event_store.h"
@@ -12,7 +13,6 @@
 #include "commands/messages.h"
 #include "commands/notification_id.h"
 #include "commands/output.h"
-#include "commands/program_path.h"
 #include "dates/calendar.h"
 
 namespace commands {
@@ -52,7 +52,8 @@ void append_line(std::string& body, std::string_view line, bool markup) {
 // The shipped icon by its absolute name where it is installed beside the program (servers
 // that look up no theme find it too), else the theme's name for it.
 std::string icon() {
-  const std::string path = program_folder() + "/../share/icons/hicolor/scalable/apps/kalendro.svg";
+  const std::string path =
+      base::program_folder() + "../share/icons/hicolor/scalable/apps/kalendro.svg";
   if (char* real = ::realpath(path.c_str(), nullptr)) {
     std::string found = real;
     std::free(real);

@@ -3,7 +3,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+
+#include "commands/messages.h"
 
 namespace commands {
 
@@ -40,8 +41,8 @@ bool Output::finish(int error_descriptor) {
   if (flush()) return true;
   if (error_ != EPIPE) {
     Output message(error_descriptor);
-    message.write("kalendro: standard output: ");
-    message.write(std::strerror(error_));
+    message.write("kalendro: ");
+    message.write(failure_line({base::FileOperation::write, error_}, "standard output"));
     message.write("\n");
   }
   return false;

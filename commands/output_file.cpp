@@ -10,8 +10,14 @@ namespace commands {
 namespace {
 
 using eventfile::Failure;
+using eventfile::FileOperation;
 using eventfile::FileStatus;
 using eventfile::SysResult;
+
+Failure not_plain_file() {
+  return {FileOperation::open, eventfile::kNotPlainFile,
+          "leave out --output to write to standard output"};
+}
 
 // Only a plain file can be replaced; /dev/stdout and the like lead to whatever the
 // descriptor is (a pipe, a terminal, or a file shared with other output).
@@ -23,17 +29,17 @@ bool is_device_name(std::string_view path) {
 
 OutputFile::OutputFile(eventfile::FileSystem& fs, std::string_view name) : fs_(fs) {
   if (is_device_name(name)) {
-    fail({eventfile::kNotPlainFile, ""});
+    fail(not_plain_file());
     return;
   }
   const eventfile::Resolved resolved = eventfile::resolve_own_links(fs_, name);
   if (resolved.error != 0) {
-    fail({resolved.error, resolved.error == ELOOP ? "following its link" : "looking at it"});
+    fail(eventfile::refused_path(resolved.error));
     return;
   }
   const std::string& path = resolved.path;
   if (is_device_name(path)) {
-    fail({eventfile::kNotPlainFile, ""});
+    fail(not_plain_file());
     return;
   }
   directory_ = eventfile::directory_of(path);
@@ -46,32 +52,32 @@ OutputFile::OutputFile(eventfile::FileSystem& fs, std::string_view name) : fs_(f
   FileStatus folder;
   const SysResult looked_folder = fs_.link_status(directory_.empty() ? "." : directory_, folder);
   if (!looked_folder.ok()) {
-    fail({looked_folder.error, "looking at its folder"});
+    fail({FileOperation::status, looked_folder.error, "looking at its folder"});
     return;
   }
   // The only other users who could change the file there are root and, in a sticky
   // folder, nobody: anyone else's folder could hand the export's bytes to them.
   if (const int refusal =
           eventfile::folder_refusal(folder, fs_.user_id(), fs_.private_group_id(), true, true)) {
-    fail({refusal, ""});
+    fail({FileOperation::open, refusal});
     return;
   }
   FileStatus old;
   const SysResult looked = fs_.link_status(path, old);
   const bool existed = looked.ok();
   if (!existed && looked.error != ENOENT) {
-    fail({looked.error, "looking at it"});
+    fail({FileOperation::status, looked.error, "looking at it"});
     return;
   }
   if (existed && !old.regular) {
-    fail({eventfile::kNotPlainFile, ""});
+    fail(not_plain_file());
     return;
   }
   if (existed) {
     // Replacing a file that may not be written would undo its protection.
     const SysResult probe = fs_.open(path, {.access = eventfile::Access::write_only});
     if (!probe.ok()) {
-      fail({probe.error, "opening it"});
+      fail({FileOperation::open, probe.error, "opening it"});
       return;
     }
     fs_.close(static_cast<int>(probe.value));
@@ -82,14 +88,6 @@ OutputFile::OutputFile(eventfile::FileSystem& fs, std::string_view name) : fs_(f
       eventfile::Leftovers::each_locked);
   replacement_.emplace(fs_, path);
   if (auto failed = replacement_->create(existed ? &old : nullptr)) fail(*failed);
-}
-
-std::string OutputFile::error_text() const {
-  if (!failure_) return "";
-  if (failure_->error == eventfile::kNotPlainFile) {
-    return "not a plain file (leave out --output to write to standard output)";
-  }
-  return eventfile::failure_text(*failure_);
 }
 
 bool OutputFile::fail(Failure failure) {
@@ -108,7 +106,7 @@ bool OutputFile::commit() {
   if (failure_) return false;
   if (auto failed = replacement_->put_in_place()) return fail(*failed);
   if (const SysResult synced = fs_.sync_directory(directory_); !synced.ok()) {
-    return fail({synced.error, "syncing its directory"});
+    return fail({FileOperation::sync, synced.error, "syncing its directory"});
   }
   return true;
 }

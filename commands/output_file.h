@@ -33,8 +33,8 @@ class OutputFile {
   // False once anything has failed; later calls then do nothing.
   bool write(std::span<const std::uint8_t> bytes);
   bool commit();
-  // The first failure in words, with what was being done then ("" if none).
-  std::string error_text() const;
+  // The first failure, with what was being done then; its name is the caller's.
+  const std::optional<eventfile::Failure>& failure() const { return failure_; }
   // The folders made for the file, outermost first.
   const std::vector<std::string>& created() const { return created_; }
 

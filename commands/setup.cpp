@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "base/module.h"
 #include "base/quote.h"
 #include "commands/bus_library.h"
 #include "commands/child_process.h"
 #include "commands/messages.h"
 #include "commands/output.h"
-#include "commands/program_path.h"
 #include "commands/usage.h"
 #include "commands/user_units.h"
 
@@ -109,7 +109,7 @@ std::string parent_of(const std::string& path) { return path.substr(0, path.rfin
 std::string make_folders(eventfile::FileSystem& here, const std::string& path) {
   std::vector<std::string> created;
   const auto why = make_data_home(here, DataHome{path, HomeSource::option}, created);
-  return why ? q(path) + ": " + *why : "";
+  return why ? failure_line(*why) : "";
 }
 
 std::string read_file(const std::string& path, bool& found) {
@@ -133,7 +133,7 @@ std::string write_file(eventfile::FileSystem& here, const std::string& path,
   if (std::string why = make_folders(here, parent_of(path)); !why.empty()) return why;
   std::string scratch = parent_of(path) + "/.kalendro-setup.XXXXXX";
   const int fd = ::mkostemp(scratch.data(), O_CLOEXEC);
-  if (fd < 0) return base::quoted(parent_of(path)) + ": " + std::strerror(errno);
+  if (fd < 0) return failure_line({base::FileOperation::create, errno, "", parent_of(path)});
   ::fchmod(fd, 0644);
   const bool written =
       ::write(fd, text.data(), text.size()) == ssize_t(text.size()) && ::fsync(fd) == 0;
@@ -141,10 +141,10 @@ std::string write_file(eventfile::FileSystem& here, const std::string& path,
   const bool closed = ::close(fd) == 0;
   std::string why;
   if (!written || !closed) {
-    why = base::quoted(path) + ": " + std::strerror(write_error);
+    why = failure_line({base::FileOperation::write, write_error, "", path});
   } else if (replace ? ::rename(scratch.c_str(), path.c_str()) != 0
                      : ::link(scratch.c_str(), path.c_str()) != 0) {
-    why = base::quoted(path) + ": " + std::strerror(errno);
+    why = failure_line({base::FileOperation::rename, errno, "", path});
   }
   ::unlink(scratch.c_str());
   return why;
@@ -316,7 +316,7 @@ bool units(Steps& steps, const Places& p, eventfile::FileSystem& here) {
   }
   std::string text = kNotifyServiceTemplate;
   const std::string marker = "@BINDIR@/kalendro";
-  text.replace(text.find(marker), marker.size(), unit_word(program_file()));
+  text.replace(text.find(marker), marker.size(), unit_word(base::program_file()));
   return steps.step(
       "notification units", false, "none where systemd --user reads them",
       "Put them in " + q(p.own_units) + "?",
@@ -382,7 +382,7 @@ bool notifications(Steps& steps, const Places& p) {
   return steps.offer(
       "test notification", "Send a test notification?",
       [&]() -> std::string {
-        if (run_child({program_file(), "-C", p.data, "notify", "--test"}).status != 0)
+        if (run_child({base::program_file(), "-C", p.data, "notify", "--test"}).status != 0)
           return "the test notification failed";
         return "";
       },
@@ -418,7 +418,7 @@ bool crontab(Steps& steps, const Places& p, bool desktop_works) {
   const std::string table = none ? "" : listed.output;
   if (runs_upcoming(table)) return steps.step(what, true, "it runs kalendro upcoming");
   const std::string line =
-      "0 8 * * * " + cron_word(program_file()) + " -C " + cron_word(p.data) + " upcoming";
+      "0 8 * * * " + cron_word(base::program_file()) + " -C " + cron_word(p.data) + " upcoming";
   return steps.step(
       what, false, "none runs kalendro upcoming (for a machine without a desktop)",
       "Add to your crontab: " + q(line) + "?",

@@ -3,11 +3,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <unordered_map>
 
 #include "base/quote.h"
 #include "commands/event_store.h"
+#include "commands/messages.h"
 #include "commands/output.h"
 #include "commands/sync_plan.h"
 #include "eventfile/file_change.h"
@@ -32,18 +32,13 @@ FileStamp stamp_of(const Folder::Entry& e) {
   return {static_cast<std::uint64_t>(e.size), e.modified_ns, e.inode};
 }
 
-std::optional<std::string> in_words(const std::optional<eventfile::Failure>& failure) {
-  if (!failure) return std::nullopt;
-  return eventfile::failure_text(*failure);
-}
-
 class OpenedFolder final : public SyncFolder {
  public:
   explicit OpenedFolder(Folder folder) : folder_(std::move(folder)) {}
-  std::optional<std::vector<Folder::Entry>> entries(std::string& error) override {
+  std::optional<std::vector<Folder::Entry>> entries(Failure& failure) override {
     std::vector<Folder::Entry> found;
-    if (const auto failed = folder_.entries(found)) {
-      error = eventfile::failure_text(*failed);
+    if (auto failed = folder_.entries(found)) {
+      failure = std::move(*failed);
       return std::nullopt;
     }
     return found;
@@ -56,13 +51,11 @@ class OpenedFolder final : public SyncFolder {
     if (!e) return std::nullopt;
     return stamp_of(*e);
   }
-  std::optional<std::string> replace(const std::string& name, const std::string& bytes) override {
-    return in_words(folder_.replace(name, std::string_view(bytes)));
+  std::optional<Failure> replace(const std::string& name, const std::string& bytes) override {
+    return folder_.replace(name, std::string_view(bytes));
   }
-  std::optional<std::string> remove(const std::string& name) override {
-    return in_words(folder_.remove(name));
-  }
-  std::optional<std::string> commit() override { return in_words(folder_.commit()); }
+  std::optional<Failure> remove(const std::string& name) override { return folder_.remove(name); }
+  std::optional<Failure> commit() override { return folder_.commit(); }
 
  private:
   Folder folder_;
@@ -143,11 +136,13 @@ class KnownFiles {
 };
 
 // The calendar folder's items, each read only when it is not as the state last saw it.
-std::optional<std::string> read_items(SyncFolder& folder, const std::optional<SyncState>& state,
-                                      const interchange::ImportOptions& options, SyncInput& input) {
-  std::string error;
-  const auto entries = folder.entries(error);
-  if (!entries) return error;
+std::optional<eventfile::Failure> read_items(SyncFolder& folder,
+                                             const std::optional<SyncState>& state,
+                                             const interchange::ImportOptions& options,
+                                             SyncInput& input) {
+  eventfile::Failure failure;
+  const auto entries = folder.entries(failure);
+  if (!entries) return failure;
   const std::vector<SyncedFile> none;
   const KnownFiles<SyncedFile> known(state ? state->files : none);
   for (const Folder::Entry& e : *entries) {
@@ -179,15 +174,18 @@ std::optional<std::string> read_items(SyncFolder& folder, const std::optional<Sy
 }
 
 // An address book's contacts with the events import would take from each.
-std::optional<std::string> read_contacts(eventfile::FileSystem& fs, const std::string& path,
-                                         const std::optional<SyncState>& state,
-                                         const interchange::ImportOptions& options,
-                                         SyncInput& input) {
-  std::string error;
-  const std::unique_ptr<SyncFolder> folder = open_sync_folder(fs, path, error);
-  if (!folder) return base::quoted(path) + ": " + error;
-  const auto entries = folder->entries(error);
-  if (!entries) return base::quoted(path) + ": " + error;
+std::optional<eventfile::Failure> read_contacts(eventfile::FileSystem& fs, const std::string& path,
+                                                const std::optional<SyncState>& state,
+                                                const interchange::ImportOptions& options,
+                                                SyncInput& input) {
+  eventfile::Failure failure;
+  const std::unique_ptr<SyncFolder> folder = open_sync_folder(fs, path, failure);
+  std::optional<std::vector<Folder::Entry>> entries;
+  if (folder) entries = folder->entries(failure);
+  if (!entries) {
+    failure.name = path;
+    return failure;
+  }
   input.contact_folders.push_back(path);
   std::vector<SyncedContact> of_folder;
   if (state) {
@@ -254,31 +252,27 @@ std::string summary_of(const SyncPlan& plan, std::size_t written, std::size_t re
 }  // namespace
 
 std::unique_ptr<SyncFolder> open_sync_folder(eventfile::FileSystem& fs, const std::string& path,
-                                             std::string& error) {
+                                             eventfile::Failure& failure) {
   // Never made here: a folder that is not there is a mistyped name, not an empty calendar.
   eventfile::FileStatus status;
   const eventfile::SysResult opened = fs.open(path, {.access = eventfile::Access::read_only});
   if (!opened.ok()) {
-    error = std::strerror(opened.error);
+    failure = {eventfile::FileOperation::open, opened.error};
     return nullptr;
   }
   const bool looked = fs.status(static_cast<int>(opened.value), status).ok();
   fs.close(static_cast<int>(opened.value));
   if (!looked || !status.directory) {
-    error = "not a folder";
+    failure = {eventfile::FileOperation::status, kNotFolder};
     return nullptr;
   }
   if (status.owner != ::geteuid()) {
-    error = "another user's folder; not synced";
+    failure = {eventfile::FileOperation::status, kOthersSyncFolder};
     return nullptr;
   }
-  eventfile::Failure failure;
   std::vector<std::string> created;
   std::optional<Folder> folder = Folder::open(fs, path, failure, created);
-  if (!folder) {
-    error = eventfile::failure_text(failure);
-    return nullptr;
-  }
+  if (!folder) return nullptr;
   return std::make_unique<OpenedFolder>(std::move(*folder));
 }
 
@@ -287,12 +281,12 @@ int sync_events(const Invocation& invocation, Environment& env, eventfile::Files
     complain(env, why);
     return kFailed;
   }
-  std::string error;
+  eventfile::Failure failure;
   eventfile::FileSystem& typed =
       env.typed_names != nullptr ? *env.typed_names : files.file_system();
-  const std::unique_ptr<SyncFolder> folder = open_sync_folder(typed, invocation.output, error);
+  const std::unique_ptr<SyncFolder> folder = open_sync_folder(typed, invocation.output, failure);
   if (!folder) {
-    complain(env, base::quoted(invocation.output) + ": " + error);
+    complain(env, failure_line(failure, invocation.output));
     return kFailed;
   }
   return sync_events(invocation, env, files, *folder);
@@ -322,8 +316,8 @@ class SyncRun {
   }
 
  private:
-  bool fail(const std::string& name, const std::string& why) {
-    complain(env_, base::quoted(name) + ": " + why);
+  bool fail(const std::string& name, const eventfile::Failure& failure) {
+    complain(env_, failure_line(failure, name));
     return false;
   }
 
@@ -340,7 +334,7 @@ class SyncRun {
     }
     for (const std::string& contacts : invocation_.contacts) {
       if (const auto why = read_contacts(typed, contacts, input_.state, options, input_)) {
-        complain(env_, *why);
+        complain(env_, failure_line(*why));
         return false;
       }
     }
@@ -385,8 +379,9 @@ class SyncRun {
     if (!lock_) {
       lock_.emplace(files_, eventfile::kEventFileName);
       if (lock_->old_length() != 0) {
-        return fail(std::string(eventfile::kEventFileName),
-                    "made by another program meanwhile; nothing changed");
+        complain(env_, base::quoted(eventfile::kEventFileName) +
+                           ": made by another program meanwhile; nothing changed");
+        return false;
       }
     }
     lock_->copy(0, eventfile::kRecordSize);  // record 1 is other programs' to keep

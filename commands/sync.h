@@ -18,23 +18,25 @@
 
 namespace commands {
 
-// The folder calls a sync makes, each failure in words; a seam for stopping a sync mid-way.
+// The folder calls a sync makes, each returning its failure; a seam for stopping a sync
+// mid-way.
 class SyncFolder {
  public:
+  using Failure = eventfile::Failure;
   virtual ~SyncFolder() = default;
-  virtual std::optional<std::vector<eventfile::Folder::Entry>> entries(std::string& error) = 0;
+  virtual std::optional<std::vector<eventfile::Folder::Entry>> entries(Failure& failure) = 0;
   virtual std::optional<std::string> read(const std::string& name, std::size_t limit) = 0;
   virtual std::optional<FileStamp> stamp(const std::string& name) = 0;
-  virtual std::optional<std::string> replace(const std::string& name, const std::string& bytes) = 0;
-  virtual std::optional<std::string> remove(const std::string& name) = 0;
+  virtual std::optional<Failure> replace(const std::string& name, const std::string& bytes) = 0;
+  virtual std::optional<Failure> remove(const std::string& name) = 0;
   // Every file replaced is in place, and the folder synced.
-  virtual std::optional<std::string> commit() = 0;
+  virtual std::optional<Failure> commit() = 0;
 };
 
 // The folder at `path` (a name of `fs`'s) checked, a folder of the user's, then opened and
-// locked; nullptr with `error` set when it is not.
+// locked; nullptr with `failure` set when it is not.
 std::unique_ptr<SyncFolder> open_sync_folder(eventfile::FileSystem& fs, const std::string& path,
-                                             std::string& error);
+                                             eventfile::Failure& failure);
 
 int sync_events(const Invocation& invocation, Environment& env, eventfile::Files& files);
 // The same with the calendar folder given, for tests that stop it on the way.

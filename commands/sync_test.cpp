@@ -12,6 +12,7 @@
 
 #include "base/runtime_error.h"
 #include "commands/command_test_support.h"
+#include "commands/messages.h"
 #include "interchange/export.h"
 #include "testing/crash_states.h"
 #include "testing/fault_file_system.h"
@@ -334,8 +335,8 @@ class EditedMeanwhile final : public SyncFolder {
  public:
   EditedMeanwhile(SyncFolder& real, std::string path, std::string name, std::string edit)
       : real_(real), path_(std::move(path)), name_(std::move(name)), edit_(std::move(edit)) {}
-  std::optional<std::vector<eventfile::Folder::Entry>> entries(std::string& error) override {
-    return real_.entries(error);
+  std::optional<std::vector<eventfile::Folder::Entry>> entries(Failure& failure) override {
+    return real_.entries(failure);
   }
   std::optional<std::string> read(const std::string& name, std::size_t limit) override {
     return real_.read(name, limit);
@@ -348,11 +349,11 @@ class EditedMeanwhile final : public SyncFolder {
     }
     return real_.stamp(name);
   }
-  std::optional<std::string> replace(const std::string& name, const std::string& bytes) override {
+  std::optional<Failure> replace(const std::string& name, const std::string& bytes) override {
     return real_.replace(name, bytes);
   }
-  std::optional<std::string> remove(const std::string& name) override { return real_.remove(name); }
-  std::optional<std::string> commit() override { return real_.commit(); }
+  std::optional<Failure> remove(const std::string& name) override { return real_.remove(name); }
+  std::optional<Failure> commit() override { return real_.commit(); }
 
  private:
   SyncFolder& real_;
@@ -374,9 +375,9 @@ TEST_F(SyncCommandTest, AFileChangedWhileTheSyncRunsIsTakenNextTimeNeverOverwrit
   const std::string edit = replaced(item(anna), "SUMMARY:Anna", "SUMMARY:Anna Berg");
   write_events({});
   {
-    std::string error;
-    const std::unique_ptr<SyncFolder> real = open_sync_folder(ws.fs, cal, error);
-    ASSERT_TRUE(real) << error;
+    eventfile::Failure failure;
+    const std::unique_ptr<SyncFolder> real = open_sync_folder(ws.fs, cal, failure);
+    ASSERT_TRUE(real) << failure_text(failure);
     EditedMeanwhile folder(*real, cal, anna, edit);
     Capture out, err;
     Environment env{ws.fs,
@@ -444,8 +445,8 @@ int sync_stopped_at(Scene& t, const std::string& cal, int n) {
   if (child == 0) {
     FaultFileSystem fault(t.ws.fs);
     fault.stop_at(n, [] { ::_exit(kStopped); });
-    std::string error;
-    const std::unique_ptr<SyncFolder> folder = open_sync_folder(fault, cal, error);
+    eventfile::Failure failure;
+    const std::unique_ptr<SyncFolder> folder = open_sync_folder(fault, cal, failure);
     if (!folder) ::_exit(1);
     Capture out, err;
     Environment env{fault,

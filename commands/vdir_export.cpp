@@ -37,23 +37,19 @@ std::optional<std::string> own_content(const Folder& folder, const Folder::Entry
 VdirOutcome write_vdir(eventfile::FileSystem& fs, const std::string& path,
                        const VdirEvents& events) {
   VdirOutcome outcome;
-  // Names read from the folder are anyone's: quoted, they cannot act on a terminal.
-  const auto fail = [&](const std::string& name, const std::string& why) {
-    outcome.messages.push_back(base::quoted(name) + ": " + why);
-    outcome.ok = false;
-    return outcome;
-  };
   const auto shown = [&](std::string_view name) {
     return name.empty() ? path : eventfile::beside(path, name);
   };
-  const auto failed = [&](const eventfile::Failure& failure) {
-    return fail(shown(failure.name), eventfile::failure_text(failure));
+  const auto failed = [&](eventfile::Failure failure) {
+    failure.name = shown(failure.name);
+    outcome.failure = std::move(failure);
+    return outcome;
   };
   eventfile::Failure failure;
   std::vector<std::string> created;
   std::optional<Folder> folder = Folder::open(fs, path, failure, created);
   for (const std::string& made : created) {
-    outcome.messages.push_back("created " + base::quoted(made));
+    outcome.notes.push_back("created " + base::quoted(made));
   }
   if (!folder) return failed(failure);
   std::vector<Folder::Entry> found;
@@ -87,21 +83,22 @@ VdirOutcome write_vdir(eventfile::FileSystem& fs, const std::string& path,
       if (!own) {
         // One event not written must not hold back the others, nor the removals.
         taken[i] = true;
-        outcome.messages.push_back(base::quoted(shown(entry.name)) +
-                                   ": not written by Kalendro, left alone; its event is not "
-                                   "exported");
+        // Names read from the folder are anyone's: quoted, they cannot act on a terminal.
+        outcome.notes.push_back(base::quoted(shown(entry.name)) +
+                                ": not written by Kalendro, left alone; its event is not "
+                                "exported");
       }
     } else if (own) {
       gone.push_back(entry.name);
     } else if (!is_folder_setting(entry.name)) {
-      outcome.messages.push_back(base::quoted(shown(entry.name)) +
-                                 ": not written by Kalendro, left alone");
+      outcome.notes.push_back(base::quoted(shown(entry.name)) +
+                              ": not written by Kalendro, left alone");
     }
   }
   // A file of ours that says the same already is left as it is.
   std::string text;
   events.each_event([&](std::string_view uid, std::string_view event) {
-    if (!outcome.ok) return;
+    if (outcome.failure) return;
     const std::string& file = file_name(uid);
     text.assign(events.head).append(event).append(events.tail);
     if (const Folder::Entry* entry = entry_of(file)) {
@@ -111,7 +108,7 @@ VdirOutcome write_vdir(eventfile::FileSystem& fs, const std::string& path,
     }
     if (const auto refused = folder->replace(file, text)) failed(*refused);
   });
-  if (!outcome.ok) return outcome;
+  if (outcome.failure) return outcome;
   // The folder puts every new file in place before the first old one goes.
   for (const std::string& entry : gone) {
     if (const auto refused = folder->remove(entry)) return failed(*refused);

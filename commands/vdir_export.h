@@ -9,17 +9,21 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/runtime_error.h"
 #include "eventfile/file_system.h"
 
 namespace commands {
 
 struct VdirOutcome {
-  std::vector<std::string> messages;  // for "kalendro: " to go in front of
-  bool ok = true;
+  // The folders made and the files left alone, for "kalendro: " to go in front of.
+  std::vector<std::string> notes;
+  // What stopped the export, named by its path; the notes come before it.
+  std::optional<base::FileFailure> failure;
 };
 
 // The events of the calendar, as the iCalendar export gives them one at a time, gone through

@@ -83,7 +83,7 @@ int file_error_number(FileOperation operation, int errno_value) {
 void raise_file_error(FileOperation operation, int errno_value, std::string_view name,
                       base::CodePlace where) {
   base::raise_file_failure(file_error_number(operation, errno_value),
-                           {operation, errno_value, std::string(name)}, where);
+                           {operation, errno_value, "", std::string(name)}, where);
 }
 
 }  // namespace eventfile

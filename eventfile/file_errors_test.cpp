@@ -65,7 +65,7 @@ TEST(FileErrorsTest, RaisingCarriesTheNumberTheCallersPlaceAndTheRefusal) {
   EXPECT_EQ(error->location().offset, line);
   ASSERT_TRUE(error->file_failure().has_value());
   EXPECT_EQ(error->file_failure()->operation, Op::write);
-  EXPECT_EQ(error->file_failure()->system_error, EFBIG);
+  EXPECT_EQ(error->file_failure()->error, EFBIG);
   EXPECT_EQ(error->file_failure()->name, "a.dat");
 }
 

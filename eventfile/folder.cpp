@@ -56,16 +56,18 @@ std::optional<Failure> make_missing_folders(FileSystem& fs, std::string_view pat
       FileStatus status;
       const SysResult looked = fs.link_status(prefix, status);
       if (looked.ok()) continue;
-      if (looked.error != ENOENT) return Failure{looked.error, "looking at it"};
+      if (looked.error != ENOENT)
+        return Failure{FileOperation::status, looked.error, "looking at it"};
       missing = true;
     }
     const SysResult made = fs.make_directory(prefix, 0700);
     if (made.error == EEXIST) continue;
-    if (!made.ok()) return Failure{made.error, "making it"};
+    if (!made.ok()) return Failure{FileOperation::create, made.error, "making it"};
     created.push_back(prefix);
     // The folder's name must be on disk before anything in it counts for anything.
     const SysResult synced = fs.sync_directory(directory_of(prefix));
-    if (!synced.ok()) return Failure{synced.error, "syncing the folder it is in"};
+    if (!synced.ok())
+      return Failure{FileOperation::sync, synced.error, "syncing the folder it is in"};
   }
   return std::nullopt;
 }
@@ -75,7 +77,7 @@ std::optional<Folder> Folder::open(FileSystem& fs, std::string_view path, Failur
                                    std::chrono::milliseconds patience) {
   const Resolved resolved = resolve_own_links(fs, path);
   if (resolved.error != 0) {
-    failure = {resolved.error, resolved.error == ELOOP ? "following its link" : "looking at it"};
+    failure = refused_path(resolved.error);
     return std::nullopt;
   }
   if (resolved.missing) {
@@ -87,41 +89,41 @@ std::optional<Folder> Folder::open(FileSystem& fs, std::string_view path, Failur
   // No link followed: the name was checked above and must not become one in between.
   const SysResult opened = fs.open(resolved.path, {.access = Access::read_only, .no_follow = true});
   if (!opened.ok()) {
-    failure = {opened.error, "opening it"};
+    failure = {FileOperation::open, opened.error, "opening it"};
     return std::nullopt;
   }
   Folder folder(fs, static_cast<int>(opened.value));
   FileStatus held;
   if (const SysResult s = fs.status(folder.descriptor_, held); !s.ok() || !held.directory) {
-    failure = {s.ok() ? ENOTDIR : s.error, "opening it"};
+    failure = {FileOperation::open, s.ok() ? ENOTDIR : s.error, "opening it"};
     return std::nullopt;
   }
   if (const int refusal = folder_refusal(held, fs.user_id(), fs.private_group_id(), false, false)) {
-    failure = {refusal, ""};
+    failure = {FileOperation::open, refusal};
     return std::nullopt;
   }
   // Two writers take turns, so that neither removes what the other just wrote.
   if (const SysResult locked = fs.lock(folder.descriptor_, patience); !locked.ok()) {
-    failure = {locked.error, "locking it"};
+    failure = {FileOperation::lock, locked.error, "locking it"};
     return std::nullopt;
   }
   FileStatus named_now;
   const SysResult looked = fs.link_status(resolved.path, named_now);
   if (!looked.ok() || named_now.symlink || !named_now.same_file(held)) {
     // Renamed away while it was locked: the lock holds a folder nobody names.
-    failure = {looked.ok() ? ESTALE : looked.error, "locking it"};
+    failure = {FileOperation::lock, looked.ok() ? ESTALE : looked.error, "locking it"};
     return std::nullopt;
   }
   // Each one's own lock tells: an export --output into the folder does not take its lock.
   int error = 0;
   folder.inside_ = fs.in_folder(folder.descriptor_, resolved.path, error);
   if (!folder.inside_) {
-    failure = {error, "opening it"};
+    failure = {FileOperation::open, error, "opening it"};
     return std::nullopt;
   }
   // Listed once for both: a folder of many files takes a while to list.
   if (const SysResult listed = folder.inside_->list_directory("", folder.listed_); !listed.ok()) {
-    failure = {listed.error, "listing it"};
+    failure = {FileOperation::read, listed.error, "listing it"};
     return std::nullopt;
   }
   clear_leftovers(*folder.inside_, "", folder.listed_, is_any_scratch_name, Leftovers::each_locked);
@@ -157,7 +159,7 @@ std::optional<Failure> Folder::entries(std::vector<Entry>& found) const {
   listed_.clear();
   if (names.empty()) {
     if (const SysResult listed = inside_->list_directory("", names); !listed.ok()) {
-      return Failure{listed.error, "listing it"};
+      return Failure{FileOperation::read, listed.error, "listing it"};
     }
   }
   found.clear();
@@ -211,7 +213,8 @@ std::optional<Failure> Folder::replace(std::string_view name, std::string_view b
 }
 
 std::optional<Failure> Folder::replace(std::string_view name, std::span<const std::uint8_t> bytes) {
-  if (!is_bare_name(name)) return Failure{EINVAL, "making a file beside it", std::string(name)};
+  if (!is_bare_name(name))
+    return Failure{FileOperation::create, EINVAL, "making a file beside it", std::string(name)};
   listed_.clear();  // no longer what the folder holds
   Replacement replacement(*inside_, std::string(name));
   FileStatus old;
@@ -238,9 +241,10 @@ std::optional<Failure> Folder::put_staged_in_place() {
 std::optional<Failure> Folder::remove(std::string_view name) {
   if (auto failed = put_staged_in_place()) return failed;
   listed_.clear();
-  if (!is_bare_name(name)) return Failure{EINVAL, "removing it", std::string(name)};
+  if (!is_bare_name(name))
+    return Failure{FileOperation::remove, EINVAL, "removing it", std::string(name)};
   if (const SysResult removed = inside_->remove(name); !removed.ok()) {
-    return Failure{removed.error, "removing it", std::string(name)};
+    return Failure{FileOperation::remove, removed.error, "removing it", std::string(name)};
   }
   return std::nullopt;
 }
@@ -248,7 +252,7 @@ std::optional<Failure> Folder::remove(std::string_view name) {
 std::optional<Failure> Folder::commit() {
   if (auto failed = put_staged_in_place()) return failed;
   if (const SysResult synced = inside_->sync_directory(""); !synced.ok()) {
-    return Failure{synced.error, "syncing it"};
+    return Failure{FileOperation::sync, synced.error, "syncing it"};
   }
   return std::nullopt;
 }

@@ -118,7 +118,7 @@ TEST(FolderTest, OnlyTheUsersOwnLeftoversAreClearedWhenItOpens) {
       }
     }
     const Opened o = open_folder(ws.fs, "cal");
-    ASSERT_TRUE(o.folder) << failure_text(o.failure);
+    ASSERT_TRUE(o.folder) << o.failure.error << " " << o.failure.step;
     EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(planted)), !c.cleared);
     EXPECT_EQ(read_file(ws.dir.file("target")), "the user's");
   }

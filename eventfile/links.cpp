@@ -1,7 +1,6 @@
 #include "eventfile/links.h"
 
 #include <cerrno>
-#include <cstring>
 #include <deque>
 
 #include "base/runtime_error.h"
@@ -39,21 +38,6 @@ void push_parts(std::string_view path, std::deque<std::string>& parts) {
 }
 
 }  // namespace
-
-std::string refusal_text(int error) {
-  switch (error) {
-    case kForeignLink:
-      return "a symlink of another user, not followed";
-    case kForeignFolder:
-      return "a folder of another user, not written in";
-    case kFolderOthersWrite:
-      return "a folder that others may write in, not written in";
-    case kNotPlainFile:
-      return "not a plain file";
-    default:
-      return std::strerror(error);
-  }
-}
 
 std::string directory_of(std::string_view path) {
   const auto slash = path.rfind('/');
@@ -114,6 +98,11 @@ Resolved resolve_own_links(FileSystem& fs, std::string_view name) {
   }
   if (done.empty()) done = ".";
   return resolved;
+}
+
+base::FileFailure refused_path(int error) {
+  if (error < 0) return {FileOperation::status, error};
+  return {FileOperation::status, error, error == ELOOP ? "following its link" : "looking at it"};
 }
 
 std::string follow_own_links(FileSystem& fs, std::string_view name) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/runtime_error.h"
 #include "eventfile/file_system.h"
 
 namespace eventfile {
@@ -18,9 +19,6 @@ inline constexpr int kForeignFolder = -2;      // a folder of another user
 inline constexpr int kFolderOthersWrite = -3;  // a folder that others may write in
 inline constexpr int kNotPlainFile = -4;       // a FIFO, a device, a directory
 
-// The system's text for an errno, or the words for one of the refusals above.
-std::string refusal_text(int error);
-
 struct Resolved {
   std::string path;      // with every link followed; the missing part as it was given
   int error = 0;         // an errno or a refusal above; 0 when the path could be followed
@@ -30,6 +28,9 @@ struct Resolved {
 // Follows every part of `name` that is a symlink of the user's or root's and refuses any
 // other. A missing part ends the walk: the rest is returned as it is, to be created.
 Resolved resolve_own_links(FileSystem& fs, std::string_view name);
+// Why a path that resolve_own_links would not follow (`error` its error) is refused: what
+// was being done is said only for the system's refusals, the ones above speak for themselves.
+base::FileFailure refused_path(int error);
 // As resolve_own_links, a refusal raised as "Path/File access error" (an errno as its file
 // error); the path is returned.
 std::string follow_own_links(FileSystem& fs, std::string_view name);

@@ -259,7 +259,7 @@ void RecordFile::write(std::int64_t first, std::span<const std::uint8_t> bytes) 
     h.close_at_ending();
     // A short write is the system's way of saying that nothing more fits.
     base::raise_file_failure(base::error::kDiskFull,
-                             {FileOperation::write, put.ok() ? ENOSPC : put.error, name});
+                             {FileOperation::write, put.ok() ? ENOSPC : put.error, "", name});
   }
   // A descriptor opened for reading only says nothing of why: the open's refusal does.
   if (put.error == EBADF && h.write_refusal != 0) {

@@ -29,13 +29,6 @@ std::string random_suffix() {
 
 }  // namespace
 
-std::string failure_text(const Failure& failure) {
-  std::string text = refusal_text(failure.error);
-  if (failure.error > 0 && !failure.step.empty())
-    text.append(" (").append(failure.step).append(")");
-  return text;
-}
-
 SysResult create_scratch_file(FileSystem& fs, std::string_view target, std::string& name) {
   SysResult opened;
   for (int attempt = 0;; ++attempt) {
@@ -106,13 +99,13 @@ std::optional<Failure> Replacement::create(const FileStatus* like) {
   const SysResult made = create_scratch_file(*fs_, path_, scratch_);
   if (!made.ok()) {
     scratch_.clear();
-    return Failure{made.error, "making a file beside it"};
+    return Failure{FileOperation::create, made.error, "making a file beside it"};
   }
   descriptor_ = static_cast<int>(made.value);
   // Held while it is written, so that another run tells it from a killed run's leftover.
   if (const SysResult locked = fs_->lock(descriptor_, std::chrono::milliseconds(0)); !locked.ok()) {
     discard();
-    return Failure{locked.error, "making a file beside it"};
+    return Failure{FileOperation::lock, locked.error, "making a file beside it"};
   }
   FileStatus mode_of;
   if (like != nullptr) {
@@ -120,14 +113,14 @@ std::optional<Failure> Replacement::create(const FileStatus* like) {
   } else {
     if (const SysResult s = fs_->status(descriptor_, mode_of); !s.ok()) {
       discard();
-      return Failure{s.error, "making a file beside it"};
+      return Failure{FileOperation::status, s.error, "making a file beside it"};
     }
     mode_of.mode = fs_->new_file_mode();
   }
   // Before any byte is in it, so that it never shows them to more users than the old file.
   if (const SysResult s = fs_->set_owner_and_mode(descriptor_, mode_of); !s.ok()) {
     discard();
-    return Failure{s.error, "making a file beside it"};
+    return Failure{FileOperation::create, s.error, "making a file beside it"};
   }
   return std::nullopt;
 }
@@ -137,7 +130,7 @@ std::optional<Failure> Replacement::write(std::span<const std::uint8_t> bytes) {
     const SysResult put = fs_->write_at(descriptor_, bytes, written_);
     if (!put.ok() || put.value == 0) {
       discard();
-      return Failure{put.ok() ? ENOSPC : put.error, "writing"};
+      return Failure{FileOperation::write, put.ok() ? ENOSPC : put.error, "writing"};
     }
     written_ += put.value;
     bytes = bytes.subspan(static_cast<std::size_t>(put.value));
@@ -157,11 +150,12 @@ std::optional<Failure> Replacement::put_in_place() {
   descriptor_ = -1;
   if (!synced.ok() || !closed.ok()) {
     discard();
-    return Failure{synced.ok() ? closed.error : synced.error, "writing"};
+    return Failure{synced.ok() ? FileOperation::close : FileOperation::sync,
+                   synced.ok() ? closed.error : synced.error, "writing"};
   }
   if (const SysResult renamed = fs_->rename(scratch_, path_, true); !renamed.ok()) {
     discard();
-    return Failure{renamed.error, "putting it in place"};
+    return Failure{FileOperation::rename, renamed.error, "putting it in place"};
   }
   scratch_.clear();
   return std::nullopt;

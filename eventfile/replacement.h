@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/runtime_error.h"
 #include "eventfile/file_system.h"
 
 namespace eventfile {
@@ -24,16 +25,9 @@ namespace eventfile {
 // How long a writer waits for another's lock, the event file's and a folder's alike.
 inline constexpr std::chrono::milliseconds kDefaultLockPatience{3000};
 
-struct Failure {
-  Failure() = default;
-  Failure(int e, std::string s, std::string n = {})
-      : error(e), step(std::move(s)), name(std::move(n)) {}
-  int error = 0;     // an errno, or one of the refusals of links.h
-  std::string step;  // what was being done, for the message: "writing"
-  std::string name;  // in a folder, the file it stopped at; "" for the folder itself
-};
-// "File too large (writing)", or the words of a refusal.
-std::string failure_text(const Failure& failure);
+// In a folder, the name is the file it stopped at; "" for the folder itself.
+using Failure = base::FileFailure;
+using FileOperation = base::FileOperation;
 
 // Creates a new, empty scratch file for `target` under a name not taken, giving its name and
 // descriptor. A name already taken, by a file or a link, is somebody's: another is tried.

@@ -16,6 +16,7 @@
 #include "commands/arguments.h"
 #include "commands/command_line.h"
 #include "commands/data_home.h"
+#include "commands/messages.h"
 #include "console/ending.h"
 #include "console/screen.h"
 #include "eventfile/posix_file_system.h"
@@ -42,7 +43,7 @@ int main(int argc, char** argv) {
   }
   if (!refusal && !makes_folder) refusal = commands::folder_refusal(home);
   if (refusal) {
-    std::fprintf(stderr, "kalendro: %s: %s\n", base::quoted(home.folder).c_str(), refusal->c_str());
+    std::fprintf(stderr, "kalendro: %s\n", commands::failure_line(*refusal).c_str());
     return commands::kFailed;
   }
   terminal::PosixClock clock;
