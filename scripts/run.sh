@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds Kalendro and runs it in the current directory, where it keeps reminder.dat.
+# Builds Kalendro (the program, its modules and what an install takes from build/) and runs
+# it in the current directory, where it keeps reminder.dat.
 # The build says one line, kept up to date on a terminal; its output goes to build/build.log,
 # whose end is shown if the build fails.
 set -euo pipefail
@@ -35,7 +36,7 @@ fi
 status=0
 {
   cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKALENDRO_TESTS=OFF &&
-    cmake --build "$build" --target kalendro -j"$(nproc)"
+    cmake --build "$build" -j"$(nproc)"
 } 2>&1 | progress || status=$?
 [[ -t 2 ]] && printf '\n' >&2
 if [[ $status -ne 0 ]]; then
