@@ -2,18 +2,23 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "commands/messages.h"
 
 namespace commands {
 
-Output::Output(int descriptor)
-    : descriptor_(descriptor), buffer_(kFlushSize + LineWriter::kCapacity) {}
+Output::Output(int descriptor) : descriptor_(descriptor), buffer_(kFirstSize) {}
+
+void Output::grow() {
+  buffer_.resize(std::min(buffer_.size() * 2, kFlushSize + LineWriter::kCapacity));
+}
 
 void Output::write(std::string_view text) {
   while (!text.empty()) {
     if (size_ > kFlushSize) flush();
+    if (size_ == buffer_.size()) grow();
     const std::size_t n = std::min(text.size(), buffer_.size() - size_);
     std::memcpy(buffer_.data() + size_, text.data(), n);
     size_ += n;

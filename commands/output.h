@@ -1,6 +1,7 @@
-// Buffered output to a descriptor for the commands: lines are written in place into a large
-// buffer and sent in large pieces, and a failed write (a closed pipe, a full disk) is
-// remembered, so that the command can end with a failure status instead of success.
+// Buffered output to a descriptor for the commands: lines are written in place into a buffer
+// that grows with the output up to 256 KiB (a command that says a line or two touches a page,
+// not a quarter of a megabyte) and sent in large pieces, and a failed write (a closed pipe, a full
+// disk) is remembered, so that the command can end with a failure status instead of success.
 #pragma once
 
 #include <string_view>
@@ -20,6 +21,7 @@ class Output {
   // Room for one line, to be handed back through commit with the line's end.
   LineWriter line() {
     if (size_ > kFlushSize) flush();
+    if (buffer_.size() - size_ < LineWriter::kCapacity) grow();
     return LineWriter(buffer_, size_);
   }
   void commit(const LineWriter& line) { size_ = line.end_offset(); }
@@ -34,6 +36,9 @@ class Output {
 
  private:
   static constexpr std::size_t kFlushSize = std::size_t{256} * 1024;
+  static constexpr std::size_t kFirstSize = std::size_t{16} * 1024;
+  // Doubles the room, to at most what a flush leaves room for a line in.
+  void grow();
   int descriptor_;
   std::vector<char> buffer_;  // its size is room; size_ bytes of it are content
   std::size_t size_ = 0;

@@ -7,11 +7,23 @@
 namespace dates {
 
 NextDates::NextDates(const base::Date& from) {
+  // next_yearly_date's answer for every month and day, without its two day numbers a day:
+  // within a month the day number grows by one a day, so one number a month and year does.
   const std::int64_t start = day_number(from);
   for (int month = 1; month <= 12; ++month) {
+    const int years[] = {from.year, from.year + 1};
+    std::int64_t firsts[2];
+    int lengths[2];
+    for (int i = 0; i < 2; ++i) {
+      firsts[i] = day_number({years[i], month, 1});
+      lengths[i] = days_in_month(years[i], month);
+    }
     for (int day = 1; day <= 31; ++day) {
-      const base::Date next = *next_yearly_date(month, day, from);
-      table_[month - 1][day - 1] = {next, static_cast<int>(day_number(next) - start)};
+      int i = 0;
+      if (firsts[0] + std::min(day, lengths[0]) - 1 < start) i = 1;
+      const int shown = std::min(day, lengths[i]);
+      table_[month - 1][day - 1] = {{years[i], month, shown},
+                                    static_cast<int>(firsts[i] + shown - 1 - start)};
     }
   }
 }
