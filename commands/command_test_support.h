@@ -3,11 +3,13 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +31,29 @@ struct Result {
   std::string out;
   std::string err;
 };
+
+// A folder's entries as a test sees them, by name: a file rewritten in place, or replaced by a
+// copy of the same bytes, no longer compares equal. Files of 1 MiB or more are compared by
+// inode and time alone.
+struct Seen {
+  std::string bytes;
+  ino_t inode = 0;
+  std::int64_t mtime_ns = 0;
+  bool operator==(const Seen&) const = default;
+};
+
+inline std::map<std::string, Seen> seen_in(const std::string& folder) {
+  std::map<std::string, Seen> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(entry.path().c_str(), &st), 0);
+    const bool small = S_ISREG(st.st_mode) && st.st_size < (1 << 20);
+    files[entry.path().filename().string()] = {
+        small ? read_file(entry.path()).value_or("") : "", st.st_ino,
+        st.st_mtim.tv_sec * 1'000'000'000 + st.st_mtim.tv_nsec};
+  }
+  return files;
+}
 
 // A temporary file as a descriptor, read back whole.
 class Capture {

@@ -20,26 +20,6 @@
 namespace commands {
 namespace {
 
-struct Seen {
-  std::string bytes;
-  ino_t inode = 0;
-  std::int64_t mtime_ns = 0;
-  bool operator==(const Seen&) const = default;
-};
-
-std::map<std::string, Seen> seen_in(const std::string& folder) {
-  std::map<std::string, Seen> files;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    struct stat st {};
-    EXPECT_EQ(::lstat(entry.path().c_str(), &st), 0);
-    const bool small = S_ISREG(st.st_mode) && st.st_size < (1 << 20);
-    files[entry.path().filename().string()] = {
-        small ? read_file(entry.path()).value_or("") : "", st.st_ino,
-        st.st_mtim.tv_sec * 1'000'000'000 + st.st_mtim.tv_nsec};
-  }
-  return files;
-}
-
 std::string item_name(int month, int day, int year, std::string_view text) {
   return interchange::event_uid(event_record(month, day, year, text), 1) + ".ics";
 }

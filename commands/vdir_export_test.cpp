@@ -20,25 +20,6 @@
 namespace commands {
 namespace {
 
-struct Seen {
-  std::string bytes;
-  ino_t inode = 0;
-  std::int64_t mtime = 0;
-  bool operator==(const Seen&) const = default;
-};
-
-std::map<std::string, Seen> seen_in(const std::string& folder) {
-  std::map<std::string, Seen> files;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    struct stat st {};
-    EXPECT_EQ(::lstat(entry.path().c_str(), &st), 0);
-    const bool file = S_ISREG(st.st_mode);
-    Seen seen{file ? read_file(entry.path()).value_or("") : "", st.st_ino, st.st_mtim.tv_sec};
-    files.emplace(entry.path().filename().string(), seen);
-  }
-  return files;
-}
-
 std::vector<std::string> names(const std::map<std::string, Seen>& files) {
   std::vector<std::string> names;
   for (const auto& [name, seen] : files) names.push_back(name);

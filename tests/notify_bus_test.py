@@ -76,20 +76,26 @@ def serve(record, capabilities):
     GLib.MainLoop().run()
 
 
+def start_session_bus(folder):
+    """A dbus-daemon of the test's own, its socket in `folder`: the process and its address."""
+    socket = os.path.join(folder, "bus")
+    with open(os.path.join(folder, "bus.conf"), "w", encoding="utf-8") as conf:
+        conf.write(BUS_CONFIG.format(socket=socket))
+    daemon = subprocess.Popen(
+        ["dbus-daemon", "--nofork", "--print-address", "--config-file",
+         os.path.join(folder, "bus.conf")], stdout=subprocess.PIPE,
+        stderr=subprocess.DEVNULL, text=True)  # it warns that root's fd limit stays
+    address = daemon.stdout.readline().strip()
+    daemon.stdout.close()
+    return daemon, address
+
+
 class NotifyOnBus(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.scratch = tempfile.TemporaryDirectory()
         cls.dir = cls.scratch.name
-        socket = os.path.join(cls.dir, "bus")
-        with open(os.path.join(cls.dir, "bus.conf"), "w", encoding="utf-8") as conf:
-            conf.write(BUS_CONFIG.format(socket=socket))
-        cls.daemon = subprocess.Popen(
-            ["dbus-daemon", "--nofork", "--print-address", "--config-file",
-             os.path.join(cls.dir, "bus.conf")], stdout=subprocess.PIPE,
-            stderr=subprocess.DEVNULL, text=True)  # it warns that root's fd limit stays
-        cls.address = cls.daemon.stdout.readline().strip()
-        cls.daemon.stdout.close()
+        cls.daemon, cls.address = start_session_bus(cls.dir)
         cls.server = None
 
     @classmethod

@@ -13,7 +13,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from notify_bus_test import BUS_CONFIG  # noqa: E402
+from notify_bus_test import start_session_bus  # noqa: E402
 
 KALENDRO = None
 
@@ -23,15 +23,7 @@ class NotifyOnDunst(unittest.TestCase):
     def setUpClass(cls):
         cls.scratch = tempfile.TemporaryDirectory()
         cls.dir = cls.scratch.name
-        socket = os.path.join(cls.dir, "bus")
-        with open(os.path.join(cls.dir, "bus.conf"), "w", encoding="utf-8") as conf:
-            conf.write(BUS_CONFIG.format(socket=socket))
-        cls.daemon = subprocess.Popen(
-            ["dbus-daemon", "--nofork", "--print-address", "--config-file",
-             os.path.join(cls.dir, "bus.conf")], stdout=subprocess.PIPE,
-            stderr=subprocess.DEVNULL, text=True)
-        cls.address = cls.daemon.stdout.readline().strip()
-        cls.daemon.stdout.close()
+        cls.daemon, cls.address = start_session_bus(cls.dir)
         read_display, write_display = os.pipe()
         cls.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_display), "-nolisten", "tcp"],
                                     pass_fds=[write_display], stderr=subprocess.DEVNULL)
