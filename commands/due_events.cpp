@@ -10,12 +10,6 @@
 
 namespace commands {
 
-std::vector<DueEvent> due_events(eventfile::Files& files, const base::Date& from, int days) {
-  std::vector<DueEvent> due;
-  for_each_due(files, from, days, [&](const DueEvent& d) { due.push_back(d); });
-  return due;
-}
-
 namespace {
 
 // The due events gathered are kept while they are few (a week's of a million events are);

@@ -20,10 +20,8 @@ struct DueEvent {
   eventfile::EventRecord record;
 };
 // The events whose next date is at most `days` after `from`, nearest first; on the same
-// date in file order, which puts the event added last first, as the screens do.
-std::vector<DueEvent> due_events(eventfile::Files& files, const base::Date& from, int days);
-
-// The same events in the same order, handed to `each` one at a time, with memory flat: few
+// date in file order, which puts the event added last first, as the screens do. Handed to
+// `each` one at a time, with memory flat: few
 // are gathered and sorted; many, where the file is in month/day order, are its events from
 // `from` to the end of the year and then those from January on, each part in file order
 // (the file read three times); many out of order are gathered and sorted a batch of days at

@@ -59,9 +59,9 @@ std::string searched(const std::vector<Event>& events, const base::Date& from, i
   }
   write_file(ws.event_path(), join(records));
   std::string lines;
-  for (const DueEvent& d : due_events(ws.files, from, days)) {
+  for_each_due(ws.files, from, days, [&](const DueEvent& d) {
     lines += std::to_string(d.number) + " " + iso_text(d.next.date) + "\n";
-  }
+  });
   return lines;
 }
 

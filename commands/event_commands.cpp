@@ -23,14 +23,14 @@
 
 namespace commands {
 
-namespace {
-
-constexpr std::size_t kMaxDescription = eventfile::kDescriptionSize;
-
 base::Date reference_date(const Invocation& invocation, Environment& env) {
   // value_or would read the time zone even when the date is given.
   return invocation.from ? *invocation.from : env.clock.today();
 }
+
+namespace {
+
+constexpr std::size_t kMaxDescription = eventfile::kDescriptionSize;
 
 // The lines of a format one event at a time: a JSON array's objects separated and enclosed.
 class EventLines {

@@ -9,6 +9,9 @@
 
 namespace commands {
 
+// The date a listing counts from: --date's, else today's.
+base::Date reference_date(const Invocation& invocation, Environment& env);
+
 int upcoming(const Invocation& invocation, Environment& env, eventfile::Files& files);
 int list(const Invocation& invocation, Environment& env, eventfile::Files& files);
 int add(const Invocation& invocation, Environment& env, eventfile::Files& files);

@@ -8,6 +8,7 @@
 #include "base/module.h"
 #include "base/quote.h"
 #include "commands/bus_library.h"
+#include "commands/event_commands.h"
 #include "commands/event_store.h"
 #include "commands/event_text.h"
 #include "commands/messages.h"
@@ -103,6 +104,8 @@ Notification DueNotification::text(bool markup) const {
     if (event.next.days_until == 0) n.urgency = kUrgencyCritical;
   }
   if (total_ > shown_.size()) {
+    // One literal with the count put in: lintian's spelling check reads a lone " more" in
+    // the program as a misspelling.
     std::string more = "and N more";
     more.replace(more.find('N'), 1, std::to_string(total_ - shown_.size()));
     append_line(n.body, more, markup);
@@ -119,7 +122,7 @@ int notify(const Invocation& invocation, Environment& env, eventfile::Files& fil
   const bool has_file = event_file_exists(files);
   if (!has_file && !invocation.test) return missing_event_file(env);
   if (has_file) {
-    for_each_due(files, invocation.from.value_or(env.clock.today()), invocation.days,
+    for_each_due(files, reference_date(invocation, env), invocation.days,
                  [&](const DueEvent& event) { due.add(event); });
   }
   if (due.empty() && !invocation.test) return kDone;

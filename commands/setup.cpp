@@ -165,12 +165,12 @@ std::string cron_word(const std::string& text) {
   return word + "'";
 }
 
-// The program for ExecStart: quoted where it holds a blank, and % doubled (systemd's
-// specifiers).
+// The program for ExecStart: quoted where it holds a blank, and % and $ doubled (systemd's
+// specifiers and variables).
 std::string unit_word(const std::string& text) {
   std::string word;
   for (const char c : text) {
-    if (c == '%') word += '%';
+    if (c == '%' || c == '$') word += c;  // systemd's specifiers and variables
     if (c == '"' || c == '\\') word += '\\';
     word += c;
   }
@@ -209,9 +209,14 @@ class Steps {
   }
 
   void problem(const std::string& text) { complain(env_, text, kFailed); }
+  // False once a line could not be written: a report nobody got is no success.
+  bool shown() const { return shown_; }
 
  private:
-  void say(const std::string& text) { commands::say(env_.output, text); }
+  // A line at a time, so that a question on standard error follows the line it is about.
+  void say(const std::string& text) {
+    if (shown_) shown_ = write_text(env_, text) == kDone;
+  }
 
   bool agreed(const std::string& question) {
     if (invocation_.yes) return true;
@@ -221,6 +226,7 @@ class Steps {
 
   const Invocation& invocation_;
   Environment& env_;
+  bool shown_ = true;
 };
 
 bool data_folder(Steps& steps, const Places& p, eventfile::FileSystem& here) {
@@ -453,7 +459,8 @@ int setup(const Invocation& invocation, Environment& env, eventfile::Files&) {
   works = units(steps, p, env.file_system) && works;
   const bool timer_works = timer(steps, p);
   const bool desktop_works = notifications(steps, p) && timer_works;
-  return crontab(steps, p, desktop_works) && works ? kDone : kFailed;
+  works = crontab(steps, p, desktop_works) && works;
+  return works && steps.shown() ? kDone : kFailed;
 }
 
 }  // namespace commands

@@ -30,6 +30,7 @@ struct SyncedFile {
   FileStamp stamp;
   std::uint64_t digest = 0;
   eventfile::EventRecord event;
+  friend bool operator==(const SyncedFile&, const SyncedFile&) = default;
 };
 
 struct SyncedContact {
@@ -38,11 +39,13 @@ struct SyncedContact {
   FileStamp stamp;
   std::uint64_t digest = 0;
   std::vector<eventfile::EventRecord> events;
+  friend bool operator==(const SyncedContact&, const SyncedContact&) = default;
 };
 
 struct SyncState {
   std::vector<SyncedFile> files;
   std::vector<SyncedContact> contacts;
+  friend bool operator==(const SyncState&, const SyncState&) = default;
 };
 
 std::uint64_t digest_of(std::string_view bytes);

@@ -25,28 +25,10 @@ SyncState sample() {
   return state;
 }
 
-void expect_same(const SyncState& a, const SyncState& b) {
-  ASSERT_EQ(a.files.size(), b.files.size());
-  for (std::size_t i = 0; i < a.files.size(); ++i) {
-    EXPECT_EQ(a.files[i].name, b.files[i].name);
-    EXPECT_EQ(a.files[i].stamp, b.files[i].stamp);
-    EXPECT_EQ(a.files[i].digest, b.files[i].digest);
-    EXPECT_EQ(a.files[i].event, b.files[i].event);
-  }
-  ASSERT_EQ(a.contacts.size(), b.contacts.size());
-  for (std::size_t i = 0; i < a.contacts.size(); ++i) {
-    EXPECT_EQ(a.contacts[i].folder, b.contacts[i].folder);
-    EXPECT_EQ(a.contacts[i].name, b.contacts[i].name);
-    EXPECT_EQ(a.contacts[i].stamp, b.contacts[i].stamp);
-    EXPECT_EQ(a.contacts[i].digest, b.contacts[i].digest);
-    EXPECT_EQ(a.contacts[i].events, b.contacts[i].events);
-  }
-}
-
 TEST(SyncStateTest, ReadsBackWhatItWrote) {
   const std::optional<SyncState> read = decode_state(encode_state(sample()));
   ASSERT_TRUE(read);
-  expect_same(*read, sample());
+  EXPECT_TRUE(*read == sample()) << "every field of every file and contact comes back";
   const std::optional<SyncState> empty = decode_state(encode_state({}));
   ASSERT_TRUE(empty);
   EXPECT_TRUE(empty->files.empty() && empty->contacts.empty());

@@ -86,6 +86,12 @@ env -i HOME="$home" PATH=/usr/bin:/bin systemd-analyze --user unit-paths | grep 
   fail "setup put the units in $units, which systemd --user does not read"
 grep -qx "ExecStart=$kalendro notify" "$units/kalendro-notify.service" ||
   fail "the service does not run $kalendro: $(grep ExecStart "$units/kalendro-notify.service")"
+# A report that cannot be written is no success, though all is well.
+status=0
+env -i HOME="$home" PATH="$scratch/bin:/usr/bin:/bin" "$kalendro" setup --check </dev/null \
+  >/dev/full 2>"$scratch/err" || status=$?
+[[ $status -eq 1 ]] && grep -q "standard output" "$scratch/err" ||
+  fail "setup --check into a full output exited $status: $(cat "$scratch/err")"
 mkdir -m 700 "$scratch/verify-runtime"
 XDG_RUNTIME_DIR="$scratch/verify-runtime" HOME="$home" SYSTEMD_LOG_COLOR=0 \
   systemd-analyze verify --user --man=no "$units"/kalendro-notify.* >"$scratch/verify" 2>&1 &&

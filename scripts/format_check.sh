@@ -15,10 +15,14 @@ else
     LC_ALL=C sort)
 fi
 ((${#files[@]} > 0)) || { echo "no files to check" >&2; exit 1; }
-unformatted=()
-for file in "${files[@]}"; do
-  "$clang_format" --dry-run --Werror "$file" >/dev/null 2>&1 || unformatted+=("$file")
-done
+# One run over every file; each place it would change is named "FILE:LINE:COLUMN: error: ...".
+status=0
+report=$("$clang_format" --dry-run --Werror "${files[@]}" 2>&1) || status=$?
+mapfile -t unformatted < <(sed -nE 's/^([^:]+):[0-9]+:[0-9]+: error: .*/\1/p' <<<"$report" | uniq)
+if ((status != 0 && ${#unformatted[@]} == 0)); then
+  printf '%s\n' "$report" >&2
+  exit 1
+fi
 if ((${#unformatted[@]} > 0)); then
   printf 'not as .clang-format lays it out (clang-format -i FILE): %s\n' "${unformatted[@]}"
   exit 1

@@ -4,8 +4,8 @@
 # with its tests, and a short run of each fuzz target. Each stage says one line and keeps its
 # whole output in build-test/logs/; a line then says what was counted, and the last line
 # counts every ctest test of the two builds that run them, every fuzz run and the layout and
-# tidy checks: "N passed, 0 failed", or the failures named. Exits non-zero on any failure. Needs no terminal and reads
-# nothing from standard input.
+# tidy checks: "N passed, 0 failed", or the failures named. Exits non-zero on any failure.
+# Needs no terminal and reads nothing from standard input.
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=$(nproc)
