@@ -29,6 +29,10 @@ struct Environment {
   // The directory the command was typed in, for the names typed after the command; null
   // when it is file_system's own.
   eventfile::FileSystem* typed_names = nullptr;
+  // Where the names typed after the command are found, given the event file's own.
+  eventfile::FileSystem& typed_file_system(eventfile::FileSystem& own) const {
+    return typed_names != nullptr ? *typed_names : own;
+  }
 };
 
 int run_command(const Invocation& invocation, Environment& environment);

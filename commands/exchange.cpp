@@ -38,15 +38,6 @@ namespace {
 
 using eventfile::EventRecord;
 
-void say(int descriptor, std::string_view text) {
-  Output out(descriptor);
-  out.write(text);
-}
-
-void complain(Environment& env, std::string_view what) {
-  say(env.error, std::string("kalendro: ").append(what).append("\n"));
-}
-
 // The exporters write to a stream; this one hands its bytes on in large pieces.
 class SinkBuffer : public std::streambuf {
  public:
@@ -94,11 +85,6 @@ std::optional<eventfile::FileStatus> identity(eventfile::FileSystem& fs, const s
 // Whether an export to `output` would put its text where the events are: the event file under
 // any name (a link, a hard link, another spelling of its folder), its name in its folder even
 // while it does not exist, or one of its scratch files.
-// The names typed after the command are the shell's, not the events' folder's.
-eventfile::FileSystem& typed_names(Environment& env, eventfile::Files& files) {
-  return env.typed_names != nullptr ? *env.typed_names : files.file_system();
-}
-
 // `events_fs` is the data folder's file system, `fs` the one of the names typed after the
 // command: they differ when the data folder is not the directory the command was typed in.
 bool is_event_file(eventfile::FileSystem& events_fs, eventfile::FileSystem& fs,
@@ -151,7 +137,8 @@ int export_vdir(const Invocation& invocation, Environment& env, eventfile::Files
       [&](const VdirEvents::EachEvent& each) {
         interchange::each_ics_event(records, now, invocation.alarm_seconds, each, true);
       }};
-  const VdirOutcome outcome = write_vdir(typed_names(env, files), invocation.output, calendar);
+  const VdirOutcome outcome =
+      write_vdir(env.typed_file_system(files.file_system()), invocation.output, calendar);
   for (const std::string& note : outcome.notes) complain(env, note);
   if (outcome.failure) complain(env, failure_line(*outcome.failure));
   events.close();
@@ -168,7 +155,7 @@ int export_events(const Invocation& invocation, Environment& env, eventfile::Fil
       return kFailed;
     }
   }
-  eventfile::FileSystem& typed = typed_names(env, files);
+  eventfile::FileSystem& typed = env.typed_file_system(files.file_system());
   if (!invocation.output.empty() && is_event_file(files.file_system(), typed, invocation.output)) {
     complain(env, base::quoted(invocation.output) +
                       ": the event file or one of its scratch files; the export needs another "
@@ -559,8 +546,8 @@ int import_events(const Invocation& invocation, Environment& env, eventfile::Fil
   for (std::size_t k = 0; k < names.size(); ++k) {
     const std::string& name = names[k];
     const std::string shown = name == "-" ? "standard input" : name;
-    interchange::ImportOutcome outcome =
-        read_input(typed_names(env, files), name, shown, env.input, options, uids);
+    interchange::ImportOutcome outcome = read_input(env.typed_file_system(files.file_system()),
+                                                    name, shown, env.input, options, uids);
     if (const auto* error = std::get_if<interchange::ImportError>(&outcome)) {
       complain(env, error->text());
       return kFailed;

@@ -18,7 +18,7 @@ inline constexpr int kOthersSyncFolder = -6;  // another user's folder, which sy
 
 void say(int descriptor, std::string_view text);
 // "kalendro: WHAT\n" on standard error; returns `status`.
-int complain(Environment& env, std::string_view what, int status);
+int complain(Environment& env, std::string_view what, int status = kFailed);
 // kDone, or kFailed (said on standard error) when standard output took not all of it.
 int write_text(Environment& env, std::string_view text);
 // The answer to a question just asked, one line of standard input: yes only for "y" or

@@ -61,11 +61,6 @@ class OpenedFolder final : public SyncFolder {
   Folder folder_;
 };
 
-void complain(Environment& env, std::string_view what) {
-  Output out(env.error);
-  out.write(std::string("kalendro: ").append(what).append("\n"));
-}
-
 // A syncer keeps the folder's own settings beside the items; hidden names are scratch files
 // (a syncer's, Kalendro's) and the state.
 bool is_candidate(const std::string& name) {
@@ -125,10 +120,15 @@ class KnownFiles {
     by_name_.reserve(known.size());
     for (const Known& k : known) by_name_.emplace(k.name, &k);
   }
+  // The file as the state knows it, whatever its stamp.
+  const Known* named(const std::string& name) const {
+    const auto found = by_name_.find(name);
+    return found != by_name_.end() ? found->second : nullptr;
+  }
   // The file as the state knows it, when it still has the stamp it had then.
   const Known* unchanged(const std::string& name, const FileStamp& stamp) const {
-    const auto found = by_name_.find(name);
-    return found != by_name_.end() && found->second->stamp == stamp ? found->second : nullptr;
+    const Known* known = named(name);
+    return known != nullptr && known->stamp == stamp ? known : nullptr;
   }
 
  private:
@@ -207,7 +207,17 @@ std::optional<eventfile::Failure> read_contacts(eventfile::FileSystem& fs, const
       continue;
     }
     const std::optional<std::string> bytes = folder->read(e.name, interchange::kMaxLineBytes);
-    if (!bytes) continue;  // no contact of ours to follow: its events stay as they are
+    if (!bytes) {
+      // Unreadable for now: its events stay as they are, and it is read again next time.
+      if (const SyncedContact* was = known.named(e.name)) {
+        contact.digest = was->digest;
+        contact.events = was->events;
+        contact.stamp = was->stamp;
+      } else {
+        input.contacts.pop_back();
+      }
+      continue;
+    }
     contact.digest = digest_of(*bytes);
     const interchange::ImportOutcome outcome = interchange::parse_import(e.name, *bytes, options);
     if (const auto* result = std::get_if<interchange::ImportResult>(&outcome)) {
@@ -282,8 +292,7 @@ int sync_events(const Invocation& invocation, Environment& env, eventfile::Files
     return kFailed;
   }
   eventfile::Failure failure;
-  eventfile::FileSystem& typed =
-      env.typed_names != nullptr ? *env.typed_names : files.file_system();
+  eventfile::FileSystem& typed = env.typed_file_system(files.file_system());
   const std::unique_ptr<SyncFolder> folder = open_sync_folder(typed, invocation.output, failure);
   if (!folder) {
     complain(env, failure_line(failure, invocation.output));
@@ -322,8 +331,7 @@ class SyncRun {
   }
 
   bool read_sides() {
-    eventfile::FileSystem& typed =
-        env_.typed_names != nullptr ? *env_.typed_names : files_.file_system();
+    eventfile::FileSystem& typed = env_.typed_file_system(files_.file_system());
     const base::Date today = env_.clock.today();
     const interchange::ImportOptions options{today.year, today.month, today.day, false};
     const std::optional<std::string> state = folder_.read(state_name_, kMostStateBytes);

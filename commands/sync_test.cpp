@@ -14,6 +14,7 @@
 #include "commands/command_test_support.h"
 #include "commands/messages.h"
 #include "interchange/export.h"
+#include "interchange/import.h"
 #include "testing/crash_states.h"
 #include "testing/fault_file_system.h"
 
@@ -307,6 +308,16 @@ TEST_F(SyncCommandTest, ContactsAreFollowedOneWay) {
             "removed\n");
   EXPECT_EQ(names_in(cal).size(), 3u) << "two events' files and the state";
   EXPECT_EQ(sync({"--contacts", book}).err, kQuiet);
+
+  // A contact that cannot be read for now (here past the size read) is no contact removed:
+  // its event stays, and so does what the state knows of it.
+  ASSERT_EQ(::truncate((book + "/bo.vcf").c_str(), interchange::kMaxLineBytes + 1), 0);
+  for (int run = 0; run < 2; ++run) {
+    EXPECT_EQ(sync({"--contacts", book}).status, 0);
+    EXPECT_EQ(events(), (std::vector{event_record(5, 5, 0, "Mine"),
+                                     event_record(12, 1, 1985, "Bo Ek's birthday")}))
+        << "sync " << run + 1 << " after the contact became unreadable";
+  }
 }
 
 // A folder whose file `name` is edited, as a phone's syncer would, the moment the sync
