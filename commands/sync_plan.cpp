@@ -5,6 +5,7 @@
 #include <map>
 #include <numeric>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "base/cp437.h"
 #include "base/quote.h"
@@ -283,21 +284,18 @@ void Planner::new_files(const std::map<std::string, const FolderFile*>& unseen) 
 }
 
 void Planner::files_for_free_events() {
-  std::vector<std::string> taken = in.taken_names;
-  for (const SyncedFile& f : plan.state.files) taken.push_back(f.name);
-  std::sort(taken.begin(), taken.end());
-  const auto is_taken = [&](const std::string& name) {
-    return std::binary_search(taken.begin(), taken.end(), name);
-  };
-  std::vector<std::string> mine;  // names given in this pass
+  // The folder's names, the state's and those given in this pass: a first sync gives
+  // every event one.
+  std::unordered_set<std::string> taken(in.taken_names.begin(), in.taken_names.end());
+  for (const SyncedFile& f : plan.state.files) taken.insert(f.name);
   for (const std::size_t i : slots.free_ones()) {
     const EventRecord& e = slots.record(i);
     for (int occurrence = 1;; ++occurrence) {
       std::string name = interchange::event_uid(e, occurrence) + ".ics";
-      if (is_taken(name) || std::find(mine.begin(), mine.end(), name) != mine.end()) continue;
+      if (taken.contains(name)) continue;
       step("write " + base::quoted(name) + " (" + event_words(e) + ")");
       plan.writes.push_back({name, e, occurrence});
-      mine.push_back(std::move(name));
+      taken.insert(std::move(name));
       break;
     }
   }
