@@ -239,10 +239,11 @@ std::optional<Failure> Folder::put_staged_in_place() {
 }
 
 std::optional<Failure> Folder::remove(std::string_view name) {
+  if (!is_bare_name(name)) {
+    return Failure{FileOperation::remove, EINVAL, "removing it", std::string(name)};
+  }
   if (auto failed = put_staged_in_place()) return failed;
   listed_.clear();
-  if (!is_bare_name(name))
-    return Failure{FileOperation::remove, EINVAL, "removing it", std::string(name)};
   if (const SysResult removed = inside_->remove(name); !removed.ok()) {
     return Failure{FileOperation::remove, removed.error, "removing it", std::string(name)};
   }

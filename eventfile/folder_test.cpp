@@ -147,6 +147,29 @@ TEST(FolderTest, AScratchFileBeingWrittenIsNotTakenForALeftover) {
   EXPECT_TRUE(std::filesystem::exists(ws.dir.file("cal/a.ics")));
 }
 
+// Another run clears leftovers at the very moment the file is put in place: the scratch file
+// is still held then, so it is no leftover to that run.
+TEST(FolderTest, AScratchFileIsHeldUntilItIsInPlace) {
+  Workspace ws;
+  std::filesystem::create_directory(ws.dir.file("cal"));
+  struct ClearedBeforeRename final : FileSystemWrapper {
+    using FileSystemWrapper::FileSystemWrapper;
+    SysResult rename(std::string_view from, std::string_view to, bool replace) override {
+      Failure failure;
+      std::vector<std::string> created;
+      EXPECT_TRUE(Folder::open(target(), "cal", failure, created, kDefaultLockPatience));
+      return FileSystemWrapper::rename(from, to, replace);
+    }
+  } racing(ws.fs);
+  Replacement writing(racing, "cal/a.ics");
+  ASSERT_EQ(writing.create(nullptr), std::nullopt);
+  ASSERT_EQ(
+      writing.write(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>("new"), 3)),
+      std::nullopt);
+  EXPECT_EQ(writing.put_in_place(), std::nullopt);
+  EXPECT_EQ(read_file(ws.dir.file("cal/a.ics")), "new");
+}
+
 // Two writers take turns: the second waits its patience out and fails, leaving the first's
 // files alone; once the first is done the second gets in.
 TEST(FolderTest, OneWriterAtATime) {

@@ -145,19 +145,20 @@ void Replacement::start_writeback() {
 
 std::optional<Failure> Replacement::put_in_place() {
   // A failed sync is never retried: the pages it could not write may be gone already.
-  const SysResult synced = fs_->sync(descriptor_);
-  const SysResult closed = fs_->close(descriptor_);
-  descriptor_ = -1;
-  if (!synced.ok() || !closed.ok()) {
+  if (const SysResult synced = fs_->sync(descriptor_); !synced.ok()) {
     discard();
-    return Failure{synced.ok() ? FileOperation::close : FileOperation::sync,
-                   synced.ok() ? closed.error : synced.error, "writing"};
+    return Failure{FileOperation::sync, synced.error, "writing"};
   }
+  // Renamed while still open, so locked: unlocked, the scratch file would look like a
+  // killed run's leftover to another run clearing them.
   if (const SysResult renamed = fs_->rename(scratch_, path_, true); !renamed.ok()) {
     discard();
     return Failure{FileOperation::rename, renamed.error, "putting it in place"};
   }
   scratch_.clear();
+  const SysResult closed = fs_->close(descriptor_);
+  descriptor_ = -1;
+  if (!closed.ok()) return Failure{FileOperation::close, closed.error, "writing"};
   return std::nullopt;
 }
 

@@ -64,8 +64,8 @@ class Replacement {
   std::optional<Failure> write(std::span<const std::uint8_t> bytes);
   // Starts the writeback of what was written; the sync then waits less.
   void start_writeback();
-  // Syncs and closes the scratch file, then renames it over the name. The folder's sync is
-  // the caller's, once after its last rename.
+  // Syncs the scratch file, renames it over the name while it is still locked, and closes
+  // it. The folder's sync is the caller's, once after its last rename.
   std::optional<Failure> put_in_place();
 
  private:
