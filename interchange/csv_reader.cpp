@@ -137,11 +137,10 @@ std::array<std::size_t, 4> columns_of(const Row& header, char delimiter) {
   for (std::size_t i = 0; known && i < header.size(); ++i) {
     const std::string_view field = header.field(i);
     const std::size_t a = field.find_first_not_of(' ');
-    std::string name(a == std::string::npos ? ""
-                                            : field.substr(a, field.find_last_not_of(' ') - a + 1));
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string_view name =
+        a == std::string::npos ? "" : field.substr(a, field.find_last_not_of(' ') - a + 1);
     std::size_t k = 0;
-    while (k < 4 && name != kNames[k]) ++k;
+    while (k < 4 && !equal_nocase(name, kNames[k])) ++k;
     known = k < 4 && at[k] == header.size();
     if (known) at[k] = i;
   }

@@ -127,20 +127,7 @@ std::optional<Entry> yearly_event(const kalendro_ical_event& ev, const ImportOpt
   return e;
 }
 
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
 std::string_view name_of(std::string_view head) { return head.substr(0, head.find(';')); }
-
-bool equal_nocase(std::string_view a, std::string_view upper_b) {
-  return a.size() == upper_b.size() &&
-         std::equal(a.begin(), a.end(), upper_b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) == y;
-         });
-}
 
 bool holds_nocase(std::string_view text, std::string_view upper_part) {
   for (std::size_t i = 0; i + upper_part.size() <= text.size(); ++i) {

@@ -1,6 +1,8 @@
 #include "interchange/text.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 
 #include "base/cp437.h"
 #include "base/utf8.h"
@@ -43,6 +45,19 @@ bool csv_text_marked(std::string_view field) {
   const std::size_t first = field.find_first_not_of('\'');
   return first != std::string_view::npos &&
          std::string_view("=+-@").find(field[first]) != std::string_view::npos;
+}
+
+std::string upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool equal_nocase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::toupper(static_cast<unsigned char>(x)) ==
+                  std::toupper(static_cast<unsigned char>(y));
+         });
 }
 
 }  // namespace interchange

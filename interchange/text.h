@@ -11,6 +11,10 @@ namespace interchange {
 // The description as other programs show it: UTF-8, trailing blanks and zero bytes removed.
 std::string description_utf8(std::string_view cp437);
 
+// The names and values of the formats are ASCII, told apart without regard to case.
+std::string upper(std::string_view text);
+bool equal_nocase(std::string_view a, std::string_view b);
+
 // `text` with every malformed UTF-8 sequence written as U+FFFD; `replaced` is set when one
 // was.
 std::string replace_invalid_utf8(std::string_view text, bool& replaced);

@@ -17,6 +17,7 @@
 #include "interchange/content_lines.h"
 #include "interchange/export.h"
 #include "interchange/readers.h"
+#include "interchange/text.h"
 
 namespace interchange {
 
@@ -111,15 +112,6 @@ std::string name_of(const Card& card) {
   return name;
 }
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-bool same_nocase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && upper(std::string(a)) == upper(std::string(b));
-}
-
 // A label as its program shows it: Apple's own, "_$!<Other>!$_", as the word in lower case,
 // like the meanings Kalendro names itself; the user's own as written.
 std::string meaning_of_label(std::string_view label) {
@@ -180,7 +172,7 @@ std::vector<CardDate> dates_of(const std::vector<DateLine>& dates, bool named, E
       const auto same = std::find_if(kept.begin(), kept.end(), [&](const CardDate& k) {
         return k.date.month == date->month && k.date.day == date->day &&
                (k.date.year == date->year || k.date.year == 0 || date->year == 0) &&
-               same_nocase(*k.meaning, d.meaning);
+               equal_nocase(*k.meaning, d.meaning);
       });
       if (same == kept.end()) {
         kept.push_back({*date, &d.meaning});

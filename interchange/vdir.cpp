@@ -4,6 +4,8 @@
 #include <cctype>
 #include <optional>
 
+#include "interchange/text.h"
+
 namespace interchange {
 
 namespace {
@@ -43,12 +45,6 @@ std::string unfolded(std::string_view raw) {
     line += c;
   }
   return line;
-}
-
-std::string upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return text;
 }
 
 bool is_begin(const std::string& line) { return upper(line).starts_with("BEGIN:"); }
